@@ -1,0 +1,64 @@
+// Runs the built gallery program and checks every picture it lists.
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString galleryPath()
+{
+    return QStringLiteral(BRAX_BINARY_DIR "/tools/gallery/gallery");
+}
+
+bool isFlat(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+QStringList run(const QStringList &args, int *exitCode)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(galleryPath(), args);
+    EXPECT_TRUE(process.waitForFinished(240000));
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(Gallery, WritesEveryListedPictureAndNoneIsBlank)
+{
+    ASSERT_TRUE(QFile::exists(galleryPath())) << qPrintable(galleryPath());
+    int code = -1;
+    const QStringList expected = run({QStringLiteral("--list")}, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_FALSE(expected.isEmpty());
+
+    QTemporaryDir out;
+    run({out.path()}, &code);
+    ASSERT_EQ(code, 0);
+    for (const QString &name : expected) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(name.endsWith(QLatin1String(".png")));
+        const QImage image(QDir(out.path()).filePath(name));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GT(image.width(), 0);
+        EXPECT_FALSE(isFlat(image));
+    }
+    // Both themes of every shot, unless a shot is made for one.
+    EXPECT_TRUE(expected.contains(QStringLiteral("theme-palette-dark.png")));
+    EXPECT_TRUE(expected.contains(QStringLiteral("theme-palette-light.png")));
+}

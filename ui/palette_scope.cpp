@@ -1,0 +1,127 @@
+#include "ui/palette_scope.h"
+
+#include "core/theme_controller.h"
+#include "ui/curve.h"
+
+#include <QWidget>
+#include <QtDebug>
+
+namespace {
+const char *const scopeProperty = "_brax_palette_scope";
+}
+
+PaletteScope::PaletteScope(ThemeController *controller, QObject *parent) : QObject(parent), m_controller(controller)
+{
+    m_current = LauncherPalette::forTheme(m_controller->id());
+    m_from = m_current;
+    m_to = m_current;
+    m_anim.setDuration(blendMs);
+    m_anim.setStartValue(0.0);
+    m_anim.setEndValue(1.0);
+    connect(&m_anim, &QVariantAnimation::valueChanged, this, &PaletteScope::onTick);
+    connect(m_controller, &ThemeController::changed, this, &PaletteScope::onThemeChanged);
+}
+
+PaletteScope::~PaletteScope()
+{
+    m_anim.stop();
+    if (m_root)
+        m_root->setProperty(scopeProperty, QVariant());
+}
+
+void PaletteScope::attach(QWidget *root)
+{
+    if (m_root)
+        m_root->setProperty(scopeProperty, QVariant());
+    m_root = root;
+    root->setProperty(scopeProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    root->setPalette(qtPalette(*m_current));
+    root->update();
+}
+
+void PaletteScope::onThemeChanged()
+{
+    // A second switch during a blend starts from the colours on screen.
+    m_from = m_current;
+    m_to = LauncherPalette::forTheme(m_controller->id());
+    m_anim.stop();
+    m_anim.start();
+}
+
+void PaletteScope::onTick(const QVariant &value)
+{
+    const double t = Curve::easeInOutCubic().transform(value.toDouble());
+    m_current = LauncherPalette::lerp(m_from, m_to, t);
+    publish();
+}
+
+void PaletteScope::publish()
+{
+    if (m_root) {
+        m_root->setPalette(qtPalette(*m_current));
+        // Colours that have no Qt role change too: repaint the whole tree.
+        m_root->update();
+    }
+    emit paletteChanged();
+}
+
+PaletteScope *PaletteScope::scopeOf(const QWidget *w)
+{
+    for (const QWidget *at = w; at; at = at->parentWidget()) {
+        const QVariant v = at->property(scopeProperty);
+        if (v.isValid()) {
+            if (auto *scope = qobject_cast<PaletteScope *>(v.value<QObject *>()))
+                return scope;
+        }
+    }
+    return nullptr;
+}
+
+PalettePtr PaletteScope::of(const QWidget *w)
+{
+    if (PaletteScope *scope = scopeOf(w))
+        return scope->palette();
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        qWarning("PaletteScope: no scope above %s; using the dark palette", w ? w->metaObject()->className() : "null");
+    }
+    return LauncherPalette::forTheme(ThemeId::braxDark);
+}
+
+ThemeController *PaletteScope::controllerOf(const QWidget *w)
+{
+    PaletteScope *scope = scopeOf(w);
+    return scope ? scope->controller() : nullptr;
+}
+
+QPalette PaletteScope::qtPalette(const LauncherPalette &p)
+{
+    QPalette q;
+    const QColor panel = p.opaquePanel();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        q.setColor(g, QPalette::Window, p.background);
+        q.setColor(g, QPalette::WindowText, p.text);
+        q.setColor(g, QPalette::Base, p.surface);
+        q.setColor(g, QPalette::AlternateBase, panel);
+        q.setColor(g, QPalette::Button, panel);
+        q.setColor(g, QPalette::ButtonText, p.text);
+        q.setColor(g, QPalette::Text, p.text);
+        q.setColor(g, QPalette::BrightText, p.onAccent);
+        q.setColor(g, QPalette::PlaceholderText, p.textMuted);
+        q.setColor(g, QPalette::Highlight, PaletteColor::withOpacity(p.accent, 0.30));
+        q.setColor(g, QPalette::HighlightedText, p.text);
+        q.setColor(g, QPalette::Link, p.accent);
+        q.setColor(g, QPalette::LinkVisited, p.accentDeep);
+        q.setColor(g, QPalette::Light, p.panelStrong);
+        q.setColor(g, QPalette::Mid, p.border);
+        q.setColor(g, QPalette::Dark, p.border);
+        q.setColor(g, QPalette::Shadow, QColor(0, 0, 0, 90));
+        q.setColor(g, QPalette::ToolTipBase, p.isDark ? QColor(27, 36, 51) : p.text);
+        q.setColor(g, QPalette::ToolTipText, p.isDark ? p.text : QColor(255, 255, 255));
+    }
+    q.setColor(QPalette::Disabled, QPalette::Text, p.textMuted);
+    q.setColor(QPalette::Disabled, QPalette::WindowText, p.textMuted);
+    q.setColor(QPalette::Disabled, QPalette::ButtonText, p.textMuted);
+    return q;
+}

@@ -1,0 +1,178 @@
+#include "ui/shadow_cache.h"
+
+#include "ui/blur.h"
+
+#include <QCache>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+// Identical middle columns of a template; one of them is stretched.
+constexpr int kMiddle = 5;
+
+struct Key
+{
+    int radius2 = 0;   // radius in half pixels
+    int sigma10 = 0;   // sigma in tenths
+    int width = 0;     // 0 for a nine-slice template, else the full shape size
+    int height = 0;
+    QRgb color = 0;    // 0 for the white mask
+
+    friend bool operator==(const Key &a, const Key &b)
+    {
+        return a.radius2 == b.radius2 && a.sigma10 == b.sigma10 && a.width == b.width && a.height == b.height &&
+               a.color == b.color;
+    }
+};
+
+size_t qHash(const Key &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.radius2, k.sigma10, k.width, k.height, k.color);
+}
+
+struct State
+{
+    QCache<Key, QImage> masks{16 * 1024 * 1024};
+    QCache<Key, QImage> tinted{24 * 1024 * 1024};
+    int blurs = 0;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+int extentOf(qreal sigma)
+{
+    return int(std::ceil(3 * sigma));
+}
+
+// White rounded rectangle of w × h with corner radius r, margin e, blurred.
+QImage makeMask(qreal w, qreal h, qreal r, qreal sigma, int e)
+{
+    QImage img(int(std::ceil(w)) + 2 * e, int(std::ceil(h)) + 2 * e, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(e, e, w, h), r, r);
+    }
+    Blur::gaussian(img, sigma);
+    ++state().blurs;
+    return img;
+}
+
+const QImage *maskFor(const Key &key, qreal w, qreal h, qreal r, qreal sigma, int e)
+{
+    State &s = state();
+    if (const QImage *hit = s.masks.object(key))
+        return hit;
+    auto *img = new QImage(makeMask(w, h, r, sigma, e));
+    const qsizetype cost = img->sizeInBytes();
+    s.masks.insert(key, img, cost);
+    return s.masks.object(key);
+}
+
+const QImage *tintedFor(const Key &maskKey, const QImage &mask, const QColor &color)
+{
+    State &s = state();
+    Key key = maskKey;
+    key.color = color.rgba();
+    if (const QImage *hit = s.tinted.object(key))
+        return hit;
+    auto *img = new QImage(mask);
+    {
+        QPainter p(img);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(img->rect(), color);
+    }
+    s.tinted.insert(key, img, img->sizeInBytes());
+    return s.tinted.object(key);
+}
+
+} // namespace
+
+void ShadowCache::paint(QPainter &p, const QRectF &shape, qreal radius, qreal sigma, const QColor &color)
+{
+    if (color.alpha() == 0 || shape.width() <= 0 || shape.height() <= 0)
+        return;
+    radius = std::max<qreal>(0, std::min({radius, shape.width() / 2, shape.height() / 2}));
+    if (sigma <= 0) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(shape, radius, radius);
+        p.restore();
+        return;
+    }
+    const int e = extentOf(sigma);
+    const int rc = int(std::ceil(radius));
+    const int corner = rc + 2 * e;   // tile size of a corner in the template
+    const int sigma10 = int(std::lround(sigma * 10));
+    const qreal s = sigma10 / 10.0;
+    const int radius2 = int(std::lround(radius * 2));
+    const qreal r = radius2 / 2.0;
+
+    // The outer rectangle the blurred shape covers, on whole pixels.
+    const QRect outer = shape.adjusted(-e, -e, e, e).toAlignedRect();
+    const bool nine = outer.width() >= 2 * corner + 1 && outer.height() >= 2 * corner + 1;
+
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (nine) {
+        const qreal inner = 2 * (rc + e) + kMiddle;   // template shape size
+        const Key key{radius2, sigma10, 0, 0, 0};
+        const QImage *mask = maskFor(key, inner, inner, r, s, e);
+        const QImage &img = *tintedFor(key, *mask, color);
+        const int T = img.width();
+        const int mid = corner + kMiddle / 2;   // the stretched column and row
+        const int x0 = outer.left(), x1 = outer.left() + corner, x2 = outer.right() + 1 - corner,
+                  x3 = outer.right() + 1;
+        const int y0 = outer.top(), y1 = outer.top() + corner, y2 = outer.bottom() + 1 - corner,
+                  y3 = outer.bottom() + 1;
+        const int sx[4] = {0, corner, T - corner, T};
+        const int dx[4] = {x0, x1, x2, x3};
+        const int sy[4] = {0, corner, T - corner, T};
+        const int dy[4] = {y0, y1, y2, y3};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                const QRect target(QPoint(dx[i], dy[j]), QPoint(dx[i + 1] - 1, dy[j + 1] - 1));
+                if (target.isEmpty())
+                    continue;
+                QRectF source(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]);
+                if (i == 1)
+                    source = QRectF(mid + 0.25, source.y(), 0.5, source.height());
+                if (j == 1)
+                    source = QRectF(source.x(), mid + 0.25, source.width(), 0.5);
+                p.drawImage(QRectF(target), img, source);
+            }
+        }
+    } else {
+        const int w = int(std::ceil(shape.width()));
+        const int h = int(std::ceil(shape.height()));
+        const Key key{radius2, sigma10, w, h, 0};
+        const QImage *mask = maskFor(key, w, h, r, s, e);
+        const QImage &img = *tintedFor(key, *mask, color);
+        p.drawImage(QPointF(shape.left() - e, shape.top() - e), img);
+    }
+    p.restore();
+}
+
+int ShadowCache::blurCount()
+{
+    return state().blurs;
+}
+
+void ShadowCache::clear()
+{
+    state().masks.clear();
+    state().tinted.clear();
+}
