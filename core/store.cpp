@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -458,10 +459,15 @@ Tariff BraxStore::tariffOf(const SqlRow &row)
 
 SessionRow BraxStore::sessionOf(const SqlRow &row)
 {
+    return sessionWithTariff(row, Tariff::fromJson(row.text("tariff_json")));
+}
+
+SessionRow BraxStore::sessionWithTariff(const SqlRow &row, Tariff tariff)
+{
     SessionRow s;
     s.id = row.integer("id");
     s.deviceId = row.integer("device_id");
-    s.tariff = Tariff::fromJson(row.text("tariff_json"));
+    s.tariff = std::move(tariff);
     s.startedAt = dateFromMillis(row.integer("started_at"));
     s.status = sessionStatusFromName(row.optText("status").value_or(QString()));
     s.customer = row.optText("customer");
@@ -521,8 +527,15 @@ std::vector<SessionRow> BraxStore::openSessions()
         db().query("SELECT * FROM sessions WHERE status IN ('active','paused') ORDER BY started_at");
     std::vector<SessionRow> sessions;
     sessions.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        sessions.push_back(sessionOf(row));
+    // Open sessions mostly share a few tariffs: each snapshot text is read once.
+    QHash<QString, Tariff> tariffs;
+    for (const SqlRow &row : rows) {
+        const QString snapshot = row.text("tariff_json");
+        auto it = tariffs.constFind(snapshot);
+        if (it == tariffs.constEnd())
+            it = tariffs.insert(snapshot, Tariff::fromJson(snapshot));
+        sessions.push_back(sessionWithTariff(row, *it));
+    }
     return sessions;
 }
 

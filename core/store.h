@@ -147,6 +147,8 @@ private:
     // itself are dropped so that the first error is the one rethrown.
     void rollbackAfterError() noexcept;
     std::optional<SessionRow> sessionOrNone(std::string_view sql, qint64 id);
+    // A sessions row with its snapshot tariff already read.
+    static SessionRow sessionWithTariff(const SqlRow &row, Tariff tariff);
 
     std::unique_ptr<SqlDatabase> m_db;
     QString m_path;
