@@ -14,7 +14,7 @@ constexpr std::size_t kMaxCachedStatements = 200;
 
 SqlDatabase::SqlDatabase(const QString &path, OpenMode mode) : m_path(path)
 {
-    int flags = SQLITE_OPEN_EXRESCODE;
+    int flags = 0;
     switch (mode) {
     case OpenMode::readWriteCreate:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;

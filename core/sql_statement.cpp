@@ -160,10 +160,11 @@ qint64 SqlStatement::exec(const SqlParams &params)
 {
     Run run(m_stmt);
     bind(params);
-    const sqlite3_int64 before = sqlite3_total_changes64(m_db);
+    // The 32-bit counter of older engines: the difference is exact modulo 2^32.
+    const auto before = static_cast<unsigned>(sqlite3_total_changes(m_db));
     while (step()) {
     }
-    return static_cast<qint64>(sqlite3_total_changes64(m_db) - before);
+    return static_cast<qint64>(static_cast<unsigned>(sqlite3_total_changes(m_db)) - before);
 }
 
 std::vector<SqlRow> SqlStatement::query(const SqlParams &params)

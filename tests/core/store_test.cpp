@@ -783,6 +783,14 @@ TEST_F(StoreTest, SessionQueriesFindOpenSessions)
     EXPECT_TRUE(ofCustomer->id == active || ofCustomer->id == paused);
     EXPECT_EQ(store->openSessionOfCustomer(2), std::nullopt);
 
+    // Each session keeps its own snapshot.
+    db.exec("UPDATE sessions SET tariff_json = '{\"id\":2,\"rate\":90000}' WHERE id = ?", {paused});
+    const std::vector<SessionRow> open = store->openSessions();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].tariff.ratePerHour, 60000);
+    EXPECT_EQ(open[1].tariff.ratePerHour, 90000);
+    EXPECT_EQ(open[1].tariff.id, 2);
+
     // An unreadable snapshot makes the query that returns it fail.
     db.exec("UPDATE sessions SET tariff_json = '[1]' WHERE id = ?", {paused});
     EXPECT_THROW(store->openSessions(), std::runtime_error);
