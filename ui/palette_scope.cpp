@@ -81,8 +81,9 @@ PalettePtr PaletteScope::of(const QWidget *w)
 {
     if (PaletteScope *scope = scopeOf(w))
         return scope->palette();
+    // Elements not yet placed under a scope may ask while being built.
     static bool warned = false;
-    if (!warned) {
+    if (!warned && w && w->isVisible()) {
         warned = true;
         qWarning("PaletteScope: no scope above %s; using the dark palette", w ? w->metaObject()->className() : "null");
     }

@@ -84,14 +84,16 @@ const QImage *tintedFor(const Key &maskKey, const QImage &mask, const QColor &co
 {
     State &s = state();
     Key key = maskKey;
-    key.color = color.rgba();
+    key.color = color.rgb() | 0xFF000000u;
     if (const QImage *hit = s.tinted.object(key))
         return hit;
     auto *img = new QImage(mask);
     {
         QPainter p(img);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(img->rect(), color);
+        QColor opaque = color;
+        opaque.setAlpha(255);
+        p.fillRect(img->rect(), opaque);
     }
     s.tinted.insert(key, img, img->sizeInBytes());
     return s.tinted.object(key);
@@ -127,6 +129,8 @@ void ShadowCache::paint(QPainter &p, const QRectF &shape, qreal radius, qreal si
 
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Tinted images are kept per opaque colour; the alpha is the opacity.
+    p.setOpacity(p.opacity() * color.alphaF());
     if (nine) {
         const qreal inner = 2 * (rc + e) + kMiddle;   // template shape size
         const Key key{radius2, sigma10, 0, 0, 0};

@@ -1,6 +1,12 @@
 #include "tools/gallery/gallery.h"
 
+#include "ui/backdrop_source.h"
+#include "ui/palette_scope.h"
+#include "ui/text_view.h"
+
 #include <QApplication>
+#include <QPainter>
+#include <QRadialGradient>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -17,6 +23,86 @@ Register::Register(std::initializer_list<Shot> shots)
 {
     for (const Shot &shot : shots)
         registry().push_back(shot);
+}
+
+namespace {
+
+class TestBackdrop : public QWidget, public BackdropSource
+{
+public:
+    using QWidget::QWidget;
+
+    QImage backdropPicture() const override
+    {
+        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        paintOn(p);
+        return image;
+    }
+    quint64 backdropVersion() const override { return 1; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintOn(p);
+    }
+
+private:
+    void paintOn(QPainter &p) const
+    {
+        const PalettePtr pal = PaletteScope::of(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient base(0, 0, 0, height());
+        base.setColorAt(0, pal->surface);
+        base.setColorAt(1, pal->background);
+        p.fillRect(rect(), base);
+        auto orb = [&](QPointF c, qreal r, QColor colour) {
+            QRadialGradient g(c, r);
+            g.setColorAt(0, colour);
+            colour.setAlpha(0);
+            g.setColorAt(1, colour);
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawEllipse(c, r, r);
+        };
+        const qreal s = std::min(width(), height());
+        orb(QPointF(width() * 0.18, height() * 0.2), s * 0.7, PaletteColor::withOpacity(pal->glow, 0.6));
+        orb(QPointF(width() * 0.86, height() * 0.78), s * 0.6, PaletteColor::withOpacity(pal->accentCyan, 0.45));
+        for (int i = 0; i < 12; ++i) {
+            p.setBrush(i % 2 ? PaletteColor::withOpacity(pal->warning, 0.55) : PaletteColor::withOpacity(pal->danger, 0.45));
+            p.drawRoundedRect(QRectF(-40 + i * 70, height() * 0.35 + (i % 3) * 30, 36, height() * 0.4), 12, 12);
+        }
+        QFont f = font();
+        f.setPixelSize(int(height() / 5));
+        f.setWeight(QFont::Black);
+        p.setFont(f);
+        p.setPen(PaletteColor::withOpacity(pal->text, 0.5));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Tavrin Brax"));
+    }
+};
+
+} // namespace
+
+QWidget *testBackdrop(QWidget *host)
+{
+    auto *backdrop = new TestBackdrop(host);
+    backdrop->setGeometry(host->rect());
+    backdrop->lower();
+    return backdrop;
+}
+
+QWidget *caption(QWidget *host, const QRect &at, const QString &text)
+{
+    auto *view = new TextView(text, appTextStyle(11).withHeight(1.3), &LauncherPalette::textMuted, host);
+    view->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    view->setGeometry(at);
+    return view;
+}
+
+QWidget *child(QWidget *host, const char *name)
+{
+    return host->findChild<QWidget *>(QString::fromLatin1(name));
 }
 
 void hover(QWidget *w)

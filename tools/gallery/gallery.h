@@ -31,8 +31,9 @@ struct Shot
     std::function<void(QWidget *host)> act = {};
     // Time the shown state needs to settle (animations), in milliseconds.
     int settleMs = 0;
-    // The shot gives keyboard focus: it gets a window of its own turn.
-    bool needsFocus = false;
+    // The shot needs the app to itself (keyboard focus, a toast): it renders
+    // alone, after the batch of the others.
+    bool alone = false;
     // Render only in this theme; both when empty.
     std::optional<ThemeId> onlyTheme = std::nullopt;
 };
@@ -43,6 +44,15 @@ struct Register
 {
     Register(std::initializer_list<Shot> shots);
 };
+
+// A busy, colourful stand-in backdrop filling host (stacked below what is
+// added later) that glass panels blur: orbs, stripes and a word.
+QWidget *testBackdrop(QWidget *host);
+
+// A small muted caption under a sample, at the given rectangle of host.
+QWidget *caption(QWidget *host, const QRect &at, const QString &text);
+// The child of host with this object name (set by build), for act.
+QWidget *child(QWidget *host, const char *name);
 
 // Input helpers for act.
 void hover(QWidget *w);

@@ -149,11 +149,11 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     bool ok = true;
-    // Shots without focus render side by side in one batch.
+    // The other shots render side by side in one batch.
     std::vector<std::unique_ptr<Live>> batch;
     int settleMs = 0;
     for (const Job &job : jobs) {
-        if (job.shot->needsFocus)
+        if (job.shot->alone)
             continue;
         batch.push_back(start(job));
         settleMs = std::max(settleMs, job.shot->settleMs);
@@ -168,9 +168,9 @@ int main(int argc, char **argv)
         ok = save(*live, out) && ok;
     batch.clear();
 
-    // Shots with focus take turns with the active window.
+    // Shots that need the app to themselves take turns.
     for (const Job &job : jobs) {
-        if (!job.shot->needsFocus)
+        if (!job.shot->alone)
             continue;
         std::unique_ptr<Live> live = start(job);
         live->host->activateWindow();

@@ -1,0 +1,114 @@
+#include "ui/glass_panel.h"
+
+#include "ui/backdrop_blur.h"
+#include "ui/outer_shadow.h"
+#include "ui/palette_scope.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+GlassPanel::GlassPanel(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(20, 20, 20, 20);
+    m_layout->setSpacing(0);
+    m_shadow = new OuterShadow(m_radius, [this] {
+        const PalettePtr pal = PaletteScope::of(this);
+        BoxShadows shadows;
+        shadows.append({pal->isDark ? QColor(0, 0, 0, 115) : PaletteColor::withOpacity(pal->text, 0.12),
+                        QPointF(0, 24), 50, 0});
+        if (m_glow)
+            shadows.append({PaletteColor::withOpacity(*m_glow, pal->isDark ? 0.26 : 0.22), QPointF(0, 0), 40, -4});
+        return shadows;
+    }, this);
+    setGraphicsEffect(m_shadow);
+}
+
+void GlassPanel::setChild(QWidget *child)
+{
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    m_layout->addWidget(child);
+}
+
+void GlassPanel::setPadding(const QMargins &padding)
+{
+    m_layout->setContentsMargins(padding);
+}
+
+void GlassPanel::setRadius(qreal radius)
+{
+    m_radius = radius;
+    m_shadow->setRadius(radius);
+    update();
+}
+
+void GlassPanel::setBlur(qreal blur)
+{
+    m_blur = blur;
+    update();
+}
+
+void GlassPanel::setStrong(bool strong)
+{
+    m_strong = strong;
+    update();
+}
+
+void GlassPanel::setBorderColor(std::optional<QColor> color)
+{
+    m_border = color;
+    update();
+}
+
+void GlassPanel::setGlowColor(std::optional<QColor> color)
+{
+    m_glow = color;
+    m_shadow->refresh();
+}
+
+void GlassPanel::setNoBlur(bool noBlur)
+{
+    m_noBlur = noBlur;
+    update();
+}
+
+void GlassPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_shadow->refresh();
+    QWidget::changeEvent(event);
+}
+
+void GlassPanel::paintEvent(QPaintEvent *)
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    QPainterPath shape;
+    shape.addRoundedRect(r, m_radius, m_radius);
+
+    if (!m_noBlur && m_blur > 0) {
+        p.save();
+        p.setClipPath(shape);
+        BackdropBlur::paintBehind(p, this, r, m_blur);
+        p.restore();
+    }
+
+    const QColor base = m_strong ? pal->panelStrong : pal->panel;
+    QLinearGradient fill(r.topRight(), r.bottomLeft());
+    fill.setColorAt(0, base);
+    fill.setColorAt(1, PaletteColor::scaleOpacity(base, m_noBlur ? 0.85 : 0.62));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(shape);
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(m_border.value_or(pal->border), 1));
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, m_radius - 0.5);
+}

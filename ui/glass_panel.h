@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QWidget>
+
+#include <optional>
+
+class OuterShadow;
+class QVBoxLayout;
+
+// The card surface of the interface: a translucent rounded panel with a thin
+// border, a soft drop shadow (and an optional coloured halo) outside it, and
+// a blur of what lies behind it unless noBlur is set. Content goes into
+// contentLayout(), inside the padding.
+class GlassPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GlassPanel(QWidget *parent = nullptr);
+
+    QVBoxLayout *contentLayout() const { return m_layout; }
+    // Puts a single child into the content layout.
+    void setChild(QWidget *child);
+
+    void setPadding(const QMargins &padding);
+    void setRadius(qreal radius);
+    void setBlur(qreal blur);
+    void setStrong(bool strong);
+    void setBorderColor(std::optional<QColor> color);
+    void setGlowColor(std::optional<QColor> color);
+    void setNoBlur(bool noBlur);
+
+    qreal radius() const { return m_radius; }
+    bool isStrong() const { return m_strong; }
+    bool noBlur() const { return m_noBlur; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QVBoxLayout *m_layout;
+    OuterShadow *m_shadow;
+    qreal m_radius = 24;
+    qreal m_blur = 26;
+    bool m_strong = false;
+    bool m_noBlur = false;
+    std::optional<QColor> m_border;
+    std::optional<QColor> m_glow;
+};

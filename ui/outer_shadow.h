@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/box_shadow.h"
+
+#include <QGraphicsEffect>
+
+#include <functional>
+
+// Shadows of a widget's rounded rectangle painted only outside it, under the
+// widget and its children. The shadows are asked for at paint time, so they
+// follow the palette.
+class OuterShadow : public QGraphicsEffect
+{
+    Q_OBJECT
+
+public:
+    using Shadows = std::function<BoxShadows()>;
+
+    OuterShadow(qreal radius, Shadows shadows, QObject *parent = nullptr);
+
+    void setRadius(qreal radius);
+    // The shadows changed (a new palette, say): repaint and re-measure.
+    void refresh();
+
+protected:
+    QRectF boundingRectFor(const QRectF &rect) const override;
+    void draw(QPainter *painter) override;
+
+private:
+    qreal m_radius;
+    Shadows m_shadows;
+};

@@ -1,0 +1,259 @@
+#include "ui/primary_button.h"
+
+#include "ui/animated_value.h"
+#include "ui/app_text_style.h"
+#include "ui/dots.h"
+#include "ui/icons.h"
+#include "ui/kit_text.h"
+#include "ui/layer_effect.h"
+#include "ui/palette_scope.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kPad = 24;
+constexpr qreal kRadius = 18;
+constexpr qreal kIcon = 20;
+constexpr qreal kGap = 10;
+
+AppTextStyle labelStyle()
+{
+    return appTextStyle(15.5).withWeight(800);
+}
+
+} // namespace
+
+PrimaryButton::PrimaryButton(const QString &label, Action action, int height, QWidget *parent)
+    : QWidget(parent), m_label(label), m_action(std::move(action)), m_height(height)
+{
+    m_effect = new LayerEffect([this](QPainter &p) { paintContent(p); }, this);
+    setGraphicsEffect(m_effect);
+    m_scale = new AnimatedValue(this, 160, Curve::easeOutCubic(), 1.0);
+    m_opacity = new AnimatedValue(this, 200, Curve::linear(), m_action ? 1.0 : 0.5);
+    m_glow = new AnimatedValue(this, 220, Curve::linear(), 0.0);
+    m_busyMix = new AnimatedValue(this, 220, Curve::linear(), 0.0);
+    for (AnimatedValue *v : {m_scale, m_opacity, m_glow})
+        connect(v, &AnimatedValue::valueChanged, this, &PrimaryButton::updateEffect);
+    connect(m_busyMix, &AnimatedValue::valueChanged, this, [this](qreal v) {
+        // The dots live while the busy content is on screen.
+        if (v <= 0 && !m_busy && m_dots) {
+            m_dots->deleteLater();
+            m_dots = nullptr;
+        }
+    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover, false);
+    refresh();
+    updateEffect();
+}
+
+void PrimaryButton::setLabel(const QString &label)
+{
+    m_label = label;
+    updateGeometry();
+    update();
+}
+
+void PrimaryButton::setAction(Action action)
+{
+    m_action = std::move(action);
+    refresh();
+}
+
+void PrimaryButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (m_busy && !m_dots)
+        m_dots = new Dots(this);
+    m_busyMix->animateTo(m_busy ? 1.0 : 0.0);
+    refresh();
+}
+
+void PrimaryButton::setIcon(const QString &icon)
+{
+    m_icon = icon;
+    updateGeometry();
+    update();
+}
+
+void PrimaryButton::setButtonHeight(int height)
+{
+    m_height = height;
+    updateGeometry();
+}
+
+qreal PrimaryButton::lookScale() const
+{
+    return m_scale->target();
+}
+
+qreal PrimaryButton::lookOpacity() const
+{
+    return m_opacity->target();
+}
+
+qreal PrimaryButton::lookGlow() const
+{
+    return m_glow->target();
+}
+
+void PrimaryButton::refresh()
+{
+    const bool enabled = isTappable();
+    if (!enabled)
+        m_pressed = false;
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_scale->animateTo(m_pressed ? 0.97 : (m_hovered && enabled ? 1.025 : 1.0));
+    m_opacity->animateTo(!m_action && !m_busy ? 0.5 : 1.0);
+    m_glow->animateTo(m_hovered && enabled ? 1.0 : 0.0);
+    update();
+}
+
+void PrimaryButton::updateEffect()
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    const qreal g = m_glow->value();
+    BoxShadows shadows;
+    // The rest and hover shadows cross-fade as the hover look comes and goes.
+    if (g < 1)
+        shadows.append({PaletteColor::withOpacity(pal->accent, 0.32 * (1 - g)), QPointF(0, 10), 22, 0});
+    if (g > 0)
+        shadows.append({PaletteColor::withOpacity(pal->accent, 0.55 * g), QPointF(0, 10), 34, 0});
+    m_effect->setShadows(shadows, kRadius);
+    m_effect->setScale(m_scale->value());
+    m_effect->setOpacity(m_opacity->value());
+}
+
+QSize PrimaryButton::sizeHint() const
+{
+    const qreal text = KitText::measure(m_label, labelStyle()).width();
+    const qreal content = std::max(text + (m_icon.isEmpty() ? 0 : kIcon + kGap), Dots::size().width());
+    return QSize(int(std::ceil(content + 2 * kPad)), m_height);
+}
+
+QSize PrimaryButton::minimumSizeHint() const
+{
+    return QSize(int(2 * kPad + Dots::size().width()), m_height);
+}
+
+void PrimaryButton::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    refresh();
+}
+
+void PrimaryButton::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    m_pressed = false;
+    refresh();
+}
+
+void PrimaryButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = isTappable();
+    refresh();
+}
+
+void PrimaryButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool inside = rect().contains(event->position().toPoint());
+    m_pressed = false;
+    refresh();
+    if (inside && isTappable()) {
+        const Action action = m_action;   // the action may replace itself
+        try {
+            action();
+        } catch (...) {
+        }
+    }
+}
+
+void PrimaryButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        updateEffect();
+    QWidget::changeEvent(event);
+}
+
+void PrimaryButton::paintEvent(QPaintEvent *)
+{
+    // Normally the layer effect paints; this serves renders that bypass it.
+    QPainter p(this);
+    paintContent(p);
+}
+
+void PrimaryButton::paintContent(QPainter &p)
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(layoutDirection());
+    const QRectF box = rect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal->accentGradient(box));
+    p.drawRoundedRect(box, kRadius, kRadius);
+
+    const qreal mix = m_busyMix->value();
+    const Curve back = Curve::easeOutBack();
+    if (mix < 1)
+        paintLabel(p, box, 1 - mix, back.transform(1 - mix));
+    if (mix > 0 && m_dots)
+        paintBusy(p, box, mix, back.transform(mix));
+    p.restore();
+}
+
+void PrimaryButton::paintLabel(QPainter &p, const QRectF &box, qreal opacity, qreal scale)
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    const QRectF inner = box.adjusted(kPad, 0, -kPad, 0);
+    const qreal iconW = m_icon.isEmpty() ? 0 : kIcon + kGap;
+    const qreal textW = std::min(KitText::measure(m_label, labelStyle()).width(), inner.width() - iconW);
+    const qreal contentW = textW + iconW;
+    const qreal start = inner.center().x() + contentW / 2;   // right edge in RTL
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    p.save();
+    p.setOpacity(p.opacity() * opacity);
+    p.translate(box.center());
+    p.scale(scale, scale);
+    p.translate(-box.center());
+    QRectF textBox;
+    if (rtl) {
+        if (!m_icon.isEmpty())
+            Icons::paint(p, QRectF(start - kIcon, box.top(), kIcon, box.height()), m_icon, kIcon, pal->onAccent);
+        textBox = QRectF(start - contentW, box.top(), textW, box.height());
+    } else {
+        const qreal left = inner.center().x() - contentW / 2;
+        if (!m_icon.isEmpty())
+            Icons::paint(p, QRectF(left, box.top(), kIcon, box.height()), m_icon, kIcon, pal->onAccent);
+        textBox = QRectF(left + iconW, box.top(), textW, box.height());
+    }
+    KitText::Options opt;
+    opt.align = Qt::AlignHCenter | Qt::AlignVCenter;
+    KitText::paint(p, textBox.adjusted(-1, 0, 1, 0), m_label, labelStyle(), pal->onAccent, opt);
+    p.restore();
+}
+
+void PrimaryButton::paintBusy(QPainter &p, const QRectF &box, qreal opacity, qreal scale)
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    p.save();
+    p.setOpacity(p.opacity() * opacity);
+    p.translate(box.center());
+    p.scale(scale, scale);
+    p.translate(-box.center());
+    m_dots->paint(p, box.center(), pal->onAccent, layoutDirection());
+    p.restore();
+}
