@@ -44,6 +44,7 @@ public:
     quint16 port() const { return m_http->port(); }
     QString baseUrl() const { return m_http->baseUrl(); }
     HttpStandinServer &http() { return *m_http; }
+    const HttpStandinServer &http() const { return *m_http; }
 
     // Adds the demo account with one approved gamenet.
     void seedDemo();
