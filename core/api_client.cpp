@@ -2,6 +2,7 @@
 
 #include "core/endpoints.h"
 #include "core/safe_call.h"
+#include "features/text_format.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,9 +47,7 @@ const Json &requireObject(const Json &answer)
 std::optional<QString> nonEmptyText(const Json &object, const char *key)
 {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_string() || it->get_ref<const std::string &>().empty())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return it == object.end() ? std::nullopt : nonEmptyString(*it);
 }
 
 // A number cut toward zero; absent or null gives 0, any other type throws.
@@ -254,6 +253,23 @@ void ApiClient::fetchProfile(const QString &token, QObject *context, ApiCallback
                       });
 }
 
+void ApiClient::listGamenets(const QString &token, QObject *context, ApiCallback<std::vector<BraxGamenet>> done)
+{
+    Options o;
+    o.token = token;
+    call<std::vector<BraxGamenet>>(QStringLiteral("GET"), QStringLiteral("/brax/gamenets"), std::move(o), context,
+                                   std::move(done), [](const Json &answer) {
+                                       if (!answer.is_array())
+                                           throw std::runtime_error("answer is not a list");
+                                       std::vector<BraxGamenet> gamenets;
+                                       for (const auto &element : answer) {
+                                           if (element.is_object())
+                                               gamenets.push_back(BraxGamenet::fromJson(element));
+                                       }
+                                       return gamenets;
+                                   });
+}
+
 void ApiClient::syncGroups(const QString &token, const QString &gamenetId, const Body &groups, QObject *context,
                            ApiCallback<qint64> done)
 {
@@ -370,6 +386,17 @@ void ApiClient::postCash(const QString &token, const QString &gamenetId, const Q
                   readNothing);
 }
 
+void ApiClient::fetchAccounting(const QString &token, const QString &gamenetId, QObject *context,
+                                ApiCallback<BraxAccountSummary> done)
+{
+    Options o;
+    o.token = token;
+    call<BraxAccountSummary>(QStringLiteral("GET"),
+                             QStringLiteral("/brax/accounting?gamenetId=") + encodeComponent(gamenetId), std::move(o),
+                             context, std::move(done),
+                             [](const Json &answer) { return BraxAccountSummary::fromJson(requireObject(answer)); });
+}
+
 void ApiClient::fetchGames(QObject *context, ApiCallback<std::vector<GameArt>> done)
 {
     call<std::vector<GameArt>>(QStringLiteral("GET"), QStringLiteral("/games/paged?pageSize=24&sort=rating"), Options{},
@@ -394,13 +421,8 @@ void ApiClient::fetchGames(QObject *context, ApiCallback<std::vector<GameArt>> d
 QString normalizeMobile(const QString &text)
 {
     QString digits;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            digits.append(QChar(u'0' + (u - 0x06F0)));
-        else if (u >= 0x0660 && u <= 0x0669)
-            digits.append(QChar(u'0' + (u - 0x0660)));
-        else if ((u >= u'0' && u <= u'9') || u == u'+')
+    for (const QChar c : toLatinDigits(text)) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+'))
             digits.append(c);
     }
     if (digits.startsWith(QLatin1Char('+')))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api_result.h"
+#include "core/brax_models.h"
 #include "core/game_art.h"
 #include "core/site_booking.h"
 
@@ -88,6 +89,7 @@ public:
                         ApiCallback<TokenPair> done);
     void refreshTokens(const QString &refreshToken, QObject *context, ApiCallback<TokenPair> done);
     void fetchProfile(const QString &token, QObject *context, ApiCallback<UserProfile> done);
+    void listGamenets(const QString &token, QObject *context, ApiCallback<std::vector<BraxGamenet>> done);
     void syncGroups(const QString &token, const QString &gamenetId, const Body &groups, QObject *context,
                     ApiCallback<qint64> done);
     void fetchBookings(const QString &token, const QString &gamenetId, QObject *context,
@@ -107,6 +109,8 @@ public:
                        ApiCallback<ApiDone> done);
     void postCash(const QString &token, const QString &gamenetId, const QString &siteUserId, qint64 amountToman,
                   const QString &sessionRef, QObject *context, ApiCallback<ApiDone> done);
+    void fetchAccounting(const QString &token, const QString &gamenetId, QObject *context,
+                         ApiCallback<BraxAccountSummary> done);
     void fetchGames(QObject *context, ApiCallback<std::vector<GameArt>> done);
 
     // How the answer of a failed status reads as a Persian message.

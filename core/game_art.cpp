@@ -1,13 +1,13 @@
 #include "core/game_art.h"
 
+#include "core/brax_models.h"
+
 namespace {
 
 std::optional<QString> nonEmptyText(const nlohmann::json &object, const char *key)
 {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_string() || it->get_ref<const std::string &>().empty())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return it == object.end() ? std::nullopt : nonEmptyString(*it);
 }
 
 } // namespace

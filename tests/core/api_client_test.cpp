@@ -229,6 +229,20 @@ TEST_F(ApiClientTest, AnswersOfTheWrongShapeFailWithTheGenericText)
     ASSERT_FALSE(profile.ok());
     EXPECT_EQ(profile.error().message, generic);
 
+    standin.http().script("GET", QStringLiteral("/brax/gamenets"), HttpResponse::json(200, {{"id", "g1"}}));
+    auto gamenets = awaitApi<std::vector<BraxGamenet>>([&](QObject *ctx, auto done) {
+        api->listGamenets(QStringLiteral("t"), ctx, done);
+    });
+    ASSERT_FALSE(gamenets.ok());
+    EXPECT_EQ(gamenets.error().message, generic);
+
+    standin.http().script("GET", QStringLiteral("/brax/accounting"), HttpResponse::json(200, {{"cashToman", "12"}}));
+    auto summary = awaitApi<BraxAccountSummary>([&](QObject *ctx, auto done) {
+        api->fetchAccounting(QStringLiteral("t"), QStringLiteral("g"), ctx, done);
+    });
+    ASSERT_FALSE(summary.ok());
+    EXPECT_EQ(summary.error().message, generic);
+
     standin.http().script("POST", QStringLiteral("/brax/sync-groups"), HttpResponse::json(201, {{"synced", "3"}}));
     auto synced = awaitApi<qint64>([&](QObject *ctx, auto done) {
         api->syncGroups(QStringLiteral("t"), QStringLiteral("g"), json::array(), ctx, done);
@@ -241,6 +255,21 @@ TEST_F(ApiClientTest, TypedAnswersAreReadTolerantly)
 {
     const QString token = signIn();
     const QString g = QString::fromLatin1(CloudStandin::demoGamenetId);
+
+    standin.http().script("GET", QStringLiteral("/brax/gamenets"),
+                          HttpResponse::json(200, {{{"id", "g1"}, {"name", "آرنا"}}, "junk", {{"id", "g2"}}}));
+    auto gamenets = awaitApi<std::vector<BraxGamenet>>([&](QObject *ctx, auto done) { api->listGamenets(token, ctx, done); });
+    ASSERT_TRUE(gamenets.ok());
+    ASSERT_EQ(gamenets.value().size(), 2u);
+    EXPECT_EQ(gamenets.value()[0].name, QStringLiteral("آرنا"));
+    EXPECT_EQ(gamenets.value()[1].id, QStringLiteral("g2"));
+
+    standin.setAccounting(g, {{"cashToman", 1200.7}, {"commissionPercent", 7.5}});
+    auto summary = awaitApi<BraxAccountSummary>([&](QObject *ctx, auto done) { api->fetchAccounting(token, g, ctx, done); });
+    ASSERT_TRUE(summary.ok());
+    EXPECT_EQ(summary.value().cashToman, 1200);
+    EXPECT_EQ(summary.value().commissionPercent, 7.5);
+    EXPECT_EQ(standin.http().lastRequest("GET", QStringLiteral("/brax/accounting"))->query.queryItemValue(QStringLiteral("gamenetId")), g);
 
     standin.http().script("POST", QStringLiteral("/brax/sync-groups"), HttpResponse::json(201, {{"synced", 3.9}}));
     auto synced = awaitApi<qint64>([&](QObject *ctx, auto done) { api->syncGroups(token, g, json::array(), ctx, done); });
