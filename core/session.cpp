@@ -93,7 +93,7 @@ void Session::startRefresh()
             clear(this, [this] { finishRefresh(QString()); });
             return;
         }
-        goOffline();
+        goOffline(result.error());
         finishRefresh(m_tokens->accessToken);
     });
 }
@@ -107,10 +107,11 @@ void Session::finishRefresh(const QString &token)
         waiter("Session", token);
 }
 
-void Session::goOffline()
+void Session::goOffline(const ApiException &error)
 {
     const bool was = m_offline;
     m_offline = true;
+    m_lastRefreshError = error;
     m_retry.start();
     if (!was)
         emit changed();
@@ -130,6 +131,7 @@ void Session::setTokens(const TokenPair &pair, bool loadProfile_, QObject *conte
     ContextCallback<> callback(context, std::move(done));
     m_tokens = pair;
     m_offline = false;
+    m_lastRefreshError.reset();
     m_retry.stop();
     removeLegacyPreferences();
     m_tokenStore.write(pair.refreshToken, this, [this, loadProfile_, callback] {
@@ -186,9 +188,8 @@ void Session::restore(QObject *context, std::function<void(bool)> done)
             // The server could not be reached (or failed): work on with the
             // stored refresh token and try again later.
             m_tokens = TokenPair{QString(), refreshToken};
-            m_offline = true;
-            m_retry.start();
-            emit changed();
+            m_offline = false;
+            goOffline(result.error());
             callback("Session", true);
         });
     });
@@ -200,6 +201,7 @@ void Session::clear(QObject *context, std::function<void()> done)
     m_tokens.reset();
     m_profile.reset();
     m_offline = false;
+    m_lastRefreshError.reset();
     m_retry.stop();
     removeLegacyPreferences();
     m_tokenStore.remove(this, [this, callback] {

@@ -38,6 +38,8 @@ public:
     // True while the last refresh got no new pair for a reason other than a
     // rejected sign-in (no connection, time-out, a server error).
     bool offline() const { return m_offline; }
+    // The failure of the last refresh while offline; empty otherwise.
+    const std::optional<ApiException> &lastRefreshError() const { return m_lastRefreshError; }
 
     // The current access token, refreshed first when it expires within 60 s;
     // empty when signed out, when the refresh was rejected, or while offline
@@ -64,7 +66,7 @@ signals:
 private:
     void startRefresh();
     void finishRefresh(const QString &token);
-    void goOffline();
+    void goOffline(const ApiException &error);
     void removeLegacyPreferences();
 
     Preferences &m_prefs;
@@ -73,6 +75,7 @@ private:
     std::optional<TokenPair> m_tokens;
     std::optional<UserProfile> m_profile;
     bool m_offline = false;
+    std::optional<ApiException> m_lastRefreshError;
     bool m_refreshing = false;
     std::vector<ContextCallback<QString>> m_waiters;
     QTimer m_retry;
