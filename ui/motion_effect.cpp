@@ -1,0 +1,48 @@
+#include "ui/motion_effect.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+MotionEffect::MotionEffect(QObject *parent) : QGraphicsEffect(parent)
+{
+}
+
+void MotionEffect::set(const QPointF &offset, qreal opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (offset == m_offset && opacity == m_opacity)
+        return;
+    m_offset = offset;
+    m_opacity = opacity;
+    setEnabled(!m_offset.isNull() || m_opacity < 1);
+    updateBoundingRect();
+    update();
+}
+
+QRectF MotionEffect::boundingRectFor(const QRectF &rect) const
+{
+    return rect.united(rect.translated(m_offset));
+}
+
+void MotionEffect::draw(QPainter *painter)
+{
+    if (m_opacity <= 0)
+        return;
+    if (m_opacity >= 1) {
+        painter->save();
+        painter->translate(m_offset);
+        drawSource(painter);
+        painter->restore();
+        return;
+    }
+    // Group opacity: render the widget once, then draw that picture faded.
+    QPoint at;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad);
+    if (pixmap.isNull())
+        return;
+    painter->save();
+    painter->setOpacity(painter->opacity() * m_opacity);
+    painter->drawPixmap(QPointF(at) + m_offset, pixmap);
+    painter->restore();
+}
