@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+// The product logo: the brand icon at size × size, clipped to a rounded square
+// whose corner radius is 0.24 × size (40 px in the lockup, 96 on the splash).
+class LogoMark : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static inline const QString assetPath = QStringLiteral(":/assets/brand/brax-icon-512.png");
+
+    explicit LogoMark(int size = 40, QWidget *parent = nullptr);
+
+    int logoSize() const { return m_size; }
+    QSize sizeHint() const override { return {m_size, m_size}; }
+
+    // Paints the logo into a square at topLeft; the clipped picture of each
+    // size is made once.
+    static void paint(QPainter &p, const QPointF &topLeft, qreal size);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    int m_size;
+};
