@@ -150,7 +150,7 @@ void ApiClient::send(const QString &method, const QString &path, Options options
     if (options.body)
         payload = QByteArray::fromStdString(options.body->dump(-1, ' ', false, Body::error_handler_t::replace));
 
-    const QString verb = method.toUpper();
+    const QString &verb = method;
     QNetworkReply *reply = nullptr;
     if (verb == QLatin1String("GET"))
         reply = m_network->get(request);

@@ -160,7 +160,8 @@ TEST_F(ApiClientTest, RequestsCarryJsonHeadersTheBearerTokenAndTheMethod)
     };
     const std::vector<Case> cases = {{"GET", "GET", false},       {"PATCH", "PATCH", true},
                                      {"PUT", "PUT", true},         {"DELETE", "DELETE", false},
-                                     {"POST", "POST", true},       {"OPTIONS", "POST", true}};
+                                     {"POST", "POST", true},       {"OPTIONS", "POST", true},
+                                     {"get", "POST", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.method.toStdString());
         ApiClient::Options options;

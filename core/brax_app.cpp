@@ -1,0 +1,268 @@
+#include "core/brax_app.h"
+
+#include "core/api_client.h"
+#include "core/autostart.h"
+#include "core/gamenet_gate.h"
+#include "core/keychain_token_store.h"
+#include "core/preferences.h"
+#include "core/safe_call.h"
+#include "core/session.h"
+#include "core/store.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString closeToTrayKey = QStringLiteral("brax.closeToTray");
+const QString startMinimizedKey = QStringLiteral("brax.startMinimized");
+
+} // namespace
+
+BraxApp::BraxApp(Preferences &prefs, QObject *parent) : BraxApp(prefs, Platform{}, parent) {}
+
+BraxApp::BraxApp(Preferences &prefs, Platform platform, QObject *parent)
+    : QObject(parent),
+      m_prefs(prefs),
+      m_tokenStore(std::move(platform.tokenStore)),
+      m_autostart(std::move(platform.autostart))
+{
+    if (!m_tokenStore)
+        m_tokenStore = std::make_unique<KeychainTokenStore>();
+    if (!m_autostart)
+        m_autostart = Autostart::create();
+    m_api = std::make_unique<ApiClient>();
+    m_session = std::make_unique<Session>(m_prefs, *m_api, *m_tokenStore);
+    m_gate = std::make_unique<GamenetGate>(*m_api, m_prefs, *m_session);
+    connect(m_gate.get(), &GamenetGate::changed, this, &BraxApp::onGateChanged);
+    connect(m_session.get(), &Session::changed, this, &BraxApp::changed);
+}
+
+BraxApp::~BraxApp()
+{
+    disconnect(m_gate.get(), nullptr, this, nullptr);
+    disconnect(m_session.get(), nullptr, this, nullptr);
+    stopServices();
+    m_gate.reset();
+    m_session.reset();
+    m_api.reset();
+}
+
+void BraxApp::setLifecycleObserver(std::function<void(const QString &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+void BraxApp::step(const char *name)
+{
+    if (m_observer)
+        m_observer(QString::fromLatin1(name));
+}
+
+// ---- start-up, sign-in and sign-out ----
+
+void BraxApp::boot(QObject *context, std::function<void(bool)> done)
+{
+    ContextCallback<bool> callback(context, std::move(done));
+    loadGameArt();
+    startUpdater();
+    m_session->restore(this, [this, callback](bool restored) {
+        if (!restored) {
+            emit changed();
+            callback("BraxApp", false);
+            return;
+        }
+        m_gate->start(this, [this, callback] {
+            emit changed();
+            callback("BraxApp", true);
+        });
+    });
+}
+
+void BraxApp::logout(QObject *context, std::function<void()> done)
+{
+    ContextCallback<> callback(context, std::move(done));
+    stopServices();
+    m_session->clear(this, [this, callback] {
+        m_gate->clear();
+        emit changed();
+        callback("BraxApp");
+    });
+}
+
+void BraxApp::afterLogin(QObject *context, std::function<void()> done)
+{
+    ContextCallback<> callback(context, std::move(done));
+    m_gate->start(this, [this, callback] {
+        emit changed();
+        callback("BraxApp");
+    });
+}
+
+// ---- the open gamenet ----
+
+void BraxApp::onGateChanged()
+{
+    const auto &selected = m_gate->selected();
+    const QString id = selected ? selected->id : m_gate->savedGamenetId();
+    if (m_gate->stage() != GateStage::active || id.isEmpty())
+        stopServices();
+    else if (id != m_openGamenetId) {
+        stopServices();
+        openServices(id);
+    }
+    emit changed();
+}
+
+void BraxApp::openServices(const QString &gamenetId)
+{
+    const auto &selected = m_gate->selected();
+    try {
+        step("open store");
+        m_store = BraxStore::open(gamenetId);
+        queueCustomerAccounts(*m_store);
+        step("open floor");
+        openFloor();
+        step("open live sync");
+        openLiveSync(gamenetId);
+        step("open wallet");
+        openWallet(gamenetId);
+        step("open agents");
+        openAgents(gamenetId, selected ? selected->avatarUrl : std::nullopt,
+                   selected ? selected->name : QStringLiteral("گیمنت"));
+        step("open weather");
+        openWeather(gamenetId);
+        step("start agents");
+        startAgents();
+        m_openGamenetId = gamenetId;
+        step("start usage");
+        startUsage(gamenetId);
+    } catch (const std::exception &e) {
+        qWarning("The gamenet's services did not open: %s", e.what());
+        stopServices();
+    } catch (...) {
+        qWarning("The gamenet's services did not open");
+        stopServices();
+    }
+}
+
+void BraxApp::stopServices()
+{
+    // Each step runs whatever happens in another; a failure is only logged.
+    const auto run = [this](const char *name, void (BraxApp::*stop)()) {
+        try {
+            step(name);
+        } catch (...) {
+        }
+        try {
+            (this->*stop)();
+        } catch (const std::exception &e) {
+            qWarning("%s failed: %s", name, e.what());
+        } catch (...) {
+            qWarning("%s failed", name);
+        }
+    };
+    run("stop usage", &BraxApp::stopUsage);
+    run("stop weather", &BraxApp::closeWeather);
+    run("stop agents", &BraxApp::closeAgents);
+    run("stop live sync", &BraxApp::closeLiveSync);
+    run("stop floor", &BraxApp::closeFloor);
+    run("close store", &BraxApp::closeStore);
+    m_openGamenetId.clear();
+}
+
+void BraxApp::closeFloor()
+{
+    // The floor controller is disposed here before the store closes.
+    m_floor = nullptr;
+}
+
+void BraxApp::closeStore()
+{
+    if (!m_store)
+        return;
+    std::unique_ptr<BraxStore> store = std::move(m_store);
+    store->close();
+}
+
+// ---- window settings and the logon start ----
+
+bool BraxApp::closeToTray() const
+{
+    return m_prefs.getBool(closeToTrayKey, true);
+}
+
+void BraxApp::setCloseToTray(bool on)
+{
+    m_prefs.setBool(closeToTrayKey, on);
+    m_prefs.sync();
+    emit changed();
+}
+
+bool BraxApp::startMinimized() const
+{
+    return m_prefs.getBool(startMinimizedKey, true);
+}
+
+void BraxApp::setStartMinimized(bool on)
+{
+    m_prefs.setBool(startMinimizedKey, on);
+    m_prefs.sync();
+    emit changed();
+}
+
+void BraxApp::queryAutostart(QObject *context, std::function<void(bool)> done)
+{
+    m_autostart->query(context, std::move(done));
+}
+
+void BraxApp::setAutostart(bool on, QObject *context, std::function<void(bool)> done)
+{
+    m_autostart->set(on, context, std::move(done));
+}
+
+// ---- the account summary given to the agent link ----
+
+void BraxApp::accountSummary(const QString &gamenetId, QObject *context,
+                             std::function<void(std::optional<BraxAccountSummary>)> done)
+{
+    ContextCallback<std::optional<BraxAccountSummary>> callback(context, std::move(done));
+    m_session->accessToken(this, [this, gamenetId, callback](const QString &token) {
+        if (token.isEmpty()) {
+            callback("BraxApp", std::nullopt);
+            return;
+        }
+        m_api->fetchAccounting(token, gamenetId, this, [callback](ApiResult<BraxAccountSummary> result) {
+            callback("BraxApp", result.ok() ? std::optional<BraxAccountSummary>(result.value()) : std::nullopt);
+        });
+    });
+}
+
+// ---- places of the services that later parts bring ----
+
+// The game-art library's first load (without waiting for it).
+void BraxApp::loadGameArt() {}
+// The updater's check timers.
+void BraxApp::startUpdater() {}
+// The floor controller over the store: the live snapshot the screens read.
+void BraxApp::openFloor() {}
+// Live counts and bookings of the gamenet (with the install id).
+void BraxApp::openLiveSync(const QString &) {}
+// The store's customer-saved hook: customers with a mobile number queued for
+// a site account in this store.
+void BraxApp::queueCustomerAccounts(BraxStore &) {}
+// The site-wallet bridge and its coordinator over the store.
+void BraxApp::openWallet(const QString &) {}
+// The agent manager with its LAN server (not yet listening), its account
+// summary fetcher (accountSummary with this gamenet's id) and the store's
+// session-closed hook.
+void BraxApp::openAgents(const QString &, const std::optional<QString> &, const QString &) {}
+// The weather service over the store, its weather handed to the agents.
+void BraxApp::openWeather(const QString &) {}
+// The agent manager's start (binds the LAN server itself, not waited for).
+void BraxApp::startAgents() {}
+// The usage tracker's start for the gamenet (not waited for).
+void BraxApp::startUsage(const QString &) {}
+void BraxApp::stopUsage() {}
+void BraxApp::closeWeather() {}
+void BraxApp::closeAgents() {}
+void BraxApp::closeLiveSync() {}
