@@ -162,6 +162,129 @@ struct PaymentPart
     bool operator==(const PaymentPart &) const = default;
 };
 
+// ---- customers, products, sales, payments and the register ----
+
+// A regular customer with one balance: credit above zero, debt below.
+struct Customer
+{
+    qint64 id = 0;
+    QString name;
+    std::optional<QString> phone;
+    std::optional<QString> nationalId;
+    std::optional<QString> note;
+    qint64 balance = 0;
+
+    bool operator==(const Customer &) const = default;
+};
+
+// A change of a customer's balance ("topup", "credit_use", "debt_add",
+// "wallet_hold" or "wallet_release").
+struct WalletMove
+{
+    qint64 delta = 0;
+    QString kind;
+    std::optional<QString> note;
+    QDateTime createdAt;
+};
+
+// The sums of the non-archived customers' balances, both zero or above.
+struct BalanceTotals
+{
+    qint64 credit = 0;
+    qint64 debt = 0;
+
+    bool operator==(const BalanceTotals &) const = default;
+};
+
+// A buffet product; stock counts only while trackStock is set.
+struct Product
+{
+    qint64 id = 0;
+    QString name;
+    std::optional<QString> category;
+    qint64 price = 0;
+    bool trackStock = false;
+    qint64 stock = 0;
+    qint64 minStock = 0;
+
+    bool operator==(const Product &) const = default;
+};
+
+// A sold line: name and price are copied from the product when it was made.
+struct LineItem
+{
+    qint64 id = 0;
+    std::optional<qint64> productId;
+    QString name;
+    qint64 unitPrice = 0;
+    qint64 qty = 0;
+
+    bool operator==(const LineItem &) const = default;
+};
+
+// One record of a counter sale's cart.
+struct CartLine
+{
+    qint64 productId = 0;
+    qint64 qty = 0;
+};
+
+// One payments row of a session, as the site wallet reads it.
+struct SessionPayment
+{
+    qint64 amount = 0;
+    QString method; // the stored method name
+
+    bool operator==(const SessionPayment &) const = default;
+};
+
+// The register's figures since the last closing (money in toman).
+struct RegisterSummary
+{
+    QDateTime from;
+    qint64 cash = 0;
+    qint64 card = 0;
+    qint64 credit = 0;
+    qint64 debt = 0;
+    qint64 sessions = 0;
+    qint64 sales = 0;
+    qint64 topups = 0;
+};
+
+// A closed register shift; diff = counted - expected cash.
+struct RegisterClosing
+{
+    QDateTime closedAt;
+    qint64 cardTotal = 0;
+    qint64 cashCounted = 0;
+    qint64 diff = 0;
+    qint64 revenue = 0;
+    std::optional<QString> note;
+};
+
+// ---- agents ----
+
+// A paired agent program. secret is the pairing secret the agent link checks
+// frames with: it is never written to a log or an error text.
+struct AgentRow
+{
+    QString id;
+    QString name;
+    QString machineId;
+    QString secret;
+    std::optional<qint64> deviceId;
+    std::optional<QDateTime> lastSeen;
+};
+
+// One logged event of an agent; kind and data belong to the agent link.
+struct AgentEvent
+{
+    std::optional<QString> agentId;
+    QString kind;
+    QString data;
+    QDateTime createdAt;
+};
+
 // ---- JSON forms inside rows ----
 
 // NULL (empty optional) when the map is empty, else {"2":80000,...} in map order.

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -128,6 +129,102 @@ public:
     // Customers, products, sales, payments and register (core/store_commerce.cpp)
     // =====================================================================
 
+    // ---- customers and wallet ----
+
+    // Non-archived customers by name; a query keeps those whose name, phone
+    // or national id contains it (typed digits read as ASCII, "%" and "_"
+    // match themselves).
+    std::vector<Customer> customers(const QString &query = QString());
+    // A customer by id, archived or not.
+    std::optional<Customer> customer(qint64 id);
+    static Customer customerOf(const SqlRow &row);
+    // Adds (no id) or changes a customer and answers its id; refuses an empty
+    // name, a bad phone or national id and a phone or national id that another
+    // active customer has. Calls onCustomerSaved after the write when a new
+    // phone was stored.
+    qint64 saveCustomer(const QString &name, const QString &nationalId, const QString &phone,
+                        std::optional<qint64> id = std::nullopt, const std::optional<QString> &note = std::nullopt);
+    // Archives a settled customer without open sessions and removes the
+    // customer's face data, in one transaction. An unknown id does nothing.
+    void archiveCustomer(qint64 id);
+    BalanceTotals balanceTotals();
+    // The customer's 20 newest wallet moves, newest first.
+    std::vector<WalletMove> walletMoves(qint64 customerId);
+    // Money handed over at the counter (cash or card) raises the balance.
+    void topUp(qint64 customerId, qint64 amount, PayMethod method);
+    std::optional<QString> siteUserIdOf(qint64 customerId);
+    // The customer of a site account: found, linked by phone or created.
+    Customer customerForSiteUser(const QString &name, const std::optional<QString> &phone, const QString &siteUserId);
+    std::optional<Customer> customerBySiteUser(const QString &siteUserId);
+    std::optional<Customer> unlinkedCustomerByPhone(const QString &phone);
+    void linkSiteUser(qint64 customerId, const QString &siteUserId);
+    // Site-wallet credit held for, or given back from, the customer.
+    void addWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
+    void releaseWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
+
+    // ---- payment parts (run inside the caller's transaction) ----
+
+    // The parts whose amount is not 0, once they pay exactly total; credit and
+    // debt need a customer, credit no more than the customer's balance.
+    std::vector<PaymentPart> validatePayments(qint64 total, const std::vector<PaymentPart> &parts,
+                                              std::optional<qint64> customerId);
+    // One payments row per part (purpose "session", "sale" or "topup");
+    // credit and debt parts also lower the customer's balance with a wallet
+    // move. No checks: validate first.
+    void writePayments(const std::vector<PaymentPart> &parts, const QDateTime &at, std::optional<qint64> customerId,
+                       const QString &purpose, std::optional<qint64> sessionId = std::nullopt,
+                       std::optional<qint64> saleId = std::nullopt);
+    // The payments of purpose "session" of a session.
+    std::vector<SessionPayment> sessionPayments(qint64 sessionId);
+
+    // ---- products and stock ----
+
+    // Non-archived products by category (none first), then name.
+    std::vector<Product> products();
+    static Product productOf(const SqlRow &row);
+    // A product by id, archived or not.
+    std::optional<Product> product(qint64 id);
+    // Adds (no id) or changes a product and answers its id. A new tracked
+    // product's stock is written with its first stock move; editing never
+    // changes the stock.
+    qint64 saveProduct(const QString &name, const std::optional<QString> &category, qint64 price, bool trackStock,
+                       qint64 stock, qint64 minStock, std::optional<qint64> id = std::nullopt);
+    void archiveProduct(qint64 id);
+    // A manual stock change of a tracked product with its reason.
+    void adjustStock(qint64 productId, qint64 delta, const QString &reason);
+    // Inside the caller's transaction: takes qty of a tracked product, checked
+    // against product.stock as the caller read it.
+    void takeStock(const Product &product, qint64 qty, const QString &reason, const QDateTime &at);
+    // Inside the caller's transaction: gives qty back to a tracked product.
+    void restock(std::optional<qint64> productId, qint64 qty, const QDateTime &at);
+
+    // ---- session line items ----
+
+    // Adds one unit of a product to an open session; answers the new items total.
+    qint64 addSessionItem(qint64 sessionId, qint64 productId);
+    // Takes one unit of a session line back.
+    void removeSessionItem(qint64 itemId);
+    std::vector<LineItem> sessionItems(qint64 sessionId);
+    static LineItem lineItemOf(const SqlRow &row);
+    // Writes sessions.items_total from the session's lines.
+    void refreshItemsTotal(qint64 sessionId);
+    qint64 itemsTotalOf(qint64 sessionId);
+
+    // ---- buffet sale and register ----
+
+    // A counter sale with its items, stock moves and payment parts in one
+    // transaction; answers the sale total.
+    qint64 sellBuffet(std::optional<qint64> customerId, qint64 discount, const std::vector<CartLine> &cart,
+                      const std::vector<PaymentPart> &parts);
+    // The figures since the last closing, up to now (default: the clock).
+    RegisterSummary registerSummary(std::optional<QDateTime> now = std::nullopt);
+    std::optional<RegisterClosing> lastClosing();
+    // The 15 newest closings, newest first.
+    std::vector<RegisterClosing> registerClosings();
+    static RegisterClosing registerClosingOf(const SqlRow &row);
+    // Closes the shift with the counted cash; refused while sessions are open.
+    RegisterClosing closeRegister(qint64 counted, const QString &note);
+
     // =====================================================================
     // Console games and game statistics (core/store_games.cpp)
     // =====================================================================
@@ -136,9 +233,38 @@ public:
     // Agents, agent events and live apps (core/store_agents.cpp)
     // =====================================================================
 
+    // Paired agents by registration time.
+    std::vector<AgentRow> agents();
+    std::optional<AgentRow> agent(const QString &id);
+    // The agent bound to the device that was seen last (never seen: last).
+    std::optional<AgentRow> agentOfDevice(qint64 deviceId);
+    // Stores a newly paired agent; an earlier row of the same machine is
+    // replaced and its device binding kept.
+    void registerAgent(const QString &id, const QString &machineId, const QString &name, const QString &secret);
+    void renameAgent(const QString &id, const QString &name);
+    // Binds the agent to an active device (unbinding any other agent there),
+    // or unbinds it when no device is given.
+    void bindAgent(const QString &agentId, std::optional<qint64> deviceId);
+    void deleteAgent(const QString &id);
+    void touchAgent(const QString &id, const QDateTime &time);
+    // Logs an event and keeps the 500 newest ids.
+    void logAgentEvent(const std::optional<QString> &agentId, const QString &kind,
+                       const std::optional<QString> &data = std::nullopt);
+    // The newest events first, at most limit.
+    std::vector<AgentEvent> agentEvents(int limit);
+    // The program running on a device (trimmed, at most 60 characters; empty
+    // removes the device's row).
+    void setLiveApp(qint64 deviceId, const QString &app, std::optional<QDateTime> now = std::nullopt);
+    // Device id -> program for the rows reported in the last 180 s.
+    std::map<qint64, QString> liveAppsByDevice(const QDateTime &now);
+
     // =====================================================================
     // Face data (core/store_face.cpp)
     // =====================================================================
+
+    // Deletes the customer's face template, logging the removal when there
+    // was one; in one transaction.
+    void removeFaceData(qint64 customerId);
 
 private:
     BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool queryOnly);
@@ -161,12 +287,26 @@ private:
 
     // ---- private state of core/store_commerce.cpp ----
 
+    // The balance change of one wallet move, inside the caller's transaction.
+    void moveWallet(qint64 customerId, qint64 delta, const QString &kind, const std::optional<QString> &note,
+                    qint64 atMs);
+    void moveStock(qint64 productId, qint64 delta, const QString &reason, qint64 atMs);
+
     // ---- private state of core/store_games.cpp ----
 
     // ---- private state of core/store_agents.cpp ----
 
     // ---- private state of core/store_face.cpp ----
+
+    // The face data removal with plain statements (inside a transaction).
+    void removeFaceDataRows(qint64 customerId);
 };
+
+// The digits of a typed text as ASCII digits (Persian and Arabic-Indic digits
+// converted); every other character dropped.
+QString onlyDigits(const QString &text);
+// Ten ASCII digits, not all equal, with a matching check digit.
+bool isValidNationalId(const QString &digits);
 
 // A groups row as a DeviceGroup.
 DeviceGroup groupFromRow(const SqlRow &row);

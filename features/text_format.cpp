@@ -94,6 +94,11 @@ QString balanceLabel(qint64 balance)
     return QStringLiteral("اعتبار ") + formatToman(balance);
 }
 
+QString balanceLabel(const Customer &customer)
+{
+    return balanceLabel(customer.balance);
+}
+
 QString formatHms(qint64 seconds)
 {
     if (seconds < 0)

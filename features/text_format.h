@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -28,6 +30,7 @@ QString formatToman(qint64 amount);
 
 // A customer's balance: debt below zero, settled at zero, credit above.
 QString balanceLabel(qint64 balance);
+QString balanceLabel(const Customer &customer);
 
 // «۰۱:۰۲:۰۵»; hours are not wrapped; a negative input counts as 0.
 QString formatHms(qint64 seconds);
