@@ -166,10 +166,12 @@ std::vector<Customer> BraxStore::customers(const QString &query)
     const QString q = toLatinDigits(query).trimmed();
     std::vector<SqlRow> rows;
     if (q.isEmpty()) {
-        rows = db().query("SELECT * FROM customers WHERE archived = 0 ORDER BY name");
+        rows = db().query("SELECT id, name, phone, national_id, note, balance FROM customers WHERE archived = 0"
+                          " ORDER BY name");
     } else {
         const QString pattern = containsPattern(q);
-        rows = db().query("SELECT * FROM customers WHERE archived = 0 AND (name LIKE ?1 ESCAPE '\\'"
+        rows = db().query("SELECT id, name, phone, national_id, note, balance FROM customers WHERE archived = 0"
+                          " AND (name LIKE ?1 ESCAPE '\\'"
                           " OR phone LIKE ?1 ESCAPE '\\' OR national_id LIKE ?1 ESCAPE '\\') ORDER BY name",
                           {pattern});
     }

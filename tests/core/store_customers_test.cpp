@@ -175,11 +175,12 @@ TEST_F(Customers, ListAndSearch)
     addCustomer("50% تخفیف");
     addCustomer("a_b");
     addCustomer("axb");
+    addCustomer("z\\y");
     const qint64 gone = addCustomer("احمد قدیمی");
     store->archiveCustomer(gone);
 
     EXPECT_EQ(namesOf(store->customers()),
-              (std::vector<QString>{u8("50% تخفیف"), u8("a_b"), u8("axb"), u8("احمد"), u8("زهرا")}));
+              (std::vector<QString>{u8("50% تخفیف"), u8("a_b"), u8("axb"), u8("z\\y"), u8("احمد"), u8("زهرا")}));
 
     struct Case
     {
@@ -187,7 +188,7 @@ TEST_F(Customers, ListAndSearch)
         std::vector<QString> names;
     };
     const std::vector<Case> cases = {
-        {"  ", {u8("50% تخفیف"), u8("a_b"), u8("axb"), u8("احمد"), u8("زهرا")}},
+        {"  ", {u8("50% تخفیف"), u8("a_b"), u8("axb"), u8("z\\y"), u8("احمد"), u8("زهرا")}},
         {"احم", {u8("احمد")}},
         {" 0935 ", {u8("احمد")}},
         {"۰۹۱۲", {u8("زهرا")}},     // Persian digits find the stored ASCII phone
@@ -195,7 +196,7 @@ TEST_F(Customers, ListAndSearch)
         {"%", {u8("50% تخفیف")}},   // a wildcard character matches itself
         {"_", {u8("a_b")}},
         {"a_", {u8("a_b")}},
-        {"\\", {}},
+        {"\\", {u8("z\\y")}},
         {"قدیمی", {}},               // archived customers are not listed
     };
     for (const Case &c : cases) {
