@@ -86,7 +86,12 @@ void Session::startRefresh()
         }
         if (result.ok()) {
             const QString access = result.value().accessToken;
-            setTokens(result.value(), false, this, [this, access] { finishRefresh(access); });
+            setTokens(result.value(), false, this, [this, access] {
+                finishRefresh(access);
+                // A session restored without the server has no profile yet.
+                if (!m_profile)
+                    loadProfile(this, [] {});
+            });
             return;
         }
         if (result.error().isAuthRejected()) {

@@ -46,6 +46,8 @@ bool anyFileHolds(const QString &folder, const QByteArray &secret)
 TEST(KeychainTokenStore, KeepsTheTokenForTheRunAndNeverInClear)
 {
     QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
@@ -60,4 +62,10 @@ TEST(KeychainTokenStore, KeepsTheTokenForTheRunAndNeverInClear)
 
     run([&](QObject *ctx, auto done) { store.remove(ctx, done); });
     EXPECT_EQ(readToken(store), std::nullopt);
+
+    qputenv("HOME", oldHome);
+    if (!oldBus.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", oldBus);
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
 }

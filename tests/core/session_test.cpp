@@ -162,6 +162,7 @@ TEST_F(SessionTest, OfflineStartKeepsTheTokenCountsAsSignedInAndRefreshesLater)
         EXPECT_GE(changed.count(), 1);
         EXPECT_FALSE(jwtExpiresSoon(session->tokens()->accessToken));
         EXPECT_NE(store.token(), stored);
+        EXPECT_TRUE(spinUntil([&] { return session->displayName() == QStringLiteral("مدیر نمایشی"); }));
 
         // Back to an offline start for the next case.
         bool cleared = false;
