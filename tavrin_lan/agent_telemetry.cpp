@@ -46,7 +46,7 @@ std::optional<AgentTelemetry> AgentTelemetry::fromJson(const nlohmann::ordered_j
             t.cpu = int(cut(*c));
         }
         if (const auto app = text(member(payload, "app")); app && !app->trimmed().isEmpty())
-            t.app = app->left(60);
+            t.app = cutText(*app, 60);
         if (const auto rx = inRange(payload, "rx", 0, 1099511627776.0))
             t.rx = cut(*rx);
         if (const auto tx = inRange(payload, "tx", 0, 1099511627776.0))

@@ -70,6 +70,17 @@ inline std::optional<QString> text(const Json *v)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// The first n UTF-16 code units of s, one fewer when the cut would split a
+// surrogate pair.
+inline QString cutText(const QString &s, qsizetype n)
+{
+    if (s.size() <= n)
+        return s;
+    if (n > 0 && s[n - 1].isHighSurrogate() && s[n].isLowSurrogate())
+        --n;
+    return s.left(n);
+}
+
 inline Json str(const QString &s)
 {
     return Json(s.toStdString());

@@ -20,12 +20,12 @@ struct SteamPolicy
 
     struct Changes
     {
-        std::optional<QString> mode;
-        std::optional<QList<qint64>> blocked;
-        std::optional<QList<qint64>> approved;
-        std::optional<bool> showLocal;
-        std::optional<bool> showApps;
-        std::optional<QStringList> blockedLocal;
+        std::optional<QString> mode = std::nullopt;
+        std::optional<QList<qint64>> blocked = std::nullopt;
+        std::optional<QList<qint64>> approved = std::nullopt;
+        std::optional<bool> showLocal = std::nullopt;
+        std::optional<bool> showApps = std::nullopt;
+        std::optional<QStringList> blockedLocal = std::nullopt;
     };
     SteamPolicy copyWith(const Changes &changes) const;
 

@@ -58,7 +58,7 @@ std::optional<SteamStatus> SteamStatus::fromJson(const nlohmann::ordered_json &v
             const auto pct = number(member(item, "p"));
             if (!pct)
                 continue;
-            u.name = name->left(60);
+            u.name = cutText(*name, 60);
             u.pct = int(std::clamp<qint64>(cut(*pct), 0, 100));
             if (const auto b = number(member(item, "b")); b && *b >= 0)
                 u.bytes = cut(*b);

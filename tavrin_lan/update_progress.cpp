@@ -47,7 +47,7 @@ std::optional<UpdateProgress> UpdateProgress::fromJson(const nlohmann::ordered_j
         if (const auto m = text(member(value, "msg"))) {
             const QString t = m->trimmed();
             if (!t.isEmpty())
-                p.msg = t.left(40);
+                p.msg = cutText(t, 40);
         }
         return p;
     } catch (...) {

@@ -12,8 +12,8 @@ struct UpdateProgress
     QString stage;                  // queued, checking, downloading, verifying,
                                     // installing, done, uptodate, deferred, failed
     int pct = 0;                    // 0..100
-    std::optional<QString> version; // such as 1.4.12
-    std::optional<QString> msg;     // trimmed, 1..40 characters
+    std::optional<QString> version = std::nullopt; // such as 1.4.12
+    std::optional<QString> msg = std::nullopt; // trimmed, 1..40 characters
 
     static std::optional<UpdateProgress> fromJson(const nlohmann::ordered_json &value) noexcept;
     nlohmann::ordered_json toJson() const;

@@ -100,7 +100,7 @@ std::optional<WeatherInfo> WeatherInfo::fromJson(const nlohmann::ordered_json &v
         if (const auto ss = number(member(value, "ss")); ss && *ss >= 0 && *ss < 1440)
             w.sunset = int(cut(*ss));
         if (const auto city = text(member(value, "city")))
-            w.city = city->trimmed().left(40);
+            w.city = cutText(city->trimmed(), 40);
         w.fetchedAt = cut(*at);
         return w;
     } catch (...) {

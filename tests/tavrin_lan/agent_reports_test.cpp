@@ -162,6 +162,11 @@ TEST(AgentTelemetry, ValuesAndOptionalMembers)
 
     j["app"] = "   ";
     EXPECT_FALSE(AgentTelemetry::fromJson(j, 0)->app);
+    // A cut never splits a character outside the BMP.
+    j["app"] = std::string(59, 'g') + "\xF0\x9F\x8E\xAE" + "x";
+    EXPECT_EQ(AgentTelemetry::fromJson(j, 0)->app, QString(59, u'g'));
+    j["app"] = std::string(58, 'g') + "\xF0\x9F\x8E\xAE" + "x";
+    EXPECT_EQ(AgentTelemetry::fromJson(j, 0)->app, QString(58, u'g') + QStringLiteral("\U0001F3AE"));
     j["app"] = "  Game.exe ";
     EXPECT_EQ(AgentTelemetry::fromJson(j, 0)->app, QStringLiteral("  Game.exe "));
 }
@@ -191,8 +196,9 @@ TEST(PingStat, Reading)
         SCOPED_TRACE(c.json);
         const auto p = PingStat::fromJson(parse(c.json));
         ASSERT_EQ(p.has_value(), c.reads);
-        if (p)
+        if (p) {
             EXPECT_EQ(*p, (PingStat{c.sent, c.lost, c.ms}));
+        }
     }
 }
 
