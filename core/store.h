@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/floor_snapshot.h"
 #include "core/iso/iso_area.h"
 #include "core/models.h"
 #include "core/sql_database.h"
@@ -124,6 +125,71 @@ public:
     // =====================================================================
     // Devices, groups, tariffs, sessions and the floor (core/store_floor.cpp)
     // =====================================================================
+
+    // ---- the floor plan: hall size, items and snapshots ----
+
+    // The hall size: meta "floor.w" and "floor.h" (32 x 22 when missing or
+    // unreadable, held to the allowed range), cached after the first read.
+    IsoArea floorArea();
+    // Every floor item, in id order.
+    std::vector<FloorItem> floorItems();
+    // The items and the placement of every device that is not archived.
+    FloorSnapshot floorSnapshot();
+    // Puts a snapshot back in one transaction, item ids kept. Refuses one whose
+    // items or device cells lie outside the current hall.
+    void restoreFloorSnapshot(const FloorSnapshot &snapshot);
+    // Changes the hall size; refuses a size out of range or one too small for
+    // what stands in the hall.
+    void resizeHall(int w, int h);
+
+    // ---- the floor plan: editing and placement rules ----
+    // Every edit runs the placement rules first and refuses with their Persian
+    // message; an edit that writes several rows does so in one transaction.
+
+    // Answers the new item's id. A door cuts the wall under it.
+    qint64 addFloorItem(qint64 gx, qint64 gy, ItemKind kind, const FloorItemOptions &options = {});
+    void updateFloorItem(qint64 id, const FloorItemEdit &edit);
+    // Closes the old door cell with wall and cuts the wall at the new one.
+    void moveDoor(qint64 id, qint64 gx, qint64 gy);
+    // Deleting a wall or glass piece also deletes wall decor left off the wall.
+    // An unknown id deletes nothing.
+    void deleteFloorItem(qint64 id);
+    // A room floor with walls around it and a door in the bottom wall; answers
+    // the ids made, the room floor first.
+    std::vector<qint64> addRoom(qint64 gx, qint64 gy, int w, int d);
+    // Moves the room's door to the middle of a side (0 top, 1 right, 2 bottom,
+    // 3 left; the two low bits count), adding one when the room has none.
+    void setRoomDoor(qint64 roomId, int side);
+
+    // Tests of a spot, for the editor: the refusal a door or a device would
+    // meet there, or none.
+    std::optional<QString> doorError(qint64 x, qint64 y, std::optional<qint64> ignoreItemId = {});
+    std::optional<QString> deviceSpotError(qint64 gx, qint64 gy, DeviceModel model, int rot,
+                                           std::optional<qint64> ignoreId = {});
+    // Whether the wall or glass piece on the cell runs along x; none when the
+    // cell has none.
+    std::optional<bool> wallRunsHorizontally(qint64 x, qint64 y);
+    // The refusal of wall decor on the rectangle when a cell of it is not wall.
+    std::optional<QString> wallMountError(qint64 gx, qint64 gy, int fw, int fd);
+
+    // Puts a device on a grid cell with its model and rotation (default the
+    // device's own) and its flat-map position.
+    void placeDevice(qint64 deviceId, qint64 gx, qint64 gy, std::optional<DeviceModel> model = {},
+                     std::optional<int> rot = {});
+    // Moves a device on the flat map, then snaps it to the nearest free cell.
+    void moveDevice2D(qint64 deviceId, double x, double y);
+    // Puts the device on the free cell nearest to its flat-map position; an
+    // unknown device or a full hall changes nothing.
+    void snapDevice(qint64 deviceId);
+
+    // ---- the floor plan: first layout ----
+
+    // Gives every device without a cell the first free cell of a row scan;
+    // answers how many were placed.
+    int autoPlaceDevices();
+    // Once per database: lays out a walled room around the devices of an empty
+    // floor. Answers whether the layout was written.
+    bool seedFloor();
 
     // =====================================================================
     // Customers, products, sales, payments and register (core/store_commerce.cpp)
@@ -318,6 +384,10 @@ QDateTime dateFromMillis(qint64 ms);
 // The flat-map position (0..1, 0..1) of a device of the model and rotation
 // standing on grid cell (gx, gy) of the hall.
 QPointF cellToNormalized(qint64 gx, qint64 gy, DeviceModel model, int rot, const IsoArea &area = IsoArea());
+
+// The grid cell a device of the model and rotation stands on for the flat-map
+// position (x, y), each held to 0..1 (core/store_floor.cpp).
+std::pair<qint64, qint64> normalizedToCell(DeviceModel model, int rot, const IsoArea &area, double x, double y);
 
 template <typename Fn>
 auto BraxStore::transaction(Fn &&fn) -> std::invoke_result_t<Fn &>
