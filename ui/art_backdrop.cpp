@@ -66,3 +66,31 @@ void ArtBackdrop::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.drawImage(0, 0, m_layer);
 }
+
+ArtBackdrop::Key ArtBackdrop::currentKey() const
+{
+    return {PaletteScope::of(this), size(), m_shade};
+}
+
+quint64 ArtBackdrop::backdropVersion() const
+{
+    const Key key = currentKey();
+    if (!(key == m_versionKey)) {
+        m_versionKey = key;
+        ++m_version;
+    }
+    return m_version;
+}
+
+QImage ArtBackdrop::backdropPicture() const
+{
+    // Glass blurs it heavily: a quarter of the size carries everything that
+    // survives the blur and is quick to make during a theme blend.
+    const QSize small = (QSizeF(size()) / 4).toSize().expandedTo(QSize(1, 1));
+    QImage picture(small, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.scale(qreal(small.width()) / std::max(1, width()), qreal(small.height()) / std::max(1, height()));
+    paintLayer(p, size(), PaletteScope::of(this), m_shade);
+    return picture;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/launcher_palette.h"
+#include "ui/backdrop_source.h"
 
 #include <QImage>
 #include <QWidget>
@@ -12,7 +13,10 @@
 //
 // Game cover art from the cloud art library belongs between the field and the
 // shade; that library does not exist yet, so the field shows alone.
-class ArtBackdrop : public QWidget
+//
+// Glass panels above it blur its picture; that picture has a new version
+// whenever the palette object, the size or the shade changes.
+class ArtBackdrop : public QWidget, public BackdropSource
 {
     Q_OBJECT
 
@@ -27,6 +31,9 @@ public:
 
     int renderCount() const { return m_renders; }
 
+    QImage backdropPicture() const override;
+    quint64 backdropVersion() const override;
+
 protected:
     void paintEvent(QPaintEvent *) override;
 
@@ -36,4 +43,16 @@ private:
     PalettePtr m_layered;
     double m_layeredShade = -1;
     int m_renders = 0;
+
+    // What the picture for glass panels was last made from.
+    struct Key
+    {
+        PalettePtr palette;
+        QSize size;
+        double shade = -1;
+        bool operator==(const Key &) const = default;
+    };
+    Key currentKey() const;
+    mutable Key m_versionKey;
+    mutable quint64 m_version = 0;
 };

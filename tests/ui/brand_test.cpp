@@ -1,4 +1,5 @@
 #include "ui/art_backdrop.h"
+#include "ui/backdrop_blur.h"
 #include "ui/brand_lockup.h"
 #include "ui/logo_mark.h"
 #include "ui/neon_field.h"
@@ -185,4 +186,35 @@ TEST(BrandLockup, LogoAtTheStartEdgeAndTextBeside)
     EXPECT_EQ(logo->geometry(), QRect(hint.width() - 40, 0, 40, 40));
     lockup->setLayoutDirection(Qt::LeftToRight);
     EXPECT_EQ(logo->geometry(), QRect(0, 0, 40, 40));
+}
+
+TEST(ArtBackdrop, PictureForGlassHasANewVersionOnlyWhenItsLookChanges)
+{
+    Themed t(QSize(640, 400));
+    auto *art = new ArtBackdrop(0.55, &t.host);
+    art->setGeometry(t.host.rect());
+    auto *above = new QWidget(&t.host);
+    above->setGeometry(100, 100, 200, 100);
+    t.host.show();
+    EXPECT_EQ(BackdropBlur::sourceBehind(above), art);
+
+    const quint64 v1 = art->backdropVersion();
+    EXPECT_EQ(art->backdropVersion(), v1);
+    const QImage picture = art->backdropPicture();
+    ASSERT_FALSE(picture.isNull());
+    // The picture stands for the whole backdrop: its bottom row is shaded to
+    // the background much as the full-size layer is.
+    expectNear(picture.pixelColor(picture.width() / 2, picture.height() - 1),
+               t.host.grab().toImage().pixelColor(320, 399), 4);
+
+    art->setShade(0.8);
+    const quint64 v2 = art->backdropVersion();
+    EXPECT_NE(v2, v1);
+    t.controller.setTheme(ThemeId::braxLight);
+    t.scope.blendAnimation()->setCurrentTime(200);
+    const quint64 v3 = art->backdropVersion();
+    EXPECT_NE(v3, v2);
+    EXPECT_EQ(art->backdropVersion(), v3);
+    art->resize(500, 300);
+    EXPECT_NE(art->backdropVersion(), v3);
 }

@@ -3,6 +3,7 @@
 
 #include "ui/art_backdrop.h"
 #include "ui/brand_lockup.h"
+#include "ui/glass_panel.h"
 #include "ui/logo_mark.h"
 #include "ui/neon_field.h"
 #include "ui/palette_scope.h"
@@ -34,6 +35,12 @@ void backdrop(QWidget *host, double shadeDark, double shadeLight, bool withLocku
         auto *lockup = new BrandLockup(40, art);
         lockup->resize(lockup->sizeHint());
         lockup->move(art->width() - lockup->width() - 24, 20);
+        // A glass card blurs the backdrop behind it.
+        auto *card = new GlassPanel(art);
+        card->setRadius(24);
+        card->setGeometry(art->width() - 24 - 360, 90, 360, 220);
+        auto *logo = new LogoMark(96);
+        card->contentLayout()->addWidget(logo, 0, Qt::AlignCenter);
     }
 }
 
