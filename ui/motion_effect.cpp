@@ -29,14 +29,8 @@ void MotionEffect::draw(QPainter *painter)
 {
     if (m_opacity <= 0)
         return;
-    if (m_opacity >= 1) {
-        painter->save();
-        painter->translate(m_offset);
-        drawSource(painter);
-        painter->restore();
-        return;
-    }
-    // Group opacity: render the widget once, then draw that picture faded.
+    // Through a picture of the widget (not drawSource()): that way children
+    // with effects of their own are drawn too, and the fade is one layer.
     QPoint at;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad);
     if (pixmap.isNull())

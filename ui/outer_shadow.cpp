@@ -18,6 +18,23 @@ void OuterShadow::setRadius(qreal radius)
     update();
 }
 
+void OuterShadow::setShift(const QPointF &shift)
+{
+    if (shift == m_shift)
+        return;
+    m_shift = shift;
+    updateBoundingRect();
+    update();
+}
+
+void OuterShadow::setOpacity(qreal opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 void OuterShadow::refresh()
 {
     updateBoundingRect();
@@ -31,15 +48,26 @@ QRectF OuterShadow::boundingRectFor(const QRectF &rect) const
         const qreal e = std::min<qreal>(400, std::ceil(3 * Blur::sigmaOf(s.blurRadius)) + std::abs(s.spread) + 1);
         out |= rect.translated(s.offset).adjusted(-e, -e, e, e);
     }
-    return out.toAlignedRect();
+    return out.united(out.translated(m_shift)).toAlignedRect();
 }
 
 void OuterShadow::draw(QPainter *painter)
 {
+    if (m_opacity <= 0)
+        return;
     const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
+    painter->save();
+    // Shadows lie only outside the widget, so fading both alike fades the whole.
+    painter->translate(m_shift);
+    painter->setOpacity(painter->opacity() * m_opacity);
     painter->save();
     painter->translate(rect.topLeft());
     OuterShadowPainter::paint(*painter, rect.size(), m_radius, m_shadows());
     painter->restore();
-    drawSource(painter);
+    // Through a picture of the widget rather than drawSource(): drawn that way,
+    // children that have effects of their own are painted too.
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(offset, picture);
+    painter->restore();
 }

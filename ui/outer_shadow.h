@@ -19,6 +19,11 @@ public:
     OuterShadow(qreal radius, Shadows shadows, QObject *parent = nullptr);
 
     void setRadius(qreal radius);
+    // Moves and fades the widget with its shadows (motion of the kit).
+    void setShift(const QPointF &shift);
+    void setOpacity(qreal opacity);
+    QPointF shift() const { return m_shift; }
+    qreal opacity() const { return m_opacity; }
     // The shadows changed (a new palette, say): repaint and re-measure.
     void refresh();
 
@@ -29,4 +34,6 @@ protected:
 private:
     qreal m_radius;
     Shadows m_shadows;
+    QPointF m_shift;
+    qreal m_opacity = 1;
 };

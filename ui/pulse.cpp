@@ -1,14 +1,11 @@
 #include "ui/pulse.h"
 
-#include "ui/motion_effect.h"
 
 #include <QEvent>
 #include <QWidget>
 
-Pulse::Pulse(QWidget *child, double minOpacity) : QObject(child), m_minOpacity(minOpacity)
+Pulse::Pulse(QWidget *child, double minOpacity) : QObject(child), m_motion(child), m_minOpacity(minOpacity)
 {
-    m_effect = new MotionEffect(child);
-    child->setGraphicsEffect(m_effect);
     // One loop runs forward and back.
     m_anim.setDuration(2 * halfPeriodMs);
     m_anim.setKeyValueAt(0, 0.0);
@@ -16,10 +13,9 @@ Pulse::Pulse(QWidget *child, double minOpacity) : QObject(child), m_minOpacity(m
     m_anim.setKeyValueAt(1, 0.0);
     m_anim.setLoopCount(-1);
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        if (m_effect)
-            m_effect->set(QPointF(), opacityAt(v.toDouble()));
+        m_motion.apply(QPointF(), opacityAt(v.toDouble()));
     });
-    m_effect->set(QPointF(), opacityAt(0));
+    m_motion.apply(QPointF(), opacityAt(0));
     child->installEventFilter(this);
     if (child->isVisible())
         m_anim.start();

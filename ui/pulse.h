@@ -2,11 +2,12 @@
 
 #include "ui/curve.h"
 
+#include "ui/motion_driver.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantAnimation>
 
-class MotionEffect;
 class QWidget;
 
 // Makes a widget breathe between a minimum opacity and full opacity, forward
@@ -22,6 +23,7 @@ public:
     explicit Pulse(QWidget *child, double minOpacity = 0.55);
 
     QWidget *child() const;
+    const MotionDriver &motion() const { return m_motion; }
     QVariantAnimation *animation() { return &m_anim; }
     // Opacity at t in 0..1 of one way.
     double opacityAt(double t) const;
@@ -30,7 +32,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<MotionEffect> m_effect;
+    MotionDriver m_motion;
     QVariantAnimation m_anim;
     double m_minOpacity;
 };

@@ -1,16 +1,13 @@
 #include "ui/reveal.h"
 
-#include "ui/motion_effect.h"
 
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
 Reveal::Reveal(QWidget *child, int delayMs, int durationMs, QPointF startOffset, Curve curve)
-    : QObject(child), m_delayMs(delayMs), m_startOffset(startOffset), m_curve(curve)
+    : QObject(child), m_motion(child), m_delayMs(delayMs), m_startOffset(startOffset), m_curve(curve)
 {
-    m_effect = new MotionEffect(child);
-    child->setGraphicsEffect(m_effect);
     m_anim.setDuration(durationMs);
     m_anim.setStartValue(0.0);
     m_anim.setEndValue(1.0);
@@ -46,8 +43,6 @@ void Reveal::play()
 
 void Reveal::apply(double t)
 {
-    if (!m_effect)
-        return;
     const double a = m_curve.transform(t);
-    m_effect->set(m_startOffset * (1 - a), a);
+    m_motion.apply(m_startOffset * (1 - a), a);
 }

@@ -2,12 +2,13 @@
 
 #include "ui/curve.h"
 
+#include "ui/motion_driver.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QVariantAnimation>
 
-class MotionEffect;
 class QWidget;
 
 // A card that rises and fades in the first time it is shown: it starts moved
@@ -25,6 +26,7 @@ public:
                     QPointF startOffset = defaultOffset, Curve curve = Curve::easeOutCubic());
 
     QWidget *child() const;
+    const MotionDriver &motion() const { return m_motion; }
     QVariantAnimation *animation() { return &m_anim; }
     bool hasPlayed() const { return m_played; }
 
@@ -35,7 +37,7 @@ private:
     void play();
     void apply(double t);
 
-    QPointer<MotionEffect> m_effect;
+    MotionDriver m_motion;
     QVariantAnimation m_anim;
     int m_delayMs;
     QPointF m_startOffset;

@@ -1,22 +1,18 @@
 #include "ui/shake.h"
 
-#include "ui/motion_effect.h"
 
 #include <QWidget>
 
 #include <cmath>
 #include <numbers>
 
-Shake::Shake(QWidget *child, int trigger) : QObject(child), m_trigger(trigger)
+Shake::Shake(QWidget *child, int trigger) : QObject(child), m_motion(child), m_trigger(trigger)
 {
-    m_effect = new MotionEffect(child);
-    child->setGraphicsEffect(m_effect);
     m_anim.setDuration(durationMs);
     m_anim.setStartValue(0.0);
     m_anim.setEndValue(1.0);
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        if (m_effect)
-            m_effect->set(QPointF(offsetAt(v.toDouble()), 0), 1);
+        m_motion.apply(QPointF(offsetAt(v.toDouble()), 0), 1);
     });
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/motion_driver.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantAnimation>
 
-class MotionEffect;
 class QWidget;
 
 // Shakes a widget sideways each time its trigger value changes (three swings
@@ -25,13 +26,14 @@ public:
     void setTrigger(int trigger);
 
     QWidget *child() const;
+    const MotionDriver &motion() const { return m_motion; }
     QVariantAnimation *animation() { return &m_anim; }
 
     // Sideways offset at t in 0..1; positive is to the right.
     static double offsetAt(double t);
 
 private:
-    QPointer<MotionEffect> m_effect;
+    MotionDriver m_motion;
     QVariantAnimation m_anim;
     int m_trigger;
 };

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -190,4 +191,75 @@ TEST(Motion, RemovingARunningElementStopsIt)
     QTest::qWait(50); // the animation timers fire with nothing left to move
     delete host;
     SUCCEED();
+}
+
+#include "core/theme_controller.h"
+#include "ui/glass_panel.h"
+#include "ui/outer_shadow.h"
+#include "ui/palette_scope.h"
+#include "ui/primary_button.h"
+
+TEST(Reveal, MovesAGlassPanelThroughItsOwnShadowEffect)
+{
+    ThemeController controller(nullptr);
+    PaletteScope scope(&controller);
+    QWidget host;
+    scope.attach(&host);
+    host.resize(400, 300);
+    auto *card = new GlassPanel(&host);
+    card->setGeometry(40, 40, 320, 200);
+    QGraphicsEffect *shadow = card->graphicsEffect();
+    ASSERT_TRUE(qobject_cast<OuterShadow *>(shadow));
+
+    auto *reveal = new Reveal(card);
+    // The panel keeps its shadow; the reveal drives it.
+    EXPECT_EQ(card->graphicsEffect(), shadow);
+    EXPECT_DOUBLE_EQ(static_cast<OuterShadow *>(shadow)->opacity(), 0.0);
+    host.show();
+    reveal->animation()->setCurrentTime(325);
+    const double a = Curve::easeOutCubic().transform(0.5);
+    EXPECT_NEAR(static_cast<OuterShadow *>(shadow)->shift().y(), 24 * (1 - a), 1e-6);
+    EXPECT_NEAR(static_cast<OuterShadow *>(shadow)->opacity(), a, 1e-6);
+
+    // A theme switch repaints the panel with its shadow intact.
+    controller.setTheme(ThemeId::braxLight);
+    scope.blendAnimation()->setCurrentTime(PaletteScope::blendMs);
+    reveal->animation()->setCurrentTime(650);
+    EXPECT_EQ(static_cast<OuterShadow *>(shadow)->shift(), QPointF());
+    EXPECT_DOUBLE_EQ(static_cast<OuterShadow *>(shadow)->opacity(), 1.0);
+    host.grab();
+}
+
+TEST(Motion, ChildrenWithEffectsAreDrawnInsideGlassAndMotion)
+{
+    ThemeController controller(nullptr);
+    PaletteScope scope(&controller);
+    QWidget host;
+    scope.attach(&host);
+    host.resize(420, 320);
+    auto *card = new GlassPanel(&host);
+    card->setGeometry(20, 20, 380, 280);
+    // A button (layer-painted) inside a box that shakes, inside the glass.
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->addWidget(new PrimaryButton(QStringLiteral("ورود"), [] {}));
+    card->contentLayout()->addWidget(box);
+    auto *shake = new Shake(box, 0);
+    host.show();
+    QCoreApplication::processEvents();
+    shake->setTrigger(1);
+    shake->animation()->setCurrentTime(35);
+
+    const QImage img = host.grab().toImage();
+    const QColor accent = PaletteScope::of(&host)->accent;
+    int accentPixels = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - accent.red()) < 40 && std::abs(c.green() - accent.green()) < 40 &&
+                std::abs(c.blue() - accent.blue()) < 40)
+                ++accentPixels;
+        }
+    // The button's accent fill is on screen.
+    EXPECT_GT(accentPixels, 500);
 }

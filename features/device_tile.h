@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/launcher_palette.h"
+#include "core/models.h"
+
+#include <QDateTime>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <optional>
+
+class LayerEffect;
+
+// The card of one device on the flat map: kind and name, agent and health
+// icons, the live state, and for a running session its clock and amount.
+// It takes no input; its host places it, handles taps and drags and dims it.
+//
+// The host feeds it what it shows: the device, its open session or none, the
+// clock's time (once a second), whether the device's agent is connected and
+// the text of its PC's health alerts (empty when there are none).
+class DeviceTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr qreal radius = 20;
+    static constexpr int lookMs = 220;
+    static inline const QString startHint = QStringLiteral("برای شروع کلیک کن");
+    static inline const QString inRepair = QStringLiteral("در حال تعمیر");
+    static inline const QString agentTooltip = QStringLiteral("ایجنت متصل است");
+    static inline const QString alertTooltipPrefix = QStringLiteral("هشدار سلامت: ");
+
+    explicit DeviceTile(QWidget *parent = nullptr);
+
+    void setDevice(const Device &device);
+    void setSession(const std::optional<SessionRow> &session);
+    void setNow(const QDateTime &now);
+    void setAgentConnected(bool connected);
+    void setHealthAlert(const QString &text);
+
+    const Device &device() const { return m_device; }
+    const std::optional<SessionRow> &session() const { return m_session; }
+
+    // What the card shows now.
+    DeviceState state() const;
+    QString stateLabel() const;
+    QColor stateColor() const;
+    static QString stateIcon(DeviceState state);
+    static QString kindIcon(DeviceKind kind);
+    // warning or overtime: thick border and strong glow.
+    bool isAlert() const;
+    // The muted line of a card without a session.
+    QString idleText() const;
+    // Clock and amount of a session (empty without one).
+    QString clockText() const;
+    QString amountText() const;
+    bool showsHealthAlert() const { return !m_healthAlert.isEmpty(); }
+    bool showsAgent() const { return m_agentConnected; }
+    // The tooltip of whatever lies under a point, or empty.
+    QString tooltipAt(const QPointF &pos) const;
+
+    // The card's decoration as painted now (mid-way while a new state's look
+    // animates in).
+    struct Look
+    {
+        QColor fillStart; // top-right end of the fill gradient
+        QColor border;
+        qreal borderWidth = 1.2;
+        QColor shadow;
+        qreal shadowBlur = 14;
+    };
+    Look look() const;
+    QVariantAnimation *lookAnimation() { return &m_lookAnim; }
+
+    QSize sizeHint() const override { return {156, 112}; }
+    QSize minimumSizeHint() const override { return {104, 104}; }
+
+    // Paints the card's content (not its glow) into (0, 0, size).
+    void paintCard(QPainter &p);
+
+protected:
+    bool event(QEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    struct Parts
+    {
+        QRectF kindIcon, name, alertIcon, agentIcon, stateIcon, stateLabel, bottom1, bottom2;
+    };
+    Parts parts() const;
+    Look targetLook(DeviceState state) const;
+    void refreshLook();
+    void updateEffect();
+
+    Device m_device;
+    std::optional<SessionRow> m_session;
+    QDateTime m_now;
+    bool m_agentConnected = false;
+    QString m_healthAlert;
+
+    LayerEffect *m_effect;
+    std::optional<DeviceState> m_lookState;
+    Look m_fromLook;
+    QVariantAnimation m_lookAnim;
+};

@@ -1,0 +1,111 @@
+// Device tiles in every state, on the glass of the flat map.
+#include "tools/gallery/gallery.h"
+
+#include "features/device_tile.h"
+#include "ui/art_backdrop.h"
+#include "ui/glass_panel.h"
+
+#include <QGridLayout>
+#include <QTimeZone>
+#include <QWidget>
+
+namespace {
+
+const QDateTime now(QDate(2026, 12, 17), QTime(20, 0), QTimeZone("Asia/Tehran"));
+
+Tariff hourly()
+{
+    Tariff t;
+    t.id = 1;
+    t.name = QStringLiteral("ساعتی");
+    t.mode = TariffMode::hourly;
+    t.ratePerHour = 60000;
+    t.roundMinutes = 1;
+    return t;
+}
+
+SessionRow session(qint64 playedSec, std::optional<qint64> limitMin, bool paused = false, qint64 items = 0)
+{
+    SessionRow s;
+    s.id = 1;
+    s.deviceId = 1;
+    s.tariff = hourly();
+    s.startedAt = now.addSecs(-playedSec);
+    s.limitMinutes = limitMin;
+    s.itemsTotal = items;
+    if (paused) {
+        s.status = SessionStatus::paused;
+        s.pausedAt = now.addSecs(-600);
+        s.startedAt = now.addSecs(-playedSec - 600);
+    }
+    return s;
+}
+
+struct Spec
+{
+    QString name;
+    DeviceKind kind;
+    bool maintenance = false;
+    QString note;
+    std::optional<SessionRow> session;
+    bool agent = false;
+    QString alert;
+};
+
+std::vector<Spec> specs()
+{
+    return {
+        {QStringLiteral("کامپیوتر ۱"), DeviceKind::pc},
+        {QStringLiteral("کامپیوتر VIP ۲"), DeviceKind::pc, false, {}, std::nullopt, true, QStringLiteral("دمای پردازنده ۹۲ درجه")},
+        {QStringLiteral("PS5 شماره ۳"), DeviceKind::console, false, {}, session(3725, std::nullopt, false, 45000), true},
+        {QStringLiteral("کامپیوتر ۴"), DeviceKind::pc, false, {}, session(1800, 90), true},
+        {QStringLiteral("Xbox سالن پشتی"), DeviceKind::console, false, {}, session(2400, std::nullopt, true)},
+        {QStringLiteral("کامپیوتر ۶"), DeviceKind::pc, false, {}, session(3400, 60), true},
+        {QStringLiteral("شبیه ساز رانندگی"), DeviceKind::other, false, {}, session(3900, 60, false, 120000)},
+        {QStringLiteral("کامپیوتر ۸"), DeviceKind::pc, true},
+        {QStringLiteral("کامپیوتر گیمینگ با نام خیلی بلند ۹"), DeviceKind::pc, true, QStringLiteral("کارت گرافیک عوض شود و کابل برق هم بررسی شود")},
+    };
+}
+
+void tiles(QWidget *host, QSize tileSize)
+{
+    auto *art = new ArtBackdrop(0.8, host);
+    art->setGeometry(host->rect());
+    auto *panel = new GlassPanel(art);
+    panel->setRadius(26);
+    panel->setPadding(QMargins(26, 26, 26, 26));
+    panel->setGeometry(host->rect().adjusted(16, 16, -16, -16));
+    auto *grid = new QGridLayout;
+    grid->setSpacing(26);
+    panel->contentLayout()->addLayout(grid);
+    int i = 0;
+    for (const Spec &spec : specs()) {
+        Device d;
+        d.id = i + 1;
+        d.name = spec.name;
+        d.kind = spec.kind;
+        d.maintenance = spec.maintenance;
+        if (!spec.note.isEmpty())
+            d.note = spec.note;
+        auto *tile = new DeviceTile(panel);
+        tile->setFixedSize(tileSize);
+        tile->setDevice(d);
+        tile->setSession(spec.session);
+        tile->setNow(now);
+        tile->setAgentConnected(spec.agent);
+        tile->setHealthAlert(spec.alert);
+        grid->addWidget(tile, i / 3, i % 3);
+        ++i;
+    }
+}
+
+gallery::Register shots{
+    {.name = QStringLiteral("device-tile-states"),
+     .size = {3 * 156 + 2 * 26 + 2 * 42, 3 * 112 + 2 * 26 + 2 * 42},
+     .build = [](QWidget *host) { tiles(host, QSize(156, 112)); }},
+    {.name = QStringLiteral("device-tile-narrow"),
+     .size = {3 * 104 + 2 * 26 + 2 * 42, 3 * 104 + 2 * 26 + 2 * 42},
+     .build = [](QWidget *host) { tiles(host, QSize(104, 104)); }},
+};
+
+} // namespace
