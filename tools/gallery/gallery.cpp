@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -145,6 +146,16 @@ void focus(QWidget *w)
     w->window()->activateWindow();
     QApplication::setActiveWindow(w->window());
     w->setFocus(Qt::OtherFocusReason);
+}
+
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 } // namespace gallery

@@ -61,5 +61,7 @@ void press(QWidget *w);
 void release(QWidget *w);
 void click(QWidget *w);
 void focus(QWidget *w);
+// Types text into w key by key (any script).
+void type(QWidget *w, const QString &text);
 
 } // namespace gallery

@@ -1,0 +1,296 @@
+#include "features/app_dialog.h"
+
+#include "ui/app_text_style.h"
+#include "ui/glass_panel.h"
+#include "ui/icons.h"
+#include "ui/palette_scope.h"
+#include "ui/text_view.h"
+#include "ui/toast_view.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMargin = 24;
+constexpr int kPadH = 26;
+constexpr int kPadV = 22;
+constexpr int kHeaderGap = 12;
+
+// The header's close button: a muted rounded cross, tooltip "بستن".
+class CloseButton : public QWidget
+{
+public:
+    CloseButton(AppDialog *dialog, QWidget *parent) : QWidget(parent), m_dialog(dialog)
+    {
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("بستن"));
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        m_hovered = false;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_dialog->pop();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const PalettePtr pal = PaletteScope::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_hovered) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(PaletteColor::withOpacity(pal->textMuted, 0.08));
+            p.drawEllipse(QRectF(rect()));
+        }
+        Icons::paint(p, QRectF(rect()), QStringLiteral("close"), 24, pal->textMuted);
+    }
+
+private:
+    AppDialog *m_dialog;
+    bool m_hovered = false;
+};
+
+// The header icon in the accent colour.
+class HeaderIcon : public QWidget
+{
+public:
+    HeaderIcon(const QString &icon, QWidget *parent) : QWidget(parent), m_icon(icon) { setFixedSize(24, 24); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        Icons::paint(p, QRectF(rect()), m_icon, 24, PaletteScope::of(this)->accent);
+    }
+
+private:
+    QString m_icon;
+};
+
+bool isOverlayAbove(const QWidget *w)
+{
+    return qobject_cast<const ToastView *>(w) != nullptr;
+}
+
+} // namespace
+
+AppDialog::AppDialog(QWidget *window, const QString &title, const AppDialogOptions &options)
+    : QWidget(window), m_options(options)
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    window->installEventFilter(this);
+
+    m_panel = new GlassPanel(this);
+    m_panel->setRadius(28);
+    m_panel->setStrong(true);
+    m_panel->setBlur(26);
+    m_panel->setPadding(QMargins(kPadH, kPadV, kPadH, kPadV));
+
+    m_header = new QWidget(m_panel);
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (!options.icon.isEmpty()) {
+        row->addWidget(new HeaderIcon(options.icon, m_header), 0, Qt::AlignVCenter);
+        row->addSpacing(10);
+    }
+    m_title = new TextView(title, appTextStyle(19).withWeight(900).withHeight(1.3), &LauncherPalette::text, m_header);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
+    m_close = new CloseButton(this, m_header);
+    row->addWidget(m_close, 0, Qt::AlignVCenter);
+    m_panel->contentLayout()->addWidget(m_header);
+
+    if (!options.subtitle.isEmpty()) {
+        m_subtitle = new TextView(options.subtitle, appTextStyle(12.5).withHeight(1.7), &LauncherPalette::textMuted,
+                                  m_panel);
+        m_subtitle->setWrap(true);
+        m_panel->contentLayout()->addSpacing(2);
+        m_panel->contentLayout()->addWidget(m_subtitle);
+        m_panel->contentLayout()->addSpacing(4);
+    }
+    m_panel->contentLayout()->addSpacing(kHeaderGap);
+
+    m_scroll = new QScrollArea(m_panel);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; border: none; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 90); border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    m_panel->contentLayout()->addWidget(m_scroll, 1);
+
+    setGeometry(window->rect());
+    place();
+}
+
+AppDialog::~AppDialog()
+{
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+}
+
+void AppDialog::setBody(QWidget *body)
+{
+    if (m_body)
+        m_body->deleteLater();
+    m_body = body;
+    body->setAutoFillBackground(false);
+    m_scroll->setWidget(body);
+    m_scroll->widget()->setAttribute(Qt::WA_TranslucentBackground);
+    body->installEventFilter(this);
+    place();
+}
+
+void AppDialog::pop(const QVariant &value)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    try {
+        emit finished(value);
+    } catch (...) {
+    }
+    deleteLater();
+}
+
+int AppDialog::contentHeight(int innerWidth) const
+{
+    int h = 2 * kPadV + m_header->sizeHint().height();
+    if (m_subtitle)
+        h += 2 + m_subtitle->heightForWidth(innerWidth) + 4;
+    h += kHeaderGap;
+    if (m_body) {
+        const int bodyH = m_body->hasHeightForWidth() ? m_body->heightForWidth(innerWidth) : -1;
+        h += bodyH >= 0 ? bodyH : m_body->sizeHint().height();
+    }
+    return h;
+}
+
+void AppDialog::place()
+{
+    const QWidget *window = parentWidget();
+    if (!window)
+        return;
+    if (geometry() != window->rect())
+        setGeometry(window->rect());
+    const int maxW = std::max(0, window->width() - 2 * kMargin);
+    const int w = std::min(int(std::floor(m_options.width)), maxW);
+    const int maxH = std::max(0, window->height() - 2 * kMargin);
+    const int h = std::min(contentHeight(w - 2 * kPadH), maxH);
+    m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+QImage AppDialog::backdropPicture() const
+{
+    if (m_snapshotVersion == m_version && !m_snapshot.isNull())
+        return m_snapshot;
+    QWidget *window = parentWidget();
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(PaletteScope::of(this)->background);
+    {
+        QPainter p(&image);
+        window->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        // What lies under the barrier: the window's other children below this one.
+        for (QObject *child : window->children()) {
+            if (child == this)
+                break;
+            auto *w = qobject_cast<QWidget *>(child);
+            if (!w || !w->isVisible() || isOverlayAbove(w))
+                continue;
+            w->render(&p, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+        p.fillRect(image.rect(), QColor(0, 0, 0, 153));
+    }
+    m_snapshot = image;
+    m_snapshotVersion = m_version;
+    return m_snapshot;
+}
+
+void AppDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 153));
+}
+
+void AppDialog::mousePressEvent(QMouseEvent *event)
+{
+    m_barrierDown = !m_panel->geometry().contains(event->position().toPoint());
+}
+
+void AppDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool outside = !m_panel->geometry().contains(event->position().toPoint());
+    if (m_barrierDown && outside && event->button() == Qt::LeftButton)
+        pop();
+    m_barrierDown = false;
+}
+
+bool AppDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        ++m_version;
+        place();
+    } else if (watched == m_body && event->type() == QEvent::LayoutRequest) {
+        QMetaObject::invokeMethod(this, &AppDialog::place, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppDialog::showEvent(QShowEvent *)
+{
+    raise();
+    place();
+    // Focus goes into the dialog: its first focusable element, else the dialog.
+    QWidget *first = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            first = w;
+            break;
+        }
+    }
+    (first ? first : this)->setFocus(Qt::OtherFocusReason);
+}
+
+bool AppDialog::focusNextPrevChild(bool next)
+{
+    // Tab stays inside the dialog.
+    QWidget *start = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
+    QWidget *w = start;
+    for (int guard = 0; guard < 1000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            break;
+        if ((w == this || isAncestorOf(w)) && w->isVisibleTo(this) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/app_dialog.h"
+#include "features/dialog_button_style.h"
+
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// Opens a dialog over context's window. body builds the content (the dialog
+// is its parent-to-be and the way to close: dialog->pop(value)). onResult
+// gets the popped value, or an invalid QVariant when the dialog was closed by
+// its close button or the barrier. What the content edits (text controllers,
+// chosen values) belongs to the opener, which makes it before the call and
+// drops it after onResult.
+AppDialog *showAppDialog(QWidget *context, const QString &title, const std::function<QWidget *(AppDialog *)> &body,
+                         std::function<void(const QVariant &)> onResult, const AppDialogOptions &options = {});
+
+// The same, with a typed result: nothing when closed without a value.
+template <class T>
+AppDialog *showAppDialog(QWidget *context, const QString &title, const std::function<QWidget *(AppDialog *)> &body,
+                         std::function<void(std::optional<T>)> onResult, const AppDialogOptions &options = {})
+{
+    return showAppDialog(
+        context, title, body,
+        [onResult = std::move(onResult)](const QVariant &value) {
+            if (!onResult)
+                return;
+            if (value.isValid() && value.canConvert<T>())
+                onResult(value.value<T>());
+            else
+                onResult(std::nullopt);
+        },
+        options);
+}
+
+// A yes/no question (width 440): true only when the confirm button was
+// pressed; cancel, the close button and the barrier give false. A dangerous
+// confirmation shows a red filled button, otherwise the primary button.
+AppDialog *showConfirmDialog(QWidget *context, const QString &title, const QString &message, const QString &okLabel,
+                             std::function<void(bool)> onResult, bool danger = false);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/color_ref.h"
+#include "ui/glass_panel.h"
+
+#include <optional>
+
+// A figure card of the dashboard and the reports: an icon in a tinted box,
+// the label, the value (shrunk to fit, never grown) and an optional sub text.
+class KpiCard : public GlassPanel
+{
+    Q_OBJECT
+
+public:
+    KpiCard(const QString &icon, const QString &label, const QString &value, const QString &sub = QString(),
+            std::optional<ColorRef> color = std::nullopt, QWidget *parent = nullptr);
+
+    void setValue(const QString &value);
+    void setSub(const QString &sub);
+    QString value() const;
+    // The scale the value is drawn at (1 when it fits).
+    qreal valueScale() const;
+
+private:
+    QWidget *m_body;
+};

@@ -1,0 +1,95 @@
+#include "features/pill.h"
+
+#include "ui/app_text_style.h"
+#include "ui/icons.h"
+#include "ui/kit_text.h"
+#include "ui/palette_scope.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kPadH = 10;
+constexpr qreal kPadV = 4;
+constexpr qreal kIcon = 14;
+constexpr qreal kGap = 5;
+
+AppTextStyle labelStyle()
+{
+    return appTextStyle(12).withWeight(700).withHeight(1.3);
+}
+
+} // namespace
+
+Pill::Pill(const QString &label, ColorRef color, const QString &icon, bool solid, QWidget *parent)
+    : QWidget(parent), m_label(label), m_color(color), m_icon(icon), m_solid(solid)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Pill::setLabel(const QString &label)
+{
+    m_label = label;
+    updateGeometry();
+    update();
+}
+
+void Pill::setColor(ColorRef color)
+{
+    m_color = color;
+    update();
+}
+
+void Pill::setIcon(const QString &icon)
+{
+    m_icon = icon;
+    updateGeometry();
+    update();
+}
+
+void Pill::setSolid(bool solid)
+{
+    m_solid = solid;
+    update();
+}
+
+QColor Pill::color() const
+{
+    return m_color.resolve(*PaletteScope::of(this));
+}
+
+QSize Pill::sizeHint() const
+{
+    const QSizeF text = KitText::measure(m_label, labelStyle());
+    const qreal w = 2 * kPadH + (m_icon.isEmpty() ? 0 : kIcon + kGap) + text.width();
+    const qreal h = 2 * kPadV + std::max(text.height(), m_icon.isEmpty() ? 0.0 : kIcon);
+    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
+void Pill::paintEvent(QPaintEvent *)
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    const QColor c = m_color.resolve(*pal);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = std::min<qreal>(20, box.height() / 2);
+    p.setBrush(m_solid ? c : PaletteColor::withOpacity(c, 0.14));
+    p.setPen(m_solid ? Qt::NoPen : QPen(PaletteColor::withOpacity(c, 0.35), 1));
+    p.drawRoundedRect(box, radius, radius);
+
+    const QColor ink = m_solid ? pal->onAccent : c;
+    const QRectF inner = QRectF(rect()).adjusted(kPadH, kPadV, -kPadH, -kPadV);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRectF textBox = inner;
+    if (!m_icon.isEmpty()) {
+        const QRectF iconBox(rtl ? inner.right() - kIcon : inner.left(), inner.top(), kIcon, inner.height());
+        Icons::paint(p, iconBox, m_icon, kIcon, ink);
+        textBox = rtl ? inner.adjusted(0, 0, -(kIcon + kGap), 0) : inner.adjusted(kIcon + kGap, 0, 0, 0);
+    }
+    KitText::Options opt;
+    opt.align = Qt::AlignLeading | Qt::AlignVCenter;
+    KitText::paint(p, textBox.adjusted(-1, 0, 1, 0), m_label, labelStyle(), ink, opt);
+}

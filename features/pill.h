@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/color_ref.h"
+
+#include <QWidget>
+
+// A rounded label for states and counts: the colour at 14 % with a 35 %
+// border and text in the colour, or solid (filled, text in onAccent).
+class Pill : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Pill(const QString &label, ColorRef color, const QString &icon = QString(), bool solid = false,
+         QWidget *parent = nullptr);
+
+    void setLabel(const QString &label);
+    void setColor(ColorRef color);
+    void setIcon(const QString &icon);
+    void setSolid(bool solid);
+    QString label() const { return m_label; }
+    QString icon() const { return m_icon; }
+    QColor color() const;
+    bool isSolid() const { return m_solid; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+    ColorRef m_color;
+    QString m_icon;
+    bool m_solid;
+};
