@@ -134,10 +134,9 @@ AppDialog::AppDialog(QWidget *window, const QString &title, const AppDialogOptio
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; border: none; }"
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
         "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 90); border-radius: 4px; min-height: 24px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
@@ -161,7 +160,7 @@ void AppDialog::setBody(QWidget *body)
     m_body = body;
     body->setAutoFillBackground(false);
     m_scroll->setWidget(body);
-    m_scroll->widget()->setAttribute(Qt::WA_TranslucentBackground);
+    body->setAutoFillBackground(false);
     body->installEventFilter(this);
     place();
 }
@@ -208,9 +207,15 @@ void AppDialog::place()
 
 QImage AppDialog::backdropPicture() const
 {
-    if (m_snapshotVersion == m_version && !m_snapshot.isNull())
-        return m_snapshot;
+    return m_snapshot;
+}
+
+void AppDialog::refreshSnapshot()
+{
+    // Taken outside painting: rendering widgets while a paint runs is not allowed.
     QWidget *window = parentWidget();
+    if (!window)
+        return;
     QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(PaletteScope::of(this)->background);
     {
@@ -228,8 +233,8 @@ QImage AppDialog::backdropPicture() const
         p.fillRect(image.rect(), QColor(0, 0, 0, 153));
     }
     m_snapshot = image;
-    m_snapshotVersion = m_version;
-    return m_snapshot;
+    ++m_version;
+    m_panel->update();
 }
 
 void AppDialog::paintEvent(QPaintEvent *)
@@ -254,8 +259,8 @@ void AppDialog::mouseReleaseEvent(QMouseEvent *event)
 bool AppDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        ++m_version;
         place();
+        QMetaObject::invokeMethod(this, &AppDialog::refreshSnapshot, Qt::QueuedConnection);
     } else if (watched == m_body && event->type() == QEvent::LayoutRequest) {
         QMetaObject::invokeMethod(this, &AppDialog::place, Qt::QueuedConnection);
     }
@@ -266,15 +271,12 @@ void AppDialog::showEvent(QShowEvent *)
 {
     raise();
     place();
-    // Focus goes into the dialog: its first focusable element, else the dialog.
-    QWidget *first = nullptr;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            first = w;
-            break;
-        }
-    }
-    (first ? first : this)->setFocus(Qt::OtherFocusReason);
+    if (m_snapshot.isNull())
+        refreshSnapshot();
+    // The dialog takes the focus from the page under it; a field of the
+    // content that autofocuses takes it from there.
+    if (!focusWidget() || !isAncestorOf(focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 bool AppDialog::focusNextPrevChild(bool next)

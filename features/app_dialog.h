@@ -64,6 +64,7 @@ protected:
 
 private:
     void place();
+    void refreshSnapshot();
     int contentHeight(int innerWidth) const;
 
     AppDialogOptions m_options;
@@ -76,7 +77,6 @@ private:
     QWidget *m_body = nullptr;
     bool m_closing = false;
     bool m_barrierDown = false;
-    quint64 m_version = 1;
-    mutable QImage m_snapshot;
-    mutable quint64 m_snapshotVersion = 0;
+    quint64 m_version = 0;
+    QImage m_snapshot;
 };

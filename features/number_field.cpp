@@ -77,8 +77,13 @@ NumberField::NumberField(const QString &label, TextController *controller, const
     m_input->setInputMethodHints(Qt::ImhDigitsOnly);
     m_input->setHint(hint, appTextStyle(13));
     m_input->bind(controller);
+    m_lastText = m_input->text();
     m_input->installEventFilter(this);
-    connect(m_input, &QLineEdit::textChanged, this, [this] {
+    connect(m_input, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // A refused key leaves the text as it was: that is no change.
+        if (text == m_lastText)
+            return;
+        m_lastText = text;
         if (!m_onChanged)
             return;
         try {

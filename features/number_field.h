@@ -37,4 +37,5 @@ private:
     QString m_suffix;
     KitLineEdit *m_input;
     std::function<void()> m_onChanged;
+    QString m_lastText;
 };

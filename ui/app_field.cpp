@@ -83,21 +83,7 @@ private:
 class AppFieldBox : public QWidget
 {
 public:
-    explicit AppFieldBox(AppField *field) : QWidget(field), m_field(field)
-    {
-        m_effect = new LayerEffect({}, this);
-        setGraphicsEffect(m_effect);
-    }
-
-    void refreshEffect()
-    {
-        const PalettePtr pal = PaletteScope::of(this);
-        const qreal f = m_field->m_focus->value();
-        BoxShadows shadows;
-        if (f > 0)
-            shadows.append({PaletteColor::withOpacity(pal->accent, 0.22 * std::clamp(f, 0.0, 1.0)), QPointF(0, 0), 22, -2});
-        m_effect->setShadows(shadows, kRadius);
-    }
+    explicit AppFieldBox(AppField *field) : QWidget(field), m_field(field) {}
 
 protected:
     void enterEvent(QEnterEvent *) override
@@ -136,7 +122,6 @@ protected:
 
 private:
     AppField *m_field;
-    LayerEffect *m_effect;
 };
 
 AppField::AppField(const QString &label, TextController *controller, const QString &icon, QWidget *parent)
@@ -147,8 +132,11 @@ AppField::AppField(const QString &label, TextController *controller, const QStri
     m_labelFocus = new AnimatedValue(this, 180, Curve::linear(), 0.0);
     auto *box = new AppFieldBox(this);
     m_box = box;
-    connect(m_focus, &AnimatedValue::valueChanged, this, [box] {
-        box->refreshEffect();
+    // The focus glow of the box, which may reach past the field's edges.
+    m_effect = new LayerEffect({}, this);
+    setGraphicsEffect(m_effect);
+    connect(m_focus, &AnimatedValue::valueChanged, this, [this, box] {
+        refreshGlow();
         box->update();
     });
     connect(m_hover, &AnimatedValue::valueChanged, box, qOverload<>(&QWidget::update));
@@ -243,6 +231,7 @@ QSize AppField::minimumSizeHint() const
 void AppField::resizeEvent(QResizeEvent *)
 {
     layoutBox();
+    refreshGlow();
 }
 
 void AppField::showEvent(QShowEvent *)
@@ -283,8 +272,25 @@ void AppField::updateLook()
     m_focus->animateTo(focused ? 1 : 0);
     m_hover->animateTo(m_hovered ? 1 : 0);
     m_labelFocus->animateTo(focused ? 1 : 0);
-    static_cast<AppFieldBox *>(m_box)->refreshEffect();
+    refreshGlow();
     update();
+}
+
+void AppField::refreshGlow()
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    const qreal f = std::clamp(m_focus->value(), 0.0, 1.0);
+    BoxShadows shadows;
+    if (f > 0)
+        shadows.append({PaletteColor::withOpacity(pal->accent, 0.22 * f), QPointF(0, 0), 22, -2});
+    m_effect->setShadows(shadows, kRadius, QRectF(m_box->geometry()));
+}
+
+void AppField::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refreshGlow();
+    QWidget::changeEvent(event);
 }
 
 void AppField::paintEvent(QPaintEvent *)

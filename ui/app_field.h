@@ -6,6 +6,7 @@
 
 class AnimatedValue;
 class KitLineEdit;
+class LayerEffect;
 class TextController;
 
 // A labelled one-line input with a leading icon (account id, password, mobile
@@ -43,6 +44,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,6 +54,7 @@ private:
     void layoutBox();
     void updateLook();
     void applyEcho();
+    void refreshGlow();
 
     QString m_label;
     QString m_icon;
@@ -65,6 +68,7 @@ private:
     QWidget *m_box;
     KitLineEdit *m_input;
     QWidget *m_reveal = nullptr;
+    LayerEffect *m_effect;
     AnimatedValue *m_focus;      // 0..1 focused look
     AnimatedValue *m_hover;      // 0..1 hovered look
     AnimatedValue *m_labelFocus; // 0..1 label colour

@@ -13,16 +13,18 @@ GlassPanel::GlassPanel(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLay
 {
     m_layout->setContentsMargins(20, 20, 20, 20);
     m_layout->setSpacing(0);
-    m_shadow = new OuterShadow(m_radius, [this] {
-        const PalettePtr pal = PaletteScope::of(this);
-        BoxShadows shadows;
-        shadows.append({pal->isDark ? QColor(0, 0, 0, 115) : PaletteColor::withOpacity(pal->text, 0.12),
-                        QPointF(0, 24), 50, 0});
-        if (m_glow)
-            shadows.append({PaletteColor::withOpacity(*m_glow, pal->isDark ? 0.26 : 0.22), QPointF(0, 0), 40, -4});
-        return shadows;
-    }, this);
+    m_shadow = new OuterShadow(m_radius, [this] { return shadows(); }, this);
     setGraphicsEffect(m_shadow);
+}
+
+BoxShadows GlassPanel::shadows() const
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    BoxShadows out;
+    out.append({pal->isDark ? QColor(0, 0, 0, 115) : PaletteColor::withOpacity(pal->text, 0.12), QPointF(0, 24), 50, 0});
+    if (m_glow)
+        out.append({PaletteColor::withOpacity(*m_glow, pal->isDark ? 0.26 : 0.22), QPointF(0, 0), 40, -4});
+    return out;
 }
 
 void GlassPanel::setChild(QWidget *child)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/box_shadow.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QWidget>
@@ -33,6 +35,8 @@ public:
     void setNoBlur(bool noBlur);
 
     qreal radius() const { return m_radius; }
+    // The shadows outside the panel now: the drop shadow, then the glow.
+    BoxShadows shadows() const;
     bool isStrong() const { return m_strong; }
     bool noBlur() const { return m_noBlur; }
 

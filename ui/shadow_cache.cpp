@@ -125,47 +125,54 @@ void ShadowCache::paint(QPainter &p, const QRectF &shape, qreal radius, qreal si
 
     // The outer rectangle the blurred shape covers, on whole pixels.
     const QRect outer = shape.adjusted(-e, -e, e, e).toAlignedRect();
-    const bool nine = outer.width() >= 2 * corner + 1 && outer.height() >= 2 * corner + 1;
+    // Along an axis long enough, the template is cut in three and its middle
+    // stretched; along a shorter one it is made at the exact length.
+    const bool sliceX = outer.width() >= 2 * corner + 1;
+    const bool sliceY = outer.height() >= 2 * corner + 1;
+    const qreal inner = 2 * (rc + e) + kMiddle;
+    const int exactW = int(std::ceil(shape.width()));
+    const int exactH = int(std::ceil(shape.height()));
+    const Key key{radius2, sigma10, sliceX ? 0 : exactW, sliceY ? 0 : exactH, 0};
+    const QImage *mask = maskFor(key, sliceX ? inner : exactW, sliceY ? inner : exactH, r, s, e);
+    const QImage &img = *tintedFor(key, *mask, color);
+
+    struct Cut
+    {
+        int source[4];
+        int target[4];
+        int parts;
+    };
+    auto cut = [&](bool slice, int size, int from, int to) {
+        Cut c{};
+        if (slice) {
+            c = Cut{{0, corner, size - corner, size}, {from, from + corner, to - corner, to}, 3};
+        } else {
+            c = Cut{{0, size, 0, 0}, {from, to, 0, 0}, 1};
+        }
+        return c;
+    };
+    const Cut cx = cut(sliceX, img.width(), outer.left(), outer.right() + 1);
+    const Cut cy = cut(sliceY, img.height(), outer.top(), outer.bottom() + 1);
+    const int midX = corner + kMiddle / 2;
+    const int midY = corner + kMiddle / 2;
 
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     // Tinted images are kept per opaque colour; the alpha is the opacity.
     p.setOpacity(p.opacity() * color.alphaF());
-    if (nine) {
-        const qreal inner = 2 * (rc + e) + kMiddle;   // template shape size
-        const Key key{radius2, sigma10, 0, 0, 0};
-        const QImage *mask = maskFor(key, inner, inner, r, s, e);
-        const QImage &img = *tintedFor(key, *mask, color);
-        const int T = img.width();
-        const int mid = corner + kMiddle / 2;   // the stretched column and row
-        const int x0 = outer.left(), x1 = outer.left() + corner, x2 = outer.right() + 1 - corner,
-                  x3 = outer.right() + 1;
-        const int y0 = outer.top(), y1 = outer.top() + corner, y2 = outer.bottom() + 1 - corner,
-                  y3 = outer.bottom() + 1;
-        const int sx[4] = {0, corner, T - corner, T};
-        const int dx[4] = {x0, x1, x2, x3};
-        const int sy[4] = {0, corner, T - corner, T};
-        const int dy[4] = {y0, y1, y2, y3};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                const QRect target(QPoint(dx[i], dy[j]), QPoint(dx[i + 1] - 1, dy[j + 1] - 1));
-                if (target.isEmpty())
-                    continue;
-                QRectF source(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]);
-                if (i == 1)
-                    source = QRectF(mid + 0.25, source.y(), 0.5, source.height());
-                if (j == 1)
-                    source = QRectF(source.x(), mid + 0.25, source.width(), 0.5);
-                p.drawImage(QRectF(target), img, source);
-            }
+    for (int i = 0; i < cx.parts; ++i) {
+        for (int j = 0; j < cy.parts; ++j) {
+            const QRect target(QPoint(cx.target[i], cy.target[j]), QPoint(cx.target[i + 1] - 1, cy.target[j + 1] - 1));
+            if (target.isEmpty())
+                continue;
+            QRectF source(cx.source[i], cy.source[j], cx.source[i + 1] - cx.source[i], cy.source[j + 1] - cy.source[j]);
+            // The stretched middles take one column or row of identical pixels.
+            if (cx.parts == 3 && i == 1)
+                source = QRectF(midX + 0.25, source.y(), 0.5, source.height());
+            if (cy.parts == 3 && j == 1)
+                source = QRectF(source.x(), midY + 0.25, source.width(), 0.5);
+            p.drawImage(QRectF(target), img, source);
         }
-    } else {
-        const int w = int(std::ceil(shape.width()));
-        const int h = int(std::ceil(shape.height()));
-        const Key key{radius2, sigma10, w, h, 0};
-        const QImage *mask = maskFor(key, w, h, r, s, e);
-        const QImage &img = *tintedFor(key, *mask, color);
-        p.drawImage(QPointF(shape.left() - e, shape.top() - e), img);
     }
     p.restore();
 }

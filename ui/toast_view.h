@@ -26,6 +26,7 @@ public:
 
     QString message() const { return m_message; }
     ToastKind kind() const { return m_kind; }
+    QString icon() const { return m_icon; }
     // The card's rectangle in the window.
     QRect cardGeometry() const;
     // Animation value 0..1 (0 hidden, 1 resting).
