@@ -54,15 +54,20 @@ TEST(GlassPanel, ShadowsStayOutsideTheRoundedRectangle)
 TEST(GlassPanel, FillFadesLessWithoutBlur)
 {
     KitHost host(ThemeId::braxLight);
+    host.show();
     const int baseAlpha = LauncherPalette::forTheme(ThemeId::braxLight)->panel.alpha();
     for (bool noBlur : {false, true}) {
         SCOPED_TRACE(noBlur);
-        GlassPanel panel(&host.window);
-        panel.setNoBlur(noBlur);
-        panel.resize(200, 200);
+        // A bare container renders nothing of its own: only the panel in it.
+        QWidget container(&host.window);
+        container.setGeometry(0, 0, 200, 200);
+        auto *panel = new GlassPanel(&container);
+        panel->setNoBlur(noBlur);
+        panel->setGeometry(0, 0, 200, 200);
+        container.show();
         QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        panel.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        container.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         // Near the bottom-left corner the gradient has reached its end.
         const int alpha = qAlpha(image.pixel(14, 186));
         EXPECT_NEAR(alpha, baseAlpha * (noBlur ? 0.85 : 0.62), 6);
