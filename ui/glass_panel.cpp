@@ -14,6 +14,7 @@ GlassPanel::GlassPanel(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLay
     m_layout->setContentsMargins(20, 20, 20, 20);
     m_layout->setSpacing(0);
     m_shadow = new OuterShadow(m_radius, [this] { return shadows(); }, this);
+    m_shadow->setClipToShape(true);
     setGraphicsEffect(m_shadow);
 }
 

@@ -112,12 +112,10 @@ void LayerEffect::draw(QPainter *painter)
             }
             painter->drawImage(area.topLeft(), layer);
         }
-    } else if (m_scale == 1 && m_opacity >= 1) {
-        painter->restore();
-        painter->save();
-        painter->translate(m_shift);
-        drawSource(painter);
     } else {
+        // Through a picture of the widget (not drawSource()): that way it is
+        // also drawn right inside other effects and with children that have
+        // effects of their own.
         QPoint offset;
         const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);

@@ -10,8 +10,8 @@
 // Draws a widget as a layer that may reach outside its rectangle: soft box
 // shadows under it (from cached blurs), a scale about its centre, an opacity
 // and a shift. A self-painting widget hands over its paint function, which is
-// then called with the transform set (crisp at any scale); otherwise the widget
-// and its children are drawn as they are.
+// then called with the transform set (crisp at any scale); otherwise a picture
+// of the widget and its children is drawn.
 class LayerEffect : public QGraphicsEffect
 {
     Q_OBJECT

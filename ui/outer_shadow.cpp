@@ -4,6 +4,7 @@
 #include "ui/outer_shadow_painter.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -32,6 +33,12 @@ void OuterShadow::setOpacity(qreal opacity)
     if (opacity == m_opacity)
         return;
     m_opacity = opacity;
+    update();
+}
+
+void OuterShadow::setClipToShape(bool clip)
+{
+    m_clip = clip;
     update();
 }
 
@@ -68,6 +75,12 @@ void OuterShadow::draw(QPainter *painter)
     // children that have effects of their own are painted too.
     QPoint offset;
     const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (m_clip) {
+        QPainterPath shape;
+        shape.addRoundedRect(rect, m_radius, m_radius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(shape, Qt::IntersectClip);
+    }
     painter->drawPixmap(offset, picture);
     painter->restore();
 }

@@ -26,6 +26,8 @@ public:
     qreal opacity() const { return m_opacity; }
     // The shadows changed (a new palette, say): repaint and re-measure.
     void refresh();
+    // Clips the widget and its children to the rounded rectangle.
+    void setClipToShape(bool clip);
 
 protected:
     QRectF boundingRectFor(const QRectF &rect) const override;
@@ -36,4 +38,5 @@ private:
     Shadows m_shadows;
     QPointF m_shift;
     qreal m_opacity = 1;
+    bool m_clip = false;
 };

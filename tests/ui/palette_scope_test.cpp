@@ -2,7 +2,10 @@
 
 #include "core/preferences.h"
 #include "core/theme_controller.h"
+#include "support/kit_host.h"
 #include "ui/curve.h"
+#include "ui/ghost_button.h"
+#include "ui/text_view.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,4 +129,34 @@ TEST_F(PaletteScopeTest, ElementsFindTheNearestScopeAndFollowItsQtPalette)
     inner.attach(child);
     EXPECT_EQ(PaletteScope::of(grandChild)->id, ThemeId::braxDark);
     EXPECT_EQ(PaletteScope::of(&root)->id, ThemeId::braxLight);
+}
+
+TEST_F(PaletteScopeTest, EveryElementIsRepaintedInTheBlendedColours)
+{
+    // Two elements of the kit painted from the scope: after the blend both
+    // show the light palette without being told anything themselves.
+    KitHost host(ThemeId::braxDark, QSize(300, 120));
+    auto *ghost = new GhostButton(QStringLiteral("انصراف"), [] {}, 46, &host.window);
+    ghost->setGeometry(20, 20, 120, 46);
+    auto *text = new TextView(QStringLiteral("متن"), appTextStyle(14), &LauncherPalette::text, &host.window);
+    text->setGeometry(160, 20, 100, 30);
+    host.show();
+    const QImage before = host.window.grab().toImage();
+    EXPECT_EQ(before.pixelColor(5, 100), dark()->background);
+
+    host.controller.setTheme(ThemeId::braxLight);
+    host.scope->blendAnimation()->setCurrentTime(300);
+    QApplication::processEvents();
+    const QImage mid = host.window.grab().toImage();
+    const QColor midBackground = mid.pixelColor(5, 100);
+    EXPECT_GT(midBackground.red(), dark()->background.red() + 60);
+    EXPECT_LT(midBackground.red(), light()->background.red() - 60);
+
+    host.scope->blendAnimation()->setCurrentTime(600);
+    QApplication::processEvents();
+    const QImage after = host.window.grab().toImage();
+    EXPECT_EQ(after.pixelColor(5, 100), light()->background);
+    // The ghost button's inside: panel over the background, now light.
+    EXPECT_GT(after.pixelColor(30, 43).lightness(), 200);
+    EXPECT_LT(before.pixelColor(30, 43).lightness(), 60);
 }

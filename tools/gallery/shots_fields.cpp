@@ -65,24 +65,24 @@ gallery::Register shots{
      .settleMs = 300},
     {.name = QStringLiteral("fields-app-focused"), .size = {440, 130}, .build = buildFocused,
      .act = [](QWidget *host) { gallery::focus(static_cast<AppField *>(gallery::child(host, "focus"))->input()); },
-     .settleMs = 300, .alone = true},
+     .settleMs = 250, .alone = true},
     {.name = QStringLiteral("fields-otp-empty"), .size = {410, 130}, .build = buildOtp,
      .act = [](QWidget *host) { gallery::focus(static_cast<OtpField *>(gallery::child(host, "otp"))->input()); },
-     .settleMs = 500, .alone = true},
+     .settleMs = 300, .alone = true},
     {.name = QStringLiteral("fields-otp-typing"), .size = {410, 130}, .build = buildOtp,
      .act = [](QWidget *host) {
          auto *otp = static_cast<OtpField *>(gallery::child(host, "otp"));
          gallery::focus(otp->input());
          gallery::type(otp->input(), QStringLiteral("۱۲٣"));
      },
-     .settleMs = 500, .alone = true},
+     .settleMs = 300, .alone = true},
     {.name = QStringLiteral("fields-otp-full"), .size = {410, 130}, .build = buildOtp,
      .act = [](QWidget *host) {
          auto *otp = static_cast<OtpField *>(gallery::child(host, "otp"));
          gallery::focus(otp->input());
          gallery::type(otp->input(), QStringLiteral("98765"));
      },
-     .settleMs = 500, .alone = true},
+     .settleMs = 300, .alone = true},
     {.name = QStringLiteral("fields-number"), .size = {570, 120}, .build = buildNumber,
      .act = [](QWidget *host) { gallery::focus(static_cast<NumberField *>(gallery::child(host, "count"))->input()); },
      .settleMs = 200, .alone = true},

@@ -15,13 +15,13 @@ void build(QWidget *host)
 gallery::Register shots{
     {.name = QStringLiteral("toast-success"), .size = {640, 200}, .build = build,
      .act = [](QWidget *host) { Toast::show(host, QStringLiteral("جلسه با موفقیت بسته شد"), ToastKind::success); },
-     .settleMs = 500, .alone = true},
+     .settleMs = 360, .alone = true},
     {.name = QStringLiteral("toast-error"), .size = {640, 200}, .build = build,
      .act = [](QWidget *host) {
          Toast::show(host, QStringLiteral("این پیام جایگزین می‌شود"), ToastKind::info);
          toast(host, QStringLiteral("موجودی کافی نیست؛ ۲۵٬۰۰۰ تومان کم است"));
      },
-     .settleMs = 500, .alone = true},
+     .settleMs = 360, .alone = true},
     {.name = QStringLiteral("toast-info-long"), .size = {700, 240}, .build = build,
      .act = [](QWidget *host) {
          Toast::show(host,
@@ -29,7 +29,7 @@ gallery::Register shots{
                                     "لطفاً پیش از رسیدن مشتری دستگاه را آماده کن و کنترلرها را شارژ کن."),
                      ToastKind::info);
      },
-     .settleMs = 500, .alone = true},
+     .settleMs = 360, .alone = true},
 };
 
 } // namespace
