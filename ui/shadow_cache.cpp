@@ -157,7 +157,9 @@ void ShadowCache::paint(QPainter &p, const QRectF &shape, qreal radius, qreal si
     const int midY = corner + kMiddle / 2;
 
     p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Corners are drawn one to one and middles stretch uniform pixels: only a
+    // scaled painter needs smoothing.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, p.worldTransform().type() > QTransform::TxTranslate);
     // Tinted images are kept per opaque colour; the alpha is the opacity.
     p.setOpacity(p.opacity() * color.alphaF());
     for (int i = 0; i < cx.parts; ++i) {
