@@ -154,6 +154,40 @@ struct DayStats
     qint64 revenue = 0;
 };
 
+// A title of the console game catalogue.
+struct ConsoleGame
+{
+    qint64 id = 0;
+    QString name;
+
+    bool operator==(const ConsoleGame &) const = default;
+};
+
+// A stretch of a session's played seconds spent on one game; toSec is empty
+// while the game is the current one.
+struct GamePlay
+{
+    qint64 id = 0;
+    qint64 sessionId = 0;
+    QString game;
+    qint64 fromSec = 0;
+    std::optional<qint64> toSec;
+
+    bool operator==(const GamePlay &) const = default;
+};
+
+// Figures of one game over a period: distinct sessions, played seconds and
+// its share of the time revenue.
+struct GameStat
+{
+    QString game;
+    qint64 sessions = 0;
+    qint64 seconds = 0;
+    qint64 revenue = 0;
+
+    bool operator==(const GameStat &) const = default;
+};
+
 struct PaymentPart
 {
     PayMethod method = PayMethod::cash;

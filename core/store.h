@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,44 @@ struct StoreOpenOptions
 {
     // The TV wall's read-only connection: no migration, writes fail.
     bool queryOnly = false;
+};
+
+// What saveDevice keeps besides name, kind and group; without an id a
+// device is added.
+struct StoreDeviceFields
+{
+    std::optional<qint64> id;
+    std::optional<QString> note;
+    std::optional<QString> zone;
+};
+// What saveTariff takes besides name, mode, rate and rounding.
+struct StoreTariffFields
+{
+    ControllerRates controllerRates;
+    std::optional<qint64> id;
+    qint64 minimumMinutes = 0;
+    qint64 packageMinutes = 0;
+    qint64 packagePrice = 0;
+};
+
+// What startSession takes besides customer, device, limit and tariff.
+struct StoreStartSessionFields
+{
+    std::optional<QString> agentId;
+    int controllers = 1;
+    // The typed name; a registered customer's name fills it when empty.
+    std::optional<QString> customer;
+    // The start instant; the clock when empty.
+    std::optional<QDateTime> now;
+};
+// What an account close took: debt written, credit used and the amount.
+struct StoreAccountClose
+{
+    qint64 debt = 0;
+    qint64 fromCredit = 0;
+    qint64 net = 0;
+
+    bool operator==(const StoreAccountClose &) const = default;
 };
 
 // The open gamenet's database: one SQLite file per gamenet. Every read and
@@ -121,6 +160,94 @@ public:
     std::optional<SessionRow> openSessionOfDevice(qint64 deviceId);
     // One open session of the customer (the first the engine returns).
     std::optional<SessionRow> openSessionOfCustomer(qint64 customerId);
+
+    // =====================================================================
+    // Change tracking (core/store.cpp)
+    // =====================================================================
+
+    // Rows of a table inserted, changed or deleted on this connection since
+    // it opened (rolled-back changes included). A reader that keeps a copy of
+    // a table compares it to skip reading a table that has not changed.
+    quint64 tableChanges(std::string_view table) const;
+    // The row ids of the table's changes after the first `since` of them, in
+    // the order they were made (an id may repeat); none when that reaches
+    // back further than the last few dozen changes kept.
+    std::optional<std::vector<qint64>> changedRows(std::string_view table, quint64 since) const;
+    // Moves whenever another connection commits to the file (PRAGMA
+    // data_version); this connection's own commits leave it alone.
+    qint64 dataVersion();
+
+    // =====================================================================
+    // Devices, groups and tariffs (core/store.cpp)
+    // =====================================================================
+
+
+    using DeviceFields = StoreDeviceFields;
+    using TariffFields = StoreTariffFields;
+
+    // Non-archived rows by id.
+    std::vector<Device> devices();
+    std::vector<DeviceGroup> groups();
+    std::vector<Tariff> tariffs();
+    // The device when it exists and is not archived.
+    std::optional<Device> device(qint64 id);
+
+    // Adds (no id) or changes a device; answers its id.
+    qint64 saveDevice(const QString &name, DeviceKind kind, std::optional<qint64> groupId,
+                      const DeviceFields &fields = {});
+    qint64 saveGroup(const QString &name, DeviceKind kind, std::optional<qint64> tariffId, int color,
+                     std::optional<qint64> id = std::nullopt);
+    qint64 saveTariff(const QString &name, TariffMode mode, qint64 ratePerHour, qint64 roundMinutes,
+                      const TariffFields &fields = {});
+    // Refused while the device has an open session.
+    void archiveDevice(qint64 id);
+    // Into repair is refused while the device has an open session; out of
+    // repair always works.
+    void setMaintenance(qint64 id, bool on);
+    // The group's devices stay, without a group.
+    void archiveGroup(qint64 id);
+    // Groups that used the tariff are left without a default tariff.
+    void archiveTariff(qint64 id);
+
+    // =====================================================================
+    // Play sessions (core/store.cpp)
+    // =====================================================================
+
+    using StartSessionFields = StoreStartSessionFields;
+    using AccountClose = StoreAccountClose;
+
+
+    // Closed sessions, newest start first; of one device when given, started
+    // at or after `from` when given.
+    std::vector<SessionRow> closedSessions(std::optional<qint64> deviceId, int limit,
+                                           const std::optional<QDateTime> &from = std::nullopt);
+    // Closed sessions started in [from, to) and counter sales made in it.
+    DayStats dayStats(const QDateTime &from, const QDateTime &to);
+    // dayStats' minutes plus the played time of the open sessions started in
+    // [from, to), counted up to now (or to their pause).
+    qint64 playedMinutes(const QDateTime &from, const QDateTime &to, const QDateTime &now);
+
+    // Answers the new session's id.
+    qint64 startSession(std::optional<qint64> customerId, qint64 deviceId, std::optional<qint64> limitMinutes,
+                        const Tariff &tariff, const StartSessionFields &fields = {});
+    void pauseSession(qint64 sessionId);
+    void resumeSession(qint64 sessionId, const std::optional<QDateTime> &now = std::nullopt);
+    // A session without a limit gets a limit of the given minutes.
+    void extendSession(qint64 sessionId, qint64 minutes);
+    // A closed or missing session is left alone without an error.
+    void setSessionLimit(qint64 sessionId, qint64 minutes);
+    void moveSession(qint64 sessionId, qint64 targetDeviceId);
+    void setControllers(qint64 sessionId, int count);
+    // Closes at `at` (the clock when empty) with the payment split over
+    // `parts`; answers the amount. The payer is customerId, or else the
+    // session's own customer.
+    qint64 closeSession(qint64 sessionId, std::optional<qint64> customerId, qint64 discount, const QString &note,
+                        const std::vector<PaymentPart> &parts, const std::optional<QDateTime> &at = std::nullopt);
+    // Closes a customer's session on the customer's account: credit up to the
+    // balance, the rest as debt.
+    AccountClose closeSessionToAccount(qint64 sessionId, const std::optional<QString> &note, const QDateTime &now);
+    // Calls onSessionClosed; its errors are dropped.
+    void notifySessionClosed(qint64 sessionId);
 
     // =====================================================================
     // Devices, groups, tariffs, sessions and the floor (core/store_floor.cpp)
@@ -295,6 +422,25 @@ public:
     // Console games and game statistics (core/store_games.cpp)
     // =====================================================================
 
+    // Non-archived catalogue games ordered by name.
+    std::vector<ConsoleGame> consoleGames();
+    // The id of the non-archived game of that name (any letter case), made
+    // when missing.
+    qint64 addConsoleGame(const QString &name);
+    void archiveConsoleGame(qint64 id);
+    // The session's plays ordered by id.
+    std::vector<GamePlay> sessionGames(qint64 sessionId);
+    // The session's newest play that has not ended.
+    std::optional<GamePlay> currentGame(qint64 sessionId);
+    // Makes the name the current game of an open console session; an empty
+    // name ends the current game without starting another.
+    void setSessionGame(qint64 sessionId, const QString &name);
+    // Per-game figures over the plays of the sessions started in [from, to),
+    // of one device when given; open sessions count up to now. Most played
+    // first.
+    std::vector<GameStat> gameStats(const QDateTime &from, const QDateTime &to, const QDateTime &now,
+                                    std::optional<qint64> deviceId = std::nullopt);
+
     // =====================================================================
     // Agents, agent events and live apps (core/store_agents.cpp)
     // =====================================================================
@@ -345,6 +491,16 @@ private:
     std::unique_ptr<SqlDatabase> m_db;
     QString m_path;
     bool m_queryOnly = false;
+    // Row changes per table, counted by the connection's update hook, with
+    // the row ids of the latest ones.
+    struct TableChanges
+    {
+        std::string table;
+        quint64 count = 0;
+        std::deque<qint64> recent; // the row ids of changes count - size + 1 .. count
+    };
+    std::vector<TableChanges> m_tableChanges;
+    static void rowChanged(void *store, int op, const char *database, const char *table, qint64 rowid);
 
     // ---- private state of core/store_floor.cpp ----
 
@@ -373,6 +529,10 @@ private:
 QString onlyDigits(const QString &text);
 // Ten ASCII digits, not all equal, with a matching check digit.
 bool isValidNationalId(const QString &digits);
+
+// A console game name as stored and compared: outer white space removed,
+// inner runs made one space, at most 60 characters.
+QString normalizeGameName(const QString &name);
 
 // A groups row as a DeviceGroup.
 DeviceGroup groupFromRow(const SqlRow &row);
