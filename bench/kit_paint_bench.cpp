@@ -1,16 +1,35 @@
-// Costs of the kit's painting: a cached shadow, a first blur, the backdrop
-// blur a dialog makes when it opens, a palette blend step and a glass card.
+// Costs of the kit's painting.
+//
+// Pieces: a cached shadow, a first blur, the backdrop blur a dialog makes when
+// it opens, a palette blend step and a glass card.
+//
+// Whole window: full repaints of a 1280 × 800 window made of the kit (the art
+// backdrop, the title bar, glass panels with buttons and a glass map with
+// twelve device tiles), steady and on every step of a theme blend, with the
+// shadow-blur cache warm or emptied before each frame.
 #include "core/launcher_palette.h"
 #include "core/theme_controller.h"
+#include "features/device_tile.h"
 #include "features/kpi_card.h"
 #include "features/text_format.h"
 #include "ui/app_fonts.h"
+#include "ui/art_backdrop.h"
 #include "ui/blur.h"
+#include "ui/ghost_button.h"
+#include "ui/glass_panel.h"
 #include "ui/palette_scope.h"
+#include "ui/primary_button.h"
 #include "ui/shadow_cache.h"
+#include "ui/title_bar.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +102,185 @@ void BM_KpiCardRender(benchmark::State &state)
     }
 }
 BENCHMARK(BM_KpiCardRender);
+
+} // namespace
+
+
+namespace {
+
+const QDateTime now(QDate(2026, 12, 17), QTime(20, 0), QTimeZone("Asia/Tehran"));
+
+SessionRow session(qint64 playedSec, std::optional<qint64> limitMin, bool paused = false)
+{
+    SessionRow s;
+    s.id = 1;
+    s.tariff.mode = TariffMode::hourly;
+    s.tariff.ratePerHour = 60000;
+    s.startedAt = now.addSecs(-playedSec);
+    s.limitMinutes = limitMin;
+    if (paused) {
+        s.status = SessionStatus::paused;
+        s.pausedAt = now;
+    }
+    return s;
+}
+
+// The window under test, built once per benchmark.
+struct Window
+{
+    ThemeController controller{nullptr};
+    PaletteScope scope{&controller};
+    QWidget root;
+
+    Window()
+    {
+        root.setLayoutDirection(Qt::RightToLeft);
+        scope.attach(&root);
+        root.resize(1280, 800);
+
+        auto *art = new ArtBackdrop(0.8, &root);
+        art->setGeometry(root.rect());
+        auto *column = new QVBoxLayout(art);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(new AppTitleBar);
+
+        auto *body = new QHBoxLayout;
+        body->setContentsMargins(20, 8, 20, 20);
+        body->setSpacing(20);
+        column->addLayout(body, 1);
+
+        // Sidebar: a strong glass panel of ghost buttons.
+        auto *side = new GlassPanel;
+        side->setStrong(true);
+        side->setRadius(28);
+        side->setFixedWidth(230);
+        for (const char *label : {"داشبورد", "سالن", "دستگاه ها", "جلسه ها", "بوفه", "مشتریان", "تنظیمات"})
+            side->contentLayout()->addWidget(new GhostButton(QString::fromUtf8(label), [] {}));
+        side->contentLayout()->addStretch(1);
+        body->addWidget(side);
+
+        auto *main = new QVBoxLayout;
+        main->setSpacing(20);
+        body->addLayout(main, 1);
+
+        // The map: twelve tiles in every state.
+        auto *map = new GlassPanel;
+        map->setRadius(28);
+        auto *grid = new QGridLayout;
+        grid->setSpacing(22);
+        map->contentLayout()->addLayout(grid);
+        const std::optional<SessionRow> sessions[] = {
+            std::nullopt,           session(3725, std::nullopt), session(1800, 90),  session(3400, 60),
+            session(2400, 60, true), session(3900, 60),          std::nullopt,       session(600, std::nullopt),
+            session(120, 30),        std::nullopt,               session(5000, 120), session(3500, 60)};
+        for (int i = 0; i < 12; ++i) {
+            Device d;
+            d.id = i + 1;
+            d.name = QStringLiteral("کامپیوتر %1").arg(i + 1);
+            d.kind = i % 4 == 1 ? DeviceKind::console : DeviceKind::pc;
+            d.maintenance = i == 9;
+            auto *tile = new DeviceTile;
+            tile->setFixedSize(156, 112);
+            tile->setDevice(d);
+            tile->setSession(sessions[i]);
+            tile->setNow(now);
+            tile->setAgentConnected(i % 3 == 0);
+            if (i == 4)
+                tile->setHealthAlert(QStringLiteral("دمای پردازنده بالا است"));
+            grid->addWidget(tile, i / 4, i % 4);
+        }
+        main->addWidget(map, 1);
+
+        // Actions under the map.
+        auto *actions = new GlassPanel;
+        actions->setRadius(24);
+        auto *row = new QHBoxLayout;
+        row->addWidget(new PrimaryButton(QStringLiteral("شروع جلسه"), [] {}));
+        row->addWidget(new PrimaryButton(QStringLiteral("فروش بوفه"), [] {}));
+        row->addWidget(new GhostButton(QStringLiteral("گزارش امروز"), [] {}));
+        actions->contentLayout()->addLayout(row);
+        main->addWidget(actions);
+
+        root.show();
+        QCoreApplication::processEvents();
+        root.repaint();
+    }
+
+    // Every element of the window paints again (what a palette change does,
+    // without the change).
+    void fullRepaint()
+    {
+        root.update();
+        for (QWidget *child : root.findChildren<QWidget *>())
+            child->update();
+        root.repaint();
+    }
+
+    // One step of a theme blend: the palette moves on, the window repaints.
+    // Blends run forth and back between the two themes.
+    void blendStep(int step)
+    {
+        constexpr int stepsPerBlend = 36; // 600 ms at 60 frames per second
+        const int at = step % stepsPerBlend;
+        if (at == 0)
+            controller.setTheme(controller.id() == ThemeId::braxDark ? ThemeId::braxLight : ThemeId::braxDark);
+        scope.blendAnimation()->setCurrentTime((at + 1) * PaletteScope::blendMs / stepsPerBlend);
+        root.repaint();
+    }
+};
+
+Window &window()
+{
+    static Window w;
+    return w;
+}
+
+void BM_FullRepaint(benchmark::State &state)
+{
+    Window &w = window();
+    w.fullRepaint();
+    for (auto _ : state)
+        w.fullRepaint();
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_BlendFrameWarm(benchmark::State &state)
+{
+    Window &w = window();
+    // Warm every cache over two whole blends first.
+    int step = 0;
+    for (; step < 72; ++step)
+        w.blendStep(step);
+    for (auto _ : state)
+        w.blendStep(step++);
+}
+BENCHMARK(BM_BlendFrameWarm)->Unit(benchmark::kMillisecond);
+
+void BM_BlendFrameColdShadows(benchmark::State &state)
+{
+    Window &w = window();
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShadowCache::clear();
+        state.ResumeTiming();
+        w.blendStep(step++);
+    }
+}
+BENCHMARK(BM_BlendFrameColdShadows)->Unit(benchmark::kMillisecond);
+
+// The backdrop's own layer at window size: what each blend step adds for it.
+void BM_BackdropLayer(benchmark::State &state)
+{
+    Window &w = window();
+    QImage img(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&img);
+        ArtBackdrop::paintLayer(p, QSizeF(1280, 800), w.scope.palette(), 0.8);
+    }
+}
+BENCHMARK(BM_BackdropLayer)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,15 +5,17 @@
 #include "features/text_format.h"
 #include "ui/app_text_style.h"
 #include "ui/icons.h"
-#include "ui/kit_text.h"
 #include "ui/layer_effect.h"
 #include "ui/palette_scope.h"
 
+#include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QTextLayout>
 #include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -72,7 +74,98 @@ DeviceTile::Look lerpLook(const DeviceTile::Look &a, const DeviceTile::Look &b, 
 
 } // namespace
 
-DeviceTile::DeviceTile(QWidget *parent) : QWidget(parent), m_now(Clock::now())
+// Lines laid out once (shaping is the dear part of drawing text) and drawn in
+// any colour afterwards; placed as the kit's text setter places them.
+struct DeviceTile::TextCache
+{
+    struct Line
+    {
+        std::unique_ptr<QTextLayout> layout;
+        qreal width = 0;     // natural width of the line
+        qreal left = 0;      // the line's own offset inside its layout
+        qreal ascent = 0;
+        qreal baseline = 0;  // from the top of the line box
+    };
+    std::unordered_map<QString, Line> lines;
+
+    const Line &line(const QString &text, const QFont &font, qreal lineHeight, qreal width, Qt::LayoutDirection dir,
+                     bool elide)
+    {
+        const QString key = text + QChar(0x1f) + font.key() + QChar(0x1f) + QString::number(lineHeight) +
+                            QChar(0x1f) + QString::number(width) + QChar(0x1f) + QString::number(int(dir)) +
+                            (elide ? QLatin1Char('e') : QLatin1Char('n'));
+        auto it = lines.find(key);
+        if (it != lines.end())
+            return it->second;
+        if (lines.size() > 64)
+            lines.clear();
+        const QFontMetricsF fm(font);
+        QString shown = text;
+        if (elide && fm.horizontalAdvance(text) > width + 0.5)
+            shown = fm.elidedText(text, Qt::ElideRight, width);
+        Line l;
+        l.layout = std::make_unique<QTextLayout>(shown, font);
+        QTextOption opt;
+        opt.setTextDirection(dir);
+        opt.setWrapMode(QTextOption::NoWrap);
+        opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        l.layout->setTextOption(opt);
+        l.layout->setCacheEnabled(true);
+        l.layout->beginLayout();
+        QTextLine tl = l.layout->createLine();
+        if (tl.isValid()) {
+            tl.setLineWidth(1e6);
+            tl.setPosition(QPointF(0, 0));
+        }
+        l.layout->endLayout();
+        if (tl.isValid()) {
+            l.width = tl.naturalTextWidth();
+            l.left = tl.naturalTextRect().left();
+            l.ascent = tl.ascent();
+        }
+        const qreal a = fm.ascent();
+        const qreal d = fm.descent();
+        l.baseline = a + d > 0 ? lineHeight * a / (a + d) : lineHeight * 0.8;
+        return lines.emplace(key, std::move(l)).first->second;
+    }
+
+    // One line of text in a style, vertically centred in rect, at the visual
+    // right or left edge of rect.
+    void text(QPainter &p, const QRectF &rect, const QString &text, const AppTextStyle &style, const QColor &colour,
+              Qt::LayoutDirection dir, bool right)
+    {
+        if (text.isEmpty() || colour.alpha() == 0 || rect.width() <= 0)
+            return;
+        const qreal lh = style.lineHeight();
+        const Line &l = line(text, style.font(), lh, rect.width(), dir, true);
+        if (l.layout->lineCount() == 0)
+            return;
+        const qreal top = rect.top() + (rect.height() - lh) / 2;
+        const qreal x = right ? rect.right() - l.width : rect.left();
+        p.setPen(colour);
+        l.layout->draw(&p, QPointF(x - l.left, top + l.baseline - l.ascent));
+    }
+
+    // An icon glyph centred in rect, as the icon table draws it.
+    void icon(QPainter &p, const QRectF &rect, const QString &name, qreal size, const QColor &colour)
+    {
+        if (colour.alpha() == 0)
+            return;
+        const QFont font = Icons::font(size);
+        const Line &l = line(Icons::glyph(name), font, size, 1e6, Qt::LeftToRight, false);
+        if (l.layout->lineCount() == 0)
+            return;
+        const QFontMetricsF fm(font);
+        const qreal x = rect.center().x() - fm.horizontalAdvance(l.layout->text()) / 2;
+        const qreal baseline = rect.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
+        p.setPen(colour);
+        l.layout->draw(&p, QPointF(x - l.left, baseline - l.ascent));
+    }
+};
+
+DeviceTile::~DeviceTile() = default;
+
+DeviceTile::DeviceTile(QWidget *parent) : QWidget(parent), m_now(Clock::now()), m_texts(std::make_unique<TextCache>())
 {
     m_effect = new LayerEffect([this](QPainter &p) { paintCard(p); }, this);
     setGraphicsEffect(m_effect);
@@ -218,8 +311,9 @@ DeviceTile::Look DeviceTile::look() const
 void DeviceTile::refreshLook()
 {
     const DeviceState s = state();
-    if (m_lookState && *m_lookState != s && PaletteScope::scopeOf(this)) {
-        // A new state: its look comes in from the one on screen.
+    // A new state on screen: its look comes in from the one shown. Before the
+    // tile is shown its first data simply stands.
+    if (m_lookState && *m_lookState != s && isVisible() && PaletteScope::scopeOf(this)) {
         m_fromLook = look();
         m_lookAnim.stop();
         m_lookAnim.start();
@@ -322,10 +416,48 @@ void DeviceTile::paintEvent(QPaintEvent *)
     paintCard(p);
 }
 
+DeviceTile::CardKey DeviceTile::cardKey(const Look &look, qreal dpr) const
+{
+    CardKey key;
+    key.palette = PaletteScope::of(this);
+    key.size = size();
+    key.dpr = dpr;
+    key.direction = layoutDirection();
+    key.fill = look.fillStart.rgba();
+    key.border = look.border.rgba();
+    key.borderWidth = look.borderWidth;
+    key.state = state();
+    key.kind = m_device.kind;
+    key.name = m_device.name;
+    key.session = m_session.has_value();
+    key.line1 = m_session ? clockText() : idleText();
+    key.line2 = amountText();
+    key.agent = m_agentConnected;
+    key.health = !m_healthAlert.isEmpty();
+    return key;
+}
+
 void DeviceTile::paintCard(QPainter &p)
 {
-    const PalettePtr pal = PaletteScope::of(this);
     const Look l = look();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    CardKey key = cardKey(l, dpr);
+    if (!(key == m_cardKey) || m_card.isNull()) {
+        const QSize px = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+        if (m_card.size() != px)
+            m_card = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        m_card.setDevicePixelRatio(dpr);
+        m_card.fill(Qt::transparent);
+        QPainter cp(&m_card);
+        renderCard(cp, l);
+        m_cardKey = std::move(key);
+    }
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), m_card);
+}
+
+void DeviceTile::renderCard(QPainter &p, const Look &l)
+{
+    const PalettePtr pal = PaletteScope::of(this);
     const DeviceState s = state();
     const QColor c = roleColor(*pal, s);
     p.save();
@@ -347,30 +479,27 @@ void DeviceTile::paintCard(QPainter &p)
     p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
 
     const Parts parts = this->parts();
-    KitText::Options start;
-    start.align = Qt::AlignLeading | Qt::AlignVCenter;
-    start.direction = layoutDirection();
+    const Qt::LayoutDirection dir = layoutDirection();
+    // Texts stand at the start edge: the right one, right to left.
+    const bool startRight = dir == Qt::RightToLeft;
+    TextCache &t = *m_texts;
 
-    Icons::paint(p, parts.kindIcon, kindIcon(m_device.kind), 18, pal->text);
-    KitText::paint(p, parts.name, m_device.name, nameStyle(), pal->text, start);
+    t.icon(p, parts.kindIcon, kindIcon(m_device.kind), 18, pal->text);
+    t.text(p, parts.name, m_device.name, nameStyle(), pal->text, dir, startRight);
     if (!m_healthAlert.isEmpty())
-        Icons::paint(p, parts.alertIcon, QStringLiteral("warning"), 16, pal->warning);
+        t.icon(p, parts.alertIcon, QStringLiteral("warning"), 16, pal->warning);
     if (m_agentConnected)
-        Icons::paint(p, parts.agentIcon, QStringLiteral("lan"), 14, pal->success);
+        t.icon(p, parts.agentIcon, QStringLiteral("lan"), 14, pal->success);
 
-    Icons::paint(p, parts.stateIcon, stateIcon(s), 14, c);
-    KitText::paint(p, parts.stateLabel, label(s), stateStyle(), c, start);
+    t.icon(p, parts.stateIcon, stateIcon(s), 14, c);
+    t.text(p, parts.stateLabel, label(s), stateStyle(), c, dir, startRight);
 
     if (m_session) {
         // The clock reads left to right and stands at the start edge.
-        KitText::Options clock;
-        clock.direction = Qt::LeftToRight;
-        clock.align = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
-                      Qt::AlignVCenter;
-        KitText::paint(p, parts.bottom1, clockText(), clockStyle(), pal->text, clock);
-        KitText::paint(p, parts.bottom2, amountText(), amountStyle(), pal->textMuted, start);
+        t.text(p, parts.bottom1, clockText(), clockStyle(), pal->text, Qt::LeftToRight, startRight);
+        t.text(p, parts.bottom2, amountText(), amountStyle(), pal->textMuted, dir, startRight);
     } else {
-        KitText::paint(p, parts.bottom1, idleText(), idleStyle(), pal->textMuted, start);
+        t.text(p, parts.bottom1, idleText(), idleStyle(), pal->textMuted, dir, startRight);
     }
     p.restore();
 }

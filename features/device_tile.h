@@ -4,9 +4,11 @@
 #include "core/models.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class LayerEffect;
@@ -31,6 +33,7 @@ public:
     static inline const QString alertTooltipPrefix = QStringLiteral("هشدار سلامت: ");
 
     explicit DeviceTile(QWidget *parent = nullptr);
+    ~DeviceTile() override;
 
     void setDevice(const Device &device);
     void setSession(const std::optional<SessionRow> &session);
@@ -84,6 +87,25 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // The card as last drawn, kept while nothing it shows changes.
+    struct CardKey
+    {
+        PalettePtr palette;
+        QSize size;
+        qreal dpr = 1;
+        Qt::LayoutDirection direction = Qt::RightToLeft;
+        QRgb fill = 0;
+        QRgb border = 0;
+        qreal borderWidth = 0;
+        DeviceState state = DeviceState::free;
+        DeviceKind kind = DeviceKind::pc;
+        QString name, line1, line2;
+        bool session = false, agent = false, health = false;
+        bool operator==(const CardKey &) const = default;
+    };
+    CardKey cardKey(const Look &look, qreal dpr) const;
+    void renderCard(QPainter &p, const Look &look);
+
     struct Parts
     {
         QRectF kindIcon, name, alertIcon, agentIcon, stateIcon, stateLabel, bottom1, bottom2;
@@ -103,4 +125,9 @@ private:
     std::optional<DeviceState> m_lookState;
     Look m_fromLook;
     QVariantAnimation m_lookAnim;
+    QImage m_card;
+    CardKey m_cardKey;
+    // Shaped lines and icon glyphs, kept across repaints.
+    struct TextCache;
+    std::unique_ptr<TextCache> m_texts;
 };

@@ -161,6 +161,10 @@ TEST_F(DeviceTileTest, ClocksMoveWithTheTick)
 
 TEST_F(DeviceTileTest, WarningTurnsIntoOvertimeWithAnimatedLook)
 {
+    // Data given before the tile is shown stands at once.
+    tile->setSession(sessionPlayed(3400, 60));
+    EXPECT_NE(tile->lookAnimation()->state(), QAbstractAnimation::Running);
+
     show(device(), sessionPlayed(3400, 60));
     ASSERT_EQ(tile->state(), DeviceState::warning);
     tile->setNow(t0.addSecs(200));
@@ -169,7 +173,8 @@ TEST_F(DeviceTileTest, WarningTurnsIntoOvertimeWithAnimatedLook)
     tile->setNow(t0.addSecs(205));
     EXPECT_EQ(tile->clockText(), QStringLiteral("۰۱:۰۰:۰۵"));
 
-    // free -> warning: the border thickens over 220 ms.
+    // free -> warning on screen: the border thickens over 220 ms.
+    host.show();
     show(device(), std::nullopt);
     tile->setSession(sessionPlayed(3400, 60));
     QVariantAnimation *anim = tile->lookAnimation();
