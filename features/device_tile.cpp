@@ -1,6 +1,7 @@
 #include "features/device_tile.h"
 
 #include "core/clock.h"
+#include "core/floor_controller.h"
 #include "core/pricing.h"
 #include "features/text_format.h"
 #include "ui/app_text_style.h"
@@ -179,10 +180,36 @@ DeviceTile::DeviceTile(QWidget *parent) : QWidget(parent), m_now(Clock::now()), 
     refreshLook();
 }
 
+DeviceTile::DeviceTile(FloorController *floor, const Device &device, QWidget *parent) : DeviceTile(parent)
+{
+    m_floor = floor;
+    m_device = device;
+    if (floor) {
+        connect(floor, &FloorController::nowChanged, this, [this] { readFloor(); });
+        connect(floor, &FloorController::changed, this, [this] { readFloor(); });
+    }
+    readFloor();
+}
+
+void DeviceTile::readFloor()
+{
+    if (!m_floor)
+        return;
+    m_now = m_floor->now();
+    const SessionRow *session = m_floor->sessionOf(m_device.id);
+    m_session = session ? std::optional<SessionRow>(*session) : std::nullopt;
+    m_agentConnected = m_floor->onlineDevices().contains(m_device.id);
+    m_healthAlert = m_floor->deviceAlerts().value(m_device.id);
+    refreshLook();
+}
+
 void DeviceTile::setDevice(const Device &device)
 {
     m_device = device;
-    refreshLook();
+    if (m_floor)
+        readFloor();
+    else
+        refreshLook();
 }
 
 void DeviceTile::setSession(const std::optional<SessionRow> &session)

@@ -5,21 +5,25 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
+class FloorController;
 class LayerEffect;
 
 // The card of one device on the flat map: kind and name, agent and health
 // icons, the live state, and for a running session its clock and amount.
 // It takes no input; its host places it, handles taps and drags and dims it.
 //
-// The host feeds it what it shows: the device, its open session or none, the
-// clock's time (once a second), whether the device's agent is connected and
-// the text of its PC's health alerts (empty when there are none).
+// Given the floor controller and the device, it reads the device's open
+// session, the agent and health flags and the time from the controller, and
+// redraws on every tick of the controller's clock. The setters below serve
+// hosts that feed it themselves; the host gives it the new device row after
+// each reload.
 class DeviceTile : public QWidget
 {
     Q_OBJECT
@@ -33,6 +37,7 @@ public:
     static inline const QString alertTooltipPrefix = QStringLiteral("هشدار سلامت: ");
 
     explicit DeviceTile(QWidget *parent = nullptr);
+    DeviceTile(FloorController *floor, const Device &device, QWidget *parent = nullptr);
     ~DeviceTile() override;
 
     void setDevice(const Device &device);
@@ -114,7 +119,10 @@ private:
     Look targetLook(DeviceState state) const;
     void refreshLook();
     void updateEffect();
+    // Reads the device's session, flags and the time from the controller.
+    void readFloor();
 
+    QPointer<FloorController> m_floor;
     Device m_device;
     std::optional<SessionRow> m_session;
     QDateTime m_now;

@@ -248,3 +248,72 @@ TEST_F(DeviceTileTest, DrawsBorderAndGlowInTheStateColour)
     const QColor bg = img.pixelColor(2, 2);
     EXPECT_GT(glow.red(), bg.red() + 10);
 }
+
+// ---- fed by the floor controller ----
+
+#include "core/floor_controller.h"
+#include "core/hall_fixture.h"
+
+namespace {
+
+class DeviceTileOnFloorTest : public HallTest
+{
+protected:
+    void SetUp() override
+    {
+        HallTest::SetUp();
+        host.setLayoutDirection(Qt::RightToLeft);
+        scope.attach(&host);
+        host.resize(260, 200);
+        tariffId = hourly(60000, {}, 15);
+        pc = addDevice(QStringLiteral("کامپیوتر ۱"));
+        floor = std::make_unique<FloorController>(*store);
+    }
+
+    const Device &deviceRow() const
+    {
+        for (const Device &d : floor->devices())
+            if (d.id == pc)
+                return d;
+        throw std::runtime_error("no device");
+    }
+
+    ThemeController controller{nullptr};
+    PaletteScope scope{&controller};
+    QWidget host;
+    qint64 tariffId = 0;
+    qint64 pc = 0;
+    std::unique_ptr<FloorController> floor;
+};
+
+} // namespace
+
+TEST_F(DeviceTileOnFloorTest, ReadsSessionFlagsAndClockFromTheController)
+{
+    auto *tile = new DeviceTile(floor.get(), deviceRow(), &host);
+    EXPECT_EQ(tile->state(), DeviceState::free);
+    EXPECT_EQ(tile->idleText(), QStringLiteral("برای شروع کلیک کن"));
+
+    // A session with a 60-minute limit started through the controller.
+    ASSERT_FALSE(floor->run([&] { store->startSession(std::nullopt, pc, 60, tariff(tariffId)); }));
+    EXPECT_EQ(tile->state(), DeviceState::busy);
+    EXPECT_EQ(tile->clockText(), QStringLiteral("۰۱:۰۰:۰۰"));
+
+    // Each tick of the controller's clock moves it.
+    clock.advanceSeconds(3400);
+    floor->tick();
+    EXPECT_EQ(tile->state(), DeviceState::warning);
+    EXPECT_EQ(tile->clockText(), QStringLiteral("۰۰:۰۳:۲۰"));
+    clock.advanceSeconds(201);
+    floor->tick();
+    EXPECT_EQ(tile->state(), DeviceState::overtime);
+    EXPECT_EQ(tile->clockText(), QStringLiteral("۰۱:۰۰:۰۱"));
+    EXPECT_EQ(tile->amountText(), QStringLiteral("۷۵٬۰۰۰ تومان"));
+
+    // The agent link's flags are read on the next tick.
+    floor->setOnlineDevices({pc});
+    floor->setDeviceAlerts({{pc, QStringLiteral("دمای پردازنده بالا است")}});
+    floor->tick();
+    EXPECT_TRUE(tile->showsAgent());
+    EXPECT_TRUE(tile->showsHealthAlert());
+}
