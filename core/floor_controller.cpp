@@ -4,8 +4,6 @@
 #include "core/pricing.h"
 #include "core/store.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <exception>
 
@@ -182,16 +180,9 @@ void FloorController::indexSnapshot()
     }
 }
 
-qint64 FloorController::changeCount() const
-{
-    if (!m_store.isOpen())
-        return 0;
-    return sqlite3_total_changes(m_store.db().handle());
-}
-
 std::optional<QString> FloorController::run(const std::function<void()> &action)
 {
-    const qint64 before = changeCount();
+    const quint64 before = m_store.commits();
     std::optional<QString> failure;
     try {
         action();
@@ -203,7 +194,7 @@ std::optional<QString> FloorController::run(const std::function<void()> &action)
     if (failure) {
         // The operation may have committed before it failed (a hook after
         // its write, say): then the screens must still see the new state.
-        if (changeCount() != before) {
+        if (m_store.commits() != before) {
             try {
                 reload();
             } catch (...) {

@@ -79,8 +79,8 @@ public:
     // after the others were read and the listeners told of what changed.
     void reload();
     // Runs one store operation and reloads: answers none on success, else the
-    // text to show. A refusal leaves the snapshot alone unless the operation
-    // had already written something before it failed.
+    // text to show. A failure leaves the snapshot alone unless the operation
+    // had committed a change before it failed.
     std::optional<QString> run(const std::function<void()> &action);
 
     // The clock's step: updates now, then checks the sessions' limits.
@@ -111,9 +111,6 @@ signals:
     void notices(const FloorNotice &notice);
 
 private:
-    // Rows written on the connection so far; tells whether an operation that
-    // failed had written anything.
-    qint64 changeCount() const;
     void deliver(const FloorNotice &notice);
     void indexSnapshot();
     // The customer list with the given rows read again.

@@ -359,6 +359,13 @@ BraxStore::BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool 
             rowChanged(store, op, database, table, rowid);
         },
         this);
+    sqlite3_commit_hook(
+        m_db->handle(),
+        [](void *store) {
+            ++static_cast<BraxStore *>(store)->m_commits;
+            return 0;
+        },
+        this);
 }
 
 BraxStore::~BraxStore()

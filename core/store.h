@@ -176,6 +176,9 @@ public:
     // Moves whenever another connection commits to the file (PRAGMA
     // data_version); this connection's own commits leave it alone.
     qint64 dataVersion();
+    // Write transactions committed on this connection since it opened (each
+    // write outside BEGIN counts as one).
+    quint64 commits() const { return m_commits; }
 
     // =====================================================================
     // Devices, groups and tariffs (core/store.cpp)
@@ -500,6 +503,7 @@ private:
         std::deque<qint64> recent; // the row ids of changes count - size + 1 .. count
     };
     std::vector<TableChanges> m_tableChanges;
+    quint64 m_commits = 0;
     static void rowChanged(void *store, int op, const char *database, const char *table, qint64 rowid);
 
     // ---- private state of core/store_floor.cpp ----

@@ -122,7 +122,16 @@ TEST_F(FloorTest, RunTurnsFailuresIntoTexts)
               }),
               u("عملیات انجام نشد؛ دوباره تلاش کن"));
     EXPECT_EQ(floor.run([] { throw std::runtime_error("boom"); }), u("عملیات انجام نشد؛ دوباره تلاش کن"));
+    // Written, then refused inside the transaction: rolled back, no reload.
+    EXPECT_EQ(floor.run([&] {
+                  store->transaction([&] {
+                      store->saveDevice(QStringLiteral("PC-9"), DeviceKind::pc, std::nullopt);
+                      throw StoreException(u("نه"));
+                  });
+              }),
+              u("نه"));
     EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(floor.devices().size(), 2u);
     EXPECT_EQ(floor.sessions().size(), 1u);
 }
 
@@ -415,10 +424,23 @@ TEST(StoreChanges, TablesCountTheirRowChanges)
     }),
                  StoreException);
     EXPECT_EQ(store->tableChanges("devices"), devices + 4);
-    for (int i = 0; i < 100; ++i)
+    // Commits: one per write outside a transaction, one per transaction,
+    // none for a rollback or a read.
+    const quint64 commits = store->commits();
+    store->setMaintenance(b, false);
+    store->archiveGroup(store->saveGroup(QStringLiteral("G"), DeviceKind::pc, std::nullopt, 0));
+    store->devices();
+    EXPECT_THROW(store->transaction([&] {
+        store->setMaintenance(b, true);
+        throw StoreException(QStringLiteral("no"));
+    }),
+                 StoreException);
+    EXPECT_EQ(store->commits(), commits + 3);
+    for (int i = 0; i < 97; ++i)
         store->setMaintenance(b, i % 2 == 0);
     EXPECT_FALSE(store->changedRows("devices", devices));
-    EXPECT_EQ(store->changedRows("devices", devices + 100)->size(), 4u);
+    EXPECT_EQ(store->changedRows("devices", devices + 100)->size(), 3u);
+    EXPECT_EQ(store->tableChanges("devices"), devices + 103);
 }
 
 // Every statement the reload runs after an everyday change, and the tick, go
