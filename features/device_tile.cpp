@@ -185,8 +185,15 @@ DeviceTile::DeviceTile(FloorController *floor, const Device &device, QWidget *pa
     m_floor = floor;
     m_device = device;
     if (floor) {
-        connect(floor, &FloorController::nowChanged, this, [this] { readFloor(); });
-        connect(floor, &FloorController::changed, this, [this] { readFloor(); });
+        const auto read = [this] {
+            try {
+                readFloor();
+            } catch (...) {
+                // The tile keeps what it showed until the next tick.
+            }
+        };
+        connect(floor, &FloorController::nowChanged, this, read);
+        connect(floor, &FloorController::changed, this, read);
     }
     readFloor();
 }
