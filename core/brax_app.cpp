@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/autostart.h"
+#include "core/floor_controller.h"
 #include "core/gamenet_gate.h"
 #include "core/keychain_token_store.h"
 #include "core/preferences.h"
@@ -170,10 +171,21 @@ void BraxApp::stopServices()
     m_openGamenetId.clear();
 }
 
+void BraxApp::openFloor()
+{
+    m_floor = new FloorController(*m_store, std::nullopt, this);
+}
+
 void BraxApp::closeFloor()
 {
-    // The floor controller is disposed here before the store closes.
+    if (!m_floor)
+        return;
+    // Disposed now, so it no longer touches the store; deleted from the event
+    // loop, as a listener of it may be what is stopping the services.
+    FloorController *floor = m_floor;
     m_floor = nullptr;
+    floor->dispose();
+    floor->deleteLater();
 }
 
 void BraxApp::closeStore()
@@ -243,8 +255,6 @@ void BraxApp::accountSummary(const QString &gamenetId, QObject *context,
 void BraxApp::loadGameArt() {}
 // The updater's check timers.
 void BraxApp::startUpdater() {}
-// The floor controller over the store: the live snapshot the screens read.
-void BraxApp::openFloor() {}
 // Live counts and bookings of the gamenet (with the install id).
 void BraxApp::openLiveSync(const QString &) {}
 // The store's customer-saved hook: customers with a mobile number queued for

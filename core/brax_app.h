@@ -90,12 +90,15 @@ private:
     void openServices(const QString &gamenetId);
     void step(const char *name);
 
+    void openFloor();
+    void closeFloor();
+    void closeStore();
+
     // Places of the services that later parts of the program bring; each
     // does nothing yet and claims nothing.
     void loadGameArt();
     void startUpdater();
     void queueCustomerAccounts(BraxStore &store);
-    void openFloor();
     void openLiveSync(const QString &gamenetId);
     void openWallet(const QString &gamenetId);
     void openAgents(const QString &gamenetId, const std::optional<QString> &avatarUrl, const QString &name);
@@ -106,8 +109,6 @@ private:
     void closeWeather();
     void closeAgents();
     void closeLiveSync();
-    void closeFloor();
-    void closeStore();
 
     Preferences &m_prefs;
     std::unique_ptr<TokenStore> m_tokenStore;
@@ -117,7 +118,7 @@ private:
     std::unique_ptr<GamenetGate> m_gate;
 
     std::unique_ptr<BraxStore> m_store;
-    FloorController *m_floor = nullptr; // comes with the floor controller
+    FloorController *m_floor = nullptr; // a child of this object
     QString m_openGamenetId;
 
     std::function<void(const QString &)> m_observer;

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/app_data.h"
 #include "core/endpoints.h"
+#include "core/floor_controller.h"
 #include "core/gamenet_gate.h"
 #include "core/memory_token_store.h"
 #include "core/preferences.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -101,6 +103,9 @@ protected:
     {
         ASSERT_NE(app->store(), nullptr);
         EXPECT_TRUE(app->store()->isOpen());
+        ASSERT_NE(app->floor(), nullptr);
+        EXPECT_EQ(&app->floor()->store(), app->store());
+        EXPECT_FALSE(app->floor()->isDisposed());
         EXPECT_EQ(app->openGamenetId(), id);
         EXPECT_EQ(QFileInfo(app->store()->path()).canonicalFilePath(),
                   QFileInfo(BraxStore::pathFor(id)).canonicalFilePath());
@@ -220,8 +225,18 @@ TEST_F(BraxAppTest, AFailureLateInTheOpeningStopsWhatWasBuilt)
     addGamenet("g1");
     makeApp(standin.issueRefreshToken(owner));
     failAt = QStringLiteral("open weather");
+    QPointer<FloorController> builtFloor;
+    app->setLifecycleObserver([&](const QString &step) {
+        steps.append(step);
+        if (step == QStringLiteral("open live sync"))
+            builtFloor = app->floor();
+        if (step == failAt)
+            throw std::runtime_error("injected failure");
+    });
     EXPECT_TRUE(boot());
     expectNothingOpen();
+    // The floor controller built before the failure is disposed and goes away.
+    ASSERT_TRUE(spinUntil([&] { return builtFloor.isNull(); }));
     const qsizetype failed = steps.indexOf(QStringLiteral("open weather"));
     ASSERT_GE(failed, 0);
     EXPECT_EQ(steps.mid(failed + 1), stopOrder);
