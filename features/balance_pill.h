@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models.h"
 #include "features/pill.h"
 
 // A customer's balance as a pill: debt in the danger colour with a warning
@@ -11,6 +12,10 @@ class BalancePill : public Pill
 public:
     // balance: the customer's balance in toman (credit above zero, debt below).
     explicit BalancePill(qint64 balance, QWidget *parent = nullptr);
+    explicit BalancePill(const Customer &customer, QWidget *parent = nullptr)
+        : BalancePill(customer.balance, parent)
+    {
+    }
 
     void setBalance(qint64 balance);
     qint64 balance() const { return m_balance; }

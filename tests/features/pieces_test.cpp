@@ -27,7 +27,9 @@ TEST(Pieces, BalancePillReadsTheBalance)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.balance);
-        BalancePill pill(c.balance, &host.window);
+        Customer customer;
+        customer.balance = c.balance;
+        BalancePill pill(customer, &host.window);
         EXPECT_EQ(pill.label(), c.label);
         EXPECT_EQ(pill.color(), c.color);
         EXPECT_EQ(pill.icon(), c.icon);
