@@ -7,6 +7,9 @@
 // backdrop, the title bar, glass panels with buttons and a glass map with
 // twelve device tiles), steady and on every step of a theme blend, with the
 // shadow-blur cache warm or emptied before each frame.
+//
+// --dump=DIR saves those frames as PNG files instead (a steady frame in each
+// theme and four steps of a blend).
 #include "core/launcher_palette.h"
 #include "core/theme_controller.h"
 #include "features/device_tile.h"
@@ -23,6 +26,8 @@
 #include "ui/title_bar.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -230,10 +235,14 @@ struct Window
     }
 };
 
+// Made on first use, dropped by main() while the application still exists.
+std::unique_ptr<Window> theWindow;
+
 Window &window()
 {
-    static Window w;
-    return w;
+    if (!theWindow)
+        theWindow = std::make_unique<Window>();
+    return *theWindow;
 }
 
 void BM_FullRepaint(benchmark::State &state)
@@ -282,6 +291,29 @@ void BM_BackdropLayer(benchmark::State &state)
 }
 BENCHMARK(BM_BackdropLayer)->Unit(benchmark::kMillisecond);
 
+// The frames the whole-window benchmarks paint, as the window's backing store
+// holds them, saved as PNG files for checking by eye or by difference.
+void dumpFrames(const QString &dir)
+{
+    QDir().mkpath(dir);
+    Window &w = window();
+    const auto save = [&](const QString &name) {
+        const QImage *store = dynamic_cast<QImage *>(w.root.backingStore()->paintDevice());
+        const QImage shot = store ? store->copy(QRect(QPoint(0, 0), w.root.size() * store->devicePixelRatio()))
+                                  : w.root.grab().toImage();
+        shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    };
+    w.fullRepaint();
+    save(QStringLiteral("full-dark"));
+    for (int step = 0; step < 36; ++step) {
+        w.blendStep(step);
+        if (step % 9 == 8)
+            save(QStringLiteral("blend-%1").arg(step + 1, 2, 10, QLatin1Char('0')));
+    }
+    w.fullRepaint();
+    save(QStringLiteral("full-light"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -291,8 +323,18 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppFonts::ensureLoaded();
+    // --dump=DIR saves the whole-window frames instead of timing anything.
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QStringLiteral("--dump="))) {
+            dumpFrames(arg.mid(7));
+            theWindow.reset();
+            return 0;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theWindow.reset();
     return 0;
 }
