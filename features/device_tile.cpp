@@ -6,6 +6,7 @@
 #include "features/text_format.h"
 #include "ui/app_text_style.h"
 #include "ui/icons.h"
+#include "ui/inline_raster.h"
 #include "ui/layer_effect.h"
 #include "ui/palette_scope.h"
 
@@ -481,12 +482,37 @@ void DeviceTile::paintCard(QPainter &p)
         if (m_card.size() != px)
             m_card = QImage(px, QImage::Format_ARGB32_Premultiplied);
         m_card.setDevicePixelRatio(dpr);
-        m_card.fill(Qt::transparent);
+        const PalettePtr pal = PaletteScope::of(this);
+        const QRectF box = rect();
+        // The shapes where the raster engine fills them in one piece; the
+        // texts over them here.
+        InlineRaster::run([&] {
+            m_card.fill(Qt::transparent);
+            QPainter bp(&m_card);
+            bp.setRenderHint(QPainter::Antialiasing);
+            renderBox(bp, box, l, pal->panel);
+        });
         QPainter cp(&m_card);
         renderCard(cp, l);
         m_cardKey = std::move(key);
     }
     p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), m_card);
+}
+
+void DeviceTile::renderBox(QPainter &p, const QRectF &box, const Look &l, const QColor &panel)
+{
+    // The card: a diagonal wash from the state colour to the panel colour,
+    // inside its border.
+    QLinearGradient fill(box.topRight(), box.bottomLeft());
+    fill.setColorAt(0, l.fillStart);
+    fill.setColorAt(1, panel);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+    const qreal half = l.borderWidth / 2;
+    p.setPen(QPen(l.border, l.borderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
 }
 
 void DeviceTile::renderCard(QPainter &p, const Look &l)
@@ -497,20 +523,6 @@ void DeviceTile::renderCard(QPainter &p, const Look &l)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setLayoutDirection(layoutDirection());
-
-    // The card: a diagonal wash from the state colour to the panel colour,
-    // inside its border.
-    const QRectF box = rect();
-    QLinearGradient fill(box.topRight(), box.bottomLeft());
-    fill.setColorAt(0, l.fillStart);
-    fill.setColorAt(1, pal->panel);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(box, radius, radius);
-    const qreal half = l.borderWidth / 2;
-    p.setPen(QPen(l.border, l.borderWidth));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
 
     const Parts parts = this->parts();
     const Qt::LayoutDirection dir = layoutDirection();

@@ -109,6 +109,9 @@ private:
         bool operator==(const CardKey &) const = default;
     };
     CardKey cardKey(const Look &look, qreal dpr) const;
+    // The card's fill and border (shapes only, no widget state).
+    static void renderBox(QPainter &p, const QRectF &box, const Look &look, const QColor &panel);
+    // The card's texts and icons over its box.
     void renderCard(QPainter &p, const Look &look);
 
     struct Parts

@@ -101,24 +101,37 @@ QWidget *BackdropBlur::sourceBehind(const QWidget *w)
     return nullptr;
 }
 
-bool BackdropBlur::paintBehind(QPainter &p, const QWidget *w, const QRectF &rect, qreal sigma)
+std::optional<BackdropBlur::Behind> BackdropBlur::behind(const QWidget *w, const QRectF &rect, qreal sigma)
 {
     const QWidget *sourceWidget = sourceBehind(w);
     if (!sourceWidget)
-        return false;
+        return std::nullopt;
     const Entry *entry = entryFor(sourceWidget, sigma);
     if (!entry)
-        return false;
+        return std::nullopt;
     const QWidget *top = w->window();
     const QPointF origin = QPointF(w->mapTo(top, QPoint(0, 0))) - QPointF(sourceWidget->mapTo(top, QPoint(0, 0)));
     const QRectF inSource = rect.translated(origin);
     const qreal sx = entry->image.width() / entry->covers.width();
     const qreal sy = entry->image.height() / entry->covers.height();
-    const QRectF sourceRect(inSource.left() * sx, inSource.top() * sy, inSource.width() * sx, inSource.height() * sy);
+    return Behind{entry->image,
+                  QRectF(inSource.left() * sx, inSource.top() * sy, inSource.width() * sx, inSource.height() * sy)};
+}
+
+void BackdropBlur::paint(QPainter &p, const QRectF &rect, const Behind &behind)
+{
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(rect, entry->image, sourceRect);
+    p.drawImage(rect, behind.image, behind.sourceRect);
     p.restore();
+}
+
+bool BackdropBlur::paintBehind(QPainter &p, const QWidget *w, const QRectF &rect, qreal sigma)
+{
+    const std::optional<Behind> found = behind(w, rect, sigma);
+    if (!found)
+        return false;
+    paint(p, rect, *found);
     return true;
 }
 

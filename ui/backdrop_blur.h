@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRectF>
 
+#include <optional>
+
 class BackdropSource;
 class QPainter;
 class QWidget;
@@ -15,6 +17,18 @@ public:
     // The nearest source behind w: an ancestor, or a sibling of w or of an
     // ancestor stacked below it. Null when there is none.
     static QWidget *sourceBehind(const QWidget *w);
+
+    // What lies behind w's rectangle rect (w's coordinates): the blurred
+    // picture of the source and the part of it that rect covers.
+    struct Behind
+    {
+        QImage image;
+        QRectF sourceRect;
+    };
+    // Nothing when there is no source.
+    static std::optional<Behind> behind(const QWidget *w, const QRectF &rect, qreal sigma);
+    // Paints what behind() found into rect (smoothly scaled). Touches no widget.
+    static void paint(QPainter &p, const QRectF &rect, const Behind &behind);
 
     // Paints the blurred part of the source behind w into w's rectangle rect
     // (w's coordinates). Answers false when there is no source.

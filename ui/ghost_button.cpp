@@ -2,6 +2,7 @@
 
 #include "ui/animated_value.h"
 #include "ui/app_text_style.h"
+#include "ui/cached_picture.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
@@ -111,9 +112,19 @@ void GhostButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setBrush(PaletteColor::lerp(pal->panel, pal->panelStrong, h));
-    p.setPen(QPen(PaletteColor::lerp(pal->border, PaletteColor::withOpacity(pal->accent, 0.6), h), 1));
-    p.drawRoundedRect(box, kRadius, kRadius);
+    const QColor fill = PaletteColor::lerp(pal->panel, pal->panelStrong, h);
+    const QColor line = PaletteColor::lerp(pal->border, PaletteColor::withOpacity(pal->accent, 0.6), h);
+    const auto drawBox = [&](QPainter &bp) {
+        bp.setRenderHint(QPainter::Antialiasing);
+        bp.setBrush(fill);
+        bp.setPen(QPen(line, 1));
+        bp.drawRoundedRect(box, kRadius, kRadius);
+    };
+    const qreal dpr = devicePixelRatioF();
+    if (BoxPicture::copiesOneToOne(p, dpr))
+        p.drawImage(QPointF(0, 0), m_box.picture({size(), fill.rgba(), line.rgba()}, size(), dpr, drawBox));
+    else
+        drawBox(p);
 
     const QRectF inner = QRectF(rect()).adjusted(kPad, 0, -kPad, 0);
     const qreal iconW = m_icon.isEmpty() ? 0 : kIcon + kGap;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/cached_picture.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -43,4 +45,14 @@ private:
     bool m_hovered = false;
     bool m_down = false;
     AnimatedValue *m_hover;
+    // The box as last drawn: size, fill and border colours.
+    struct BoxKey
+    {
+        QSize size;
+        QRgb fill = 0;
+        QRgb line = 0;
+        bool operator==(const BoxKey &) const = default;
+    };
+    using BoxPicture = CachedPicture<BoxKey>;
+    BoxPicture m_box;
 };

@@ -1,6 +1,7 @@
 #include "ui/glass_panel.h"
 
 #include "ui/backdrop_blur.h"
+#include "ui/inline_raster.h"
 #include "ui/outer_shadow.h"
 #include "ui/palette_scope.h"
 
@@ -90,28 +91,46 @@ void GlassPanel::changeEvent(QEvent *event)
 void GlassPanel::paintEvent(QPaintEvent *)
 {
     const PalettePtr pal = PaletteScope::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    QPainterPath shape;
-    shape.addRoundedRect(r, m_radius, m_radius);
-
-    if (!m_noBlur && m_blur > 0) {
-        p.save();
-        p.setClipPath(shape);
-        BackdropBlur::paintBehind(p, this, r, m_blur);
-        p.restore();
-    }
-
+    const qreal dpr = devicePixelRatioF();
+    std::optional<BackdropBlur::Behind> behind;
+    if (!m_noBlur && m_blur > 0)
+        behind = BackdropBlur::behind(this, rect(), m_blur);
     const QColor base = m_strong ? pal->panelStrong : pal->panel;
-    QLinearGradient fill(r.topRight(), r.bottomLeft());
-    fill.setColorAt(0, base);
-    fill.setColorAt(1, PaletteColor::scaleOpacity(base, m_noBlur ? 0.85 : 0.62));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawPath(shape);
-
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(m_border.value_or(pal->border), 1));
-    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, m_radius - 0.5);
+    const QColor border = m_border.value_or(pal->border);
+    BodyKey key{size(), dpr, pal, m_radius, m_blur, m_strong, m_noBlur, border.rgba(),
+                behind ? behind->image.cacheKey() : 0, behind ? behind->sourceRect : QRectF()};
+    if (!(key == m_bodyKey) || m_body.isNull()) {
+        const QSize pixels = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+        if (m_body.size() != pixels)
+            m_body = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_body.setDevicePixelRatio(dpr);
+        const QRectF r = rect();
+        const qreal radius = m_radius;
+        const qreal fade = m_noBlur ? 0.85 : 0.62;
+        InlineRaster::run([&] {
+            m_body.fill(Qt::transparent);
+            QPainter p(&m_body);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(r, radius, radius);
+            if (behind) {
+                p.save();
+                p.setClipPath(shape);
+                BackdropBlur::paint(p, r, *behind);
+                p.restore();
+            }
+            QLinearGradient fill(r.topRight(), r.bottomLeft());
+            fill.setColorAt(0, base);
+            fill.setColorAt(1, PaletteColor::scaleOpacity(base, fade));
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawPath(shape);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(border, 1));
+            p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        });
+        m_bodyKey = std::move(key);
+    }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_body);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/launcher_palette.h"
 #include "ui/box_shadow.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMargins>
 #include <QWidget>
 
@@ -45,6 +47,23 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What the panel's own picture (backdrop blur, fill and border) was last
+    // made from; it is kept while these stay the same.
+    struct BodyKey
+    {
+        QSize size;
+        qreal dpr = 0;
+        PalettePtr palette;
+        qreal radius = 0;
+        qreal blur = 0;
+        bool strong = false;
+        bool noBlur = false;
+        QRgb border = 0;
+        qint64 behind = 0;   // the blurred picture behind, or 0
+        QRectF behindRect;
+        bool operator==(const BodyKey &) const = default;
+    };
+
     QVBoxLayout *m_layout;
     OuterShadow *m_shadow;
     qreal m_radius = 24;
@@ -53,4 +72,6 @@ private:
     bool m_noBlur = false;
     std::optional<QColor> m_border;
     std::optional<QColor> m_glow;
+    QImage m_body;
+    BodyKey m_bodyKey;
 };

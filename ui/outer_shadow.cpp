@@ -4,8 +4,10 @@
 #include "ui/outer_shadow_painter.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPaintEngine>
+#include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 OuterShadow::OuterShadow(qreal radius, Shadows shadows, QObject *parent)
@@ -63,6 +65,7 @@ void OuterShadow::draw(QPainter *painter)
     if (m_opacity <= 0)
         return;
     const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
+    auto *widget = qobject_cast<QWidget *>(parent());
     painter->save();
     // Shadows lie only outside the widget, so fading both alike fades the whole.
     painter->translate(m_shift);
@@ -71,16 +74,96 @@ void OuterShadow::draw(QPainter *painter)
     painter->translate(rect.topLeft());
     OuterShadowPainter::paint(*painter, rect.size(), m_radius, m_shadows());
     painter->restore();
-    // Through a picture of the widget rather than drawSource(): drawn that way,
-    // children that have effects of their own are painted too.
-    QPoint offset;
-    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (m_clip) {
-        QPainterPath shape;
-        shape.addRoundedRect(rect, m_radius, m_radius);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setClipPath(shape, Qt::IntersectClip);
+    if (!widget || rect.isEmpty()) {
+        drawSource(painter);
+        painter->restore();
+        return;
     }
-    painter->drawPixmap(offset, picture);
+
+    // The part to repaint, in the widget's coordinates.
+    const QRect whole = rect.toAlignedRect();
+    QRect fresh = whole;
+    const QRegion system = painter->paintEngine() ? painter->paintEngine()->systemClip() : QRegion();
+    if (!system.isEmpty()) {
+        const QRectF mapped = painter->deviceTransform().inverted().mapRect(QRectF(system.boundingRect()));
+        fresh = mapped.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
+    }
+    if (fresh.isEmpty()) {
+        painter->restore();
+        return;
+    }
+
+    // The widget and its children (with effects of their own) drawn into the
+    // kept picture, as a picture of the widget would be.
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const QSize pixels = (QSizeF(whole.size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    if (m_picture.size() != pixels || m_picture.devicePixelRatio() != dpr) {
+        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(dpr);
+        fresh = whole;
+    }
+    if (fresh == whole) {
+        m_picture.fill(Qt::transparent);
+    } else {
+        QPainter clear(&m_picture);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect(fresh.translated(-whole.topLeft()), Qt::transparent);
+    }
+    widget->render(&m_picture, fresh.topLeft() - whole.topLeft(), QRegion(fresh), QWidget::DrawChildren);
+    if (m_clip)
+        clipCorners(fresh.translated(-whole.topLeft()), dpr);
+
+    const QRectF source(QPointF(fresh.topLeft() - whole.topLeft()) * dpr, QSizeF(fresh.size()) * dpr);
+    painter->drawImage(QRectF(fresh), m_picture, source);
     painter->restore();
+}
+
+void OuterShadow::clipCorners(const QRect &fresh, qreal dpr)
+{
+    const QSize size = (QSizeF(m_picture.size()) / dpr).toSize();
+    const int side = int(std::ceil(std::max<qreal>(0, std::min({m_radius, size.width() / 2.0, size.height() / 2.0})) *
+                                   dpr)) + 1;
+    if (m_corners.size != size || m_corners.radius != m_radius || m_corners.dpr != dpr) {
+        m_corners.size = size;
+        m_corners.radius = m_radius;
+        m_corners.dpr = dpr;
+        m_corners.side = side;
+        const QSizeF device = QSizeF(size) * dpr;
+        const QPointF at[4] = {{0, 0}, {device.width() - side, 0}, {0, device.height() - side},
+                               {device.width() - side, device.height() - side}};
+        for (int i = 0; i < 4; ++i) {
+            QImage &c = m_corners.coverage[size_t(i)];
+            c = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+            c.fill(Qt::transparent);
+            QPainter p(&c);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.translate(-at[i]);
+            p.scale(dpr, dpr);
+            p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), m_radius, m_radius);
+        }
+    }
+    // Scale the freshly drawn pixels of each corner square by the coverage,
+    // as drawing the picture through the rounded clip would.
+    const QRect freshPixels = QRectF(QPointF(fresh.topLeft()) * dpr, QSizeF(fresh.size()) * dpr).toAlignedRect();
+    const int w = m_picture.width();
+    const int h = m_picture.height();
+    const QPoint at[4] = {{0, 0}, {w - side, 0}, {0, h - side}, {w - side, h - side}};
+    for (int i = 0; i < 4; ++i) {
+        const QRect square = QRect(at[i], QSize(side, side)) & freshPixels & m_picture.rect();
+        const QImage &cover = m_corners.coverage[size_t(i)];
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_picture.scanLine(y));
+            const auto *c = reinterpret_cast<const QRgb *>(cover.constScanLine(y - at[i].y()));
+            for (int x = square.left(); x <= square.right(); ++x) {
+                const uint k = qAlpha(c[x - at[i].x()]);
+                if (k == 255)
+                    continue;
+                const QRgb v = line[x];
+                line[x] = qRgba((qRed(v) * k + 127) / 255, (qGreen(v) * k + 127) / 255, (qBlue(v) * k + 127) / 255,
+                                (qAlpha(v) * k + 127) / 255);
+            }
+        }
+    }
 }

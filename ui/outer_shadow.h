@@ -3,12 +3,19 @@
 #include "ui/box_shadow.h"
 
 #include <QGraphicsEffect>
+#include <QImage>
 
+#include <array>
 #include <functional>
 
 // Shadows of a widget's rounded rectangle painted only outside it, under the
 // widget and its children. The shadows are asked for at paint time, so they
 // follow the palette.
+//
+// The effect's parent must be the widget it is set on. The widget and its
+// children are drawn into a picture kept from frame to frame (only the part
+// to repaint is drawn again), clipped to the rounded rectangle when asked,
+// then copied into place moved and faded as a whole.
 class OuterShadow : public QGraphicsEffect
 {
     Q_OBJECT
@@ -34,9 +41,23 @@ protected:
     void draw(QPainter *painter) override;
 
 private:
+    // The rounded rectangle's coverage in its four corner squares, device
+    // pixels, for the widget's size and pixel ratio.
+    struct Corners
+    {
+        QSize size;
+        qreal radius = -1;
+        qreal dpr = 0;
+        int side = 0;
+        std::array<QImage, 4> coverage;   // top left, top right, bottom left, bottom right
+    };
+    void clipCorners(const QRect &fresh, qreal dpr);
+
     qreal m_radius;
     Shadows m_shadows;
     QPointF m_shift;
     qreal m_opacity = 1;
     bool m_clip = false;
+    QImage m_picture;
+    Corners m_corners;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/animated_value.h"
 #include "ui/app_text_style.h"
+#include "ui/cached_picture.h"
 #include "ui/dots.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
@@ -202,9 +203,17 @@ void PrimaryButton::paintContent(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing);
     p.setLayoutDirection(layoutDirection());
     const QRectF box = rect();
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal->accentGradient(box));
-    p.drawRoundedRect(box, kRadius, kRadius);
+    const auto drawBox = [&](QPainter &bp) {
+        bp.setRenderHint(QPainter::Antialiasing);
+        bp.setPen(Qt::NoPen);
+        bp.setBrush(pal->accentGradient(box));
+        bp.drawRoundedRect(box, kRadius, kRadius);
+    };
+    const qreal dpr = devicePixelRatioF();
+    if (BoxPicture::copiesOneToOne(p, dpr))
+        p.drawImage(QPointF(0, 0), m_box.picture({size(), pal->accent.rgba(), pal->accentDeep.rgba()}, size(), dpr, drawBox));
+    else
+        drawBox(p);
 
     const qreal mix = m_busyMix->value();
     const Curve back = Curve::easeOutBack();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/cached_picture.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -70,4 +72,14 @@ private:
     AnimatedValue *m_glow;
     AnimatedValue *m_busyMix;   // 0 label, 1 dots
     Dots *m_dots = nullptr;
+    // The filled box as last drawn: size and the two accent colours.
+    struct BoxKey
+    {
+        QSize size;
+        QRgb accent = 0;
+        QRgb accentDeep = 0;
+        bool operator==(const BoxKey &) const = default;
+    };
+    using BoxPicture = CachedPicture<BoxKey>;
+    BoxPicture m_box;
 };

@@ -7,12 +7,30 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Identical middle columns of a template; one of them is stretched.
+// Identical middle columns of a template; one of them is stretched or copied.
 constexpr int kMiddle = 5;
+// Outside shadows end this far from the cut.
+constexpr qreal kReach = 400;
+// Qt's raster engine splits a fill of 96 spans or more across its thread pool.
+constexpr int kRunRows = 64;
+
+int extentOf(qreal sigma)
+{
+    return int(std::ceil(3 * sigma));
+}
+
+int &blurs()
+{
+    static int count = 0;
+    return count;
+}
+
+// ---- Stretched pieces (any painter) ---------------------------------------
 
 struct Key
 {
@@ -34,22 +52,61 @@ size_t qHash(const Key &k, size_t seed = 0)
     return qHashMulti(seed, k.radius2, k.sigma10, k.width, k.height, k.color);
 }
 
+// ---- Pieces copied one to one (device pixels) ------------------------------
+
+// A template in device pixels: the shadow of a rounded rectangle placed
+// relative to an anchor rectangle at whole pixels (the cut for outside
+// shadows, else the shadow's own rectangle), made for an anchor of ref size.
+struct PixelKey
+{
+    int offsetX4 = 0, offsetY4 = 0; // shadow rectangle's corner relative to the anchor's, quarter pixels
+    int growW4 = 0, growH4 = 0;     // shadow rectangle's size minus the anchor's
+    int radius2 = 0;
+    int sigma10 = 0;
+    int cutRadius2 = -1;            // -1 without a cut
+    int refW = 0, refH = 0;
+
+    friend bool operator==(const PixelKey &, const PixelKey &) = default;
+};
+
+size_t qHash(const PixelKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.offsetX4, k.offsetY4, k.growW4, k.growH4, k.radius2, k.sigma10, k.cutRadius2, k.refW,
+                      k.refH);
+}
+
+struct PixelTemplate
+{
+    QImage mask;        // white, premultiplied
+    QPoint origin;      // the image's corner relative to the anchor's
+    int midX = -1;      // the column copied across the extra width (-1: made at the exact width)
+    int midY = -1;
+};
+
+struct TintKey
+{
+    PixelKey shape;
+    QRgb premultiplied = 0;
+    friend bool operator==(const TintKey &, const TintKey &) = default;
+};
+
+size_t qHash(const TintKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, qHash(k.shape), k.premultiplied);
+}
+
 struct State
 {
     QCache<Key, QImage> masks{16 * 1024 * 1024};
     QCache<Key, QImage> tinted{24 * 1024 * 1024};
-    int blurs = 0;
+    QCache<PixelKey, PixelTemplate> pixelMasks{16 * 1024 * 1024};
+    QCache<TintKey, QImage> pixelTinted{24 * 1024 * 1024};
 };
 
 State &state()
 {
     static State s;
     return s;
-}
-
-int extentOf(qreal sigma)
-{
-    return int(std::ceil(3 * sigma));
 }
 
 // White rounded rectangle of w × h with corner radius r, margin e, blurred.
@@ -65,7 +122,7 @@ QImage makeMask(qreal w, qreal h, qreal r, qreal sigma, int e)
         p.drawRoundedRect(QRectF(e, e, w, h), r, r);
     }
     Blur::gaussian(img, sigma);
-    ++state().blurs;
+    ++blurs();
     return img;
 }
 
@@ -99,22 +156,9 @@ const QImage *tintedFor(const Key &maskKey, const QImage &mask, const QColor &co
     return s.tinted.object(key);
 }
 
-} // namespace
-
-void ShadowCache::paint(QPainter &p, const QRectF &shape, qreal radius, qreal sigma, const QColor &color)
+// The nine-slice template drawn with its middles stretched.
+void paintStretched(QPainter &p, const QRectF &shape, qreal radius, qreal sigma, const QColor &color)
 {
-    if (color.alpha() == 0 || shape.width() <= 0 || shape.height() <= 0)
-        return;
-    radius = std::max<qreal>(0, std::min({radius, shape.width() / 2, shape.height() / 2}));
-    if (sigma <= 0) {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawRoundedRect(shape, radius, radius);
-        p.restore();
-        return;
-    }
     const int e = extentOf(sigma);
     const int rc = int(std::ceil(radius));
     const int corner = rc + 2 * e;   // tile size of a corner in the template
@@ -179,13 +223,298 @@ void ShadowCache::paint(QPainter &p, const QRectF &shape, qreal radius, qreal si
     p.restore();
 }
 
+// ---- Device-pixel pieces ---------------------------------------------------
+
+// The painter's scale when it maps to device pixels by a uniform scale and a
+// shift only, else 0.
+qreal pixelScale(const QPainter &p)
+{
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || std::abs(t.m11() - t.m22()) > 1e-9)
+        return 0;
+    return t.m11();
+}
+
+// The rectangle in device pixels when its edges lie on whole pixels.
+bool onPixels(const QPainter &p, const QRectF &r, QRect &out)
+{
+    const QRectF d = p.deviceTransform().mapRect(r);
+    const QRect rounded(int(std::lround(d.left())), int(std::lround(d.top())), int(std::lround(d.width())),
+                        int(std::lround(d.height())));
+    constexpr qreal eps = 1e-3;
+    if (std::abs(d.left() - rounded.left()) > eps || std::abs(d.top() - rounded.top()) > eps ||
+        std::abs(d.width() - rounded.width()) > eps || std::abs(d.height() - rounded.height()) > eps)
+        return false;
+    out = rounded;
+    return !out.isEmpty();
+}
+
+// How a template runs along one axis for an anchor of length: its reference
+// length, and the index (template pixels) of the column repeated across the
+// extra length, or -1 when it is made at the exact length.
+struct Axis
+{
+    int ref = 0;
+    int mid = -1;
+    int origin = 0;   // first template pixel relative to the anchor
+    int size = 0;     // template pixels
+};
+
+Axis planAxis(int length, qreal offset, qreal grow, qreal radius, int e, qreal cutRadius)
+{
+    // Columns are alike where they are clear of the shadow's rounded ends and
+    // blur and of the cut's rounded ends.
+    qreal from = offset + radius + e + 2;
+    qreal toLess = offset + grow - radius - e - 2;   // to = ref + toLess
+    if (cutRadius >= 0) {
+        from = std::max(from, cutRadius + 1);
+        toLess = std::min(toLess, -cutRadius - 1);
+    }
+    Axis a;
+    const int minRef = int(std::ceil(from - toLess)) + kMiddle;
+    a.origin = int(std::floor(offset - e));
+    if (length < minRef) {
+        a.ref = length;
+    } else {
+        a.ref = minRef;
+        a.mid = int(std::floor((from + minRef + toLess) / 2)) - a.origin;
+    }
+    a.size = int(std::ceil(offset + a.ref + grow + e)) - a.origin;
+    return a;
+}
+
+const PixelTemplate *pixelTemplate(const PixelKey &key, const Axis &ax, const Axis &ay)
+{
+    State &s = state();
+    if (const PixelTemplate *hit = s.pixelMasks.object(key))
+        return hit;
+    auto *t = new PixelTemplate;
+    t->origin = QPoint(ax.origin, ay.origin);
+    t->midX = ax.mid;
+    t->midY = ay.mid;
+    const QRectF shadow(key.offsetX4 / 4.0 - ax.origin, key.offsetY4 / 4.0 - ay.origin, key.refW + key.growW4 / 4.0,
+                        key.refH + key.growH4 / 4.0);
+    const qreal radius = key.radius2 / 2.0;
+    t->mask = QImage(ax.size, ay.size, QImage::Format_ARGB32_Premultiplied);
+    t->mask.fill(Qt::transparent);
+    {
+        QPainter p(&t->mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(shadow, radius, radius);
+    }
+    Blur::gaussian(t->mask, key.sigma10 / 10.0);
+    ++blurs();
+    if (key.cutRadius2 >= 0) {
+        // Take the cut's coverage out, as a clip to its outside would.
+        QImage cover(t->mask.size(), QImage::Format_ARGB32_Premultiplied);
+        cover.fill(Qt::transparent);
+        {
+            QPainter p(&cover);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            const qreal cr = key.cutRadius2 / 2.0;
+            p.drawRoundedRect(QRectF(-ax.origin, -ay.origin, key.refW, key.refH), cr, cr);
+        }
+        for (int y = 0; y < t->mask.height(); ++y) {
+            auto *m = reinterpret_cast<QRgb *>(t->mask.scanLine(y));
+            const auto *c = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
+            for (int x = 0; x < t->mask.width(); ++x) {
+                const uint keep = 255 - qAlpha(c[x]);
+                const uint v = (qAlpha(m[x]) * keep + 127) / 255;
+                m[x] = qRgba(v, v, v, v);
+            }
+        }
+    }
+    s.pixelMasks.insert(key, t, t->mask.sizeInBytes());
+    return s.pixelMasks.object(key);
+}
+
+// The white mask in a premultiplied colour.
+QImage tint(const QImage &mask, QRgb premultiplied)
+{
+    QImage out(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const uint ca = qAlpha(premultiplied), cr = qRed(premultiplied), cg = qGreen(premultiplied),
+               cb = qBlue(premultiplied);
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto *m = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const uint v = qAlpha(m[x]);
+            o[x] = v == 0 ? 0
+                          : qRgba((cr * v + 127) / 255, (cg * v + 127) / 255, (cb * v + 127) / 255,
+                                  (ca * v + 127) / 255);
+        }
+    }
+    return out;
+}
+
+const QImage *pixelTinted(const TintKey &key, const QImage &mask)
+{
+    State &s = state();
+    if (const QImage *hit = s.pixelTinted.object(key))
+        return hit;
+    auto *img = new QImage(tint(mask, key.premultiplied));
+    s.pixelTinted.insert(key, img, img->sizeInBytes());
+    return s.pixelTinted.object(key);
+}
+
+// Draws the template's pieces for an anchor at device rectangle anchor.
+void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const QColor &color, const QRect &anchor)
+{
+    const TintKey tintKey{key, qPremultiply(color.rgba())};
+    const QImage &img = *pixelTinted(tintKey, t.mask);
+    const int extraX = t.midX < 0 ? 0 : anchor.width() - key.refW;
+    const int extraY = t.midY < 0 ? 0 : anchor.height() - key.refH;
+    const QPoint at = anchor.topLeft() + t.origin;
+
+    // Bands along an axis: {source from, source to, target from, target to, repeated}.
+    struct Band
+    {
+        int s0, s1, t0, t1;
+        bool repeated;
+        int index;
+    };
+    auto bands = [](int mid, int size, int extra, Band out[3]) {
+        if (mid < 0) {
+            out[0] = {0, size, 0, size, false, 0};
+            return 1;
+        }
+        out[0] = {0, mid, 0, mid, false, 0};
+        out[1] = {mid, mid + 1, mid, mid + extra + 1, true, 0};
+        out[2] = {mid + 1, size, mid + extra + 1, size + extra, false, 1};
+        return 3;
+    };
+    Band bx[3], by[3];
+    const int nx = bands(t.midX, img.width(), extraX, bx);
+    const int ny = bands(t.midY, img.height(), extraY, by);
+
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            const Band &x = bx[i];
+            const Band &y = by[j];
+            const int w = x.t1 - x.t0;
+            const int h = y.t1 - y.t0;
+            if (w <= 0 || h <= 0)
+                continue;
+            const QPoint target = at + QPoint(x.t0, y.t0);
+            const QRect source(x.s0, y.s0, x.s1 - x.s0, y.s1 - y.s0);
+            if (!x.repeated && !y.repeated) {
+                p.drawImage(target, img, source);
+                continue;
+            }
+            if (x.repeated && y.repeated &&
+                qAlpha(reinterpret_cast<const QRgb *>(img.constScanLine(source.top()))[source.left()]) == 0)
+                continue;
+            // A band of identical pixels stretched, without smoothing that
+            // would reach its neighbours; in runs of fewer rows than Qt's
+            // raster engine hands to its thread pool.
+            for (int row = 0; row < h; row += kRunRows) {
+                const int rows = std::min(kRunRows, h - row);
+                const QRect part(target.x(), target.y() + row, w, rows);
+                const QRect from = y.repeated ? source : QRect(source.x(), source.y() + row, source.width(), rows);
+                p.drawImage(part, img, from);
+            }
+        }
+    }
+}
+
+// Paints in device pixels when the painter allows it; answers false otherwise.
+// anchorRect is the anchor in the painter's coordinates; the shadow rectangle
+// is shadow (same coordinates); cutRadius < 0 without a cut.
+bool paintPixels(QPainter &p, const QRectF &anchorRect, const QRectF &shadow, qreal radius, qreal sigma,
+                 const QColor &color, qreal cutRadius)
+{
+    const qreal scale = pixelScale(p);
+    QRect anchor;
+    if (scale <= 0 || !onPixels(p, anchorRect, anchor))
+        return false;
+    const int sigma10 = int(std::lround(sigma * scale * 10));
+    const int e = extentOf(sigma10 / 10.0);
+    PixelKey key;
+    key.offsetX4 = int(std::lround((shadow.left() - anchorRect.left()) * scale * 4));
+    key.offsetY4 = int(std::lround((shadow.top() - anchorRect.top()) * scale * 4));
+    key.growW4 = int(std::lround((shadow.width() - anchorRect.width()) * scale * 4));
+    key.growH4 = int(std::lround((shadow.height() - anchorRect.height()) * scale * 4));
+    key.radius2 = int(std::lround(radius * scale * 2));
+    key.sigma10 = sigma10;
+    key.cutRadius2 = cutRadius < 0 ? -1 : int(std::lround(cutRadius * scale * 2));
+    const qreal r = key.radius2 / 2.0;
+    const qreal cr = cutRadius < 0 ? -1 : key.cutRadius2 / 2.0;
+    const Axis ax = planAxis(anchor.width(), key.offsetX4 / 4.0, key.growW4 / 4.0, r, e, cr);
+    const Axis ay = planAxis(anchor.height(), key.offsetY4 / 4.0, key.growH4 / 4.0, r, e, cr);
+    if (cutRadius >= 0) {
+        // The clip to the outside ends kReach from the cut.
+        const qreal reach = kReach * scale;
+        if (-ax.origin > reach || -ay.origin > reach || ax.origin + ax.size - ax.ref > reach ||
+            ay.origin + ay.size - ay.ref > reach)
+            return false;
+    }
+    key.refW = ax.ref;
+    key.refH = ay.ref;
+    const PixelTemplate *t = pixelTemplate(key, ax, ay);
+
+    p.save();
+    // Draw in device pixels: the pieces are copied one to one.
+    p.setWorldTransform(p.deviceTransform().inverted() * p.worldTransform());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    paintPieces(p, key, *t, color, anchor);
+    p.restore();
+    return true;
+}
+
+} // namespace
+
+void ShadowCache::paint(QPainter &p, const QRectF &shape, qreal radius, qreal sigma, const QColor &color)
+{
+    if (color.alpha() == 0 || shape.width() <= 0 || shape.height() <= 0)
+        return;
+    radius = std::max<qreal>(0, std::min({radius, shape.width() / 2, shape.height() / 2}));
+    if (sigma <= 0) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(shape, radius, radius);
+        p.restore();
+        return;
+    }
+    if (!paintPixels(p, shape, shape, radius, sigma, color, -1))
+        paintStretched(p, shape, radius, sigma, color);
+}
+
+void ShadowCache::paintOutside(QPainter &p, const QRectF &shape, qreal radius, qreal sigma, const QColor &color,
+                               const QRectF &cut, qreal cutRadius)
+{
+    if (color.alpha() == 0 || shape.width() <= 0 || shape.height() <= 0 || cut.isEmpty())
+        return;
+    radius = std::max<qreal>(0, std::min({radius, shape.width() / 2, shape.height() / 2}));
+    cutRadius = std::max<qreal>(0, std::min({cutRadius, cut.width() / 2, cut.height() / 2}));
+    if (sigma > 0 && paintPixels(p, cut, shape, radius, sigma, color, cutRadius))
+        return;
+    QPainterPath clip;
+    clip.setFillRule(Qt::OddEvenFill);
+    clip.addRect(cut.adjusted(-kReach, -kReach, kReach, kReach));
+    clip.addRoundedRect(cut, cutRadius, cutRadius);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(clip, Qt::IntersectClip);
+    paint(p, shape, radius, sigma, color);
+    p.restore();
+}
+
 int ShadowCache::blurCount()
 {
-    return state().blurs;
+    return blurs();
 }
 
 void ShadowCache::clear()
 {
-    state().masks.clear();
-    state().tinted.clear();
+    State &s = state();
+    s.masks.clear();
+    s.tinted.clear();
+    s.pixelMasks.clear();
+    s.pixelTinted.clear();
 }
