@@ -129,6 +129,9 @@ PalettePtr LauncherPalette::lerp(const PalettePtr &from, const PalettePtr &to, d
     p->danger = lerp(from->danger, to->danger, t);
     p->success = lerp(from->success, to->success, t);
     p->warning = lerp(from->warning, to->warning, t);
+    p->blendFrom = from;
+    p->blendTo = to;
+    p->blendT = t;
     return p;
 }
 

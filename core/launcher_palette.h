@@ -45,6 +45,14 @@ public:
     QColor success;
     QColor warning;
 
+    // A palette made by lerp remembers the two palettes it lies between and
+    // where (the colours are those of the blend at blendT). Pictures whose
+    // colours mix linearly can be blended from pictures of the two instead
+    // of being made again for every step.
+    std::weak_ptr<const LauncherPalette> blendFrom;
+    std::weak_ptr<const LauncherPalette> blendTo;
+    double blendT = 0;
+
     // The built-in palettes in theme order.
     static const std::vector<PalettePtr> &builtIns();
     // The first built-in palette of the theme.

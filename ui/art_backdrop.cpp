@@ -1,5 +1,6 @@
 #include "ui/art_backdrop.h"
 
+#include "ui/inline_raster.h"
 #include "ui/neon_painter.h"
 #include "ui/palette_scope.h"
 
@@ -48,49 +49,135 @@ void ArtBackdrop::paintLayer(QPainter &p, const QSizeF &size, const PalettePtr &
     p.fillRect(area, vignette);
 }
 
+PalettePtr ArtBackdrop::paletteOf(const Look &look)
+{
+    if (look.palette->isDark == look.dark)
+        return look.palette;
+    auto variant = std::make_shared<LauncherPalette>(*look.palette);
+    variant->isDark = look.dark;
+    return variant;
+}
+
+PalettePtr ArtBackdrop::settled(const PalettePtr &palette)
+{
+    // The end of a blend has the colours of the palette it ended on.
+    PalettePtr p = palette;
+    while (p && (p->blendT <= 0 || p->blendT >= 1)) {
+        PalettePtr end = (p->blendT <= 0 ? p->blendFrom : p->blendTo).lock();
+        if (!end)
+            break;
+        p = std::move(end);
+    }
+    return p;
+}
+
+std::optional<ArtBackdrop::Blend> ArtBackdrop::blendOf(const PalettePtr &palette)
+{
+    if (!palette || palette->blendT <= 0 || palette->blendT >= 1)
+        return std::nullopt;
+    PalettePtr from = palette->blendFrom.lock();
+    PalettePtr to = palette->blendTo.lock();
+    if (!from || !to)
+        return std::nullopt;
+    return Blend{settled(from), settled(to), palette->blendT};
+}
+
+const QImage &ArtBackdrop::layerFor(const Look &look, qreal dpr)
+{
+    for (Layer &layer : m_layers) {
+        if (layer.look == look && layer.dpr == dpr && !layer.image.isNull()) {
+            layer.used = ++m_clock;
+            return layer.image;
+        }
+    }
+    Layer &slot = *std::min_element(m_layers.begin(), m_layers.end(),
+                                    [](const Layer &a, const Layer &b) { return a.used < b.used; });
+    const QSize px(int(std::ceil(look.size.width() * dpr)), int(std::ceil(look.size.height() * dpr)));
+    slot.look = look;
+    slot.dpr = dpr;
+    slot.used = ++m_clock;
+    if (slot.image.size() != px)
+        slot.image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    slot.image.setDevicePixelRatio(dpr);
+    const PalettePtr palette = paletteOf(look);
+    InlineRaster::run([&] {
+        QPainter lp(&slot.image);
+        lp.setRenderHint(QPainter::Antialiasing);
+        paintLayer(lp, look.size, palette, look.shade);
+    });
+    ++m_renders;
+    return slot.image;
+}
+
 void ArtBackdrop::paintEvent(QPaintEvent *)
 {
     const PalettePtr pal = PaletteScope::of(this);
     const qreal dpr = devicePixelRatioF();
-    const QSize px(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (pal != m_layered || m_shade != m_layeredShade || m_layer.size() != px || m_layer.devicePixelRatio() != dpr) {
-        m_layer = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(dpr);
-        QPainter lp(&m_layer);
-        lp.setRenderHint(QPainter::Antialiasing);
-        paintLayer(lp, size(), pal, m_shade);
-        m_layered = pal;
-        m_layeredShade = m_shade;
-        ++m_renders;
-    }
     QPainter p(this);
-    p.drawImage(0, 0, m_layer);
+    if (const std::optional<Blend> blend = blendOf(pal)) {
+        // Both layers are opaque: the second at opacity t mixes them.
+        const QImage first = layerFor({blend->from, pal->isDark, size(), m_shade}, dpr);
+        const QImage &second = layerFor({blend->to, pal->isDark, size(), m_shade}, dpr);
+        p.drawImage(0, 0, first);
+        p.setOpacity(blend->t);
+        p.drawImage(0, 0, second);
+        return;
+    }
+    p.drawImage(0, 0, layerFor({settled(pal), pal->isDark, size(), m_shade}, dpr));
 }
 
-ArtBackdrop::Key ArtBackdrop::currentKey() const
+quint64 ArtBackdrop::versionOf(const Look &look) const
 {
-    return {PaletteScope::of(this), size(), m_shade};
+    for (const Version &v : m_versions) {
+        if (v.look == look)
+            return v.version;
+    }
+    // Keep a few: the ends of a blend on both sides and the current look.
+    if (m_versions.size() >= 6)
+        m_versions.removeFirst();
+    m_versions.append({look, ++m_version});
+    return m_version;
 }
 
 quint64 ArtBackdrop::backdropVersion() const
 {
-    const Key key = currentKey();
-    if (!(key == m_versionKey)) {
-        m_versionKey = key;
-        ++m_version;
+    const PalettePtr pal = PaletteScope::of(this);
+    return versionOf({settled(pal), pal->isDark, size(), m_shade});
+}
+
+std::optional<BackdropSource::Mix> ArtBackdrop::backdropMix() const
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    const std::optional<Blend> blend = blendOf(pal);
+    if (!blend)
+        return std::nullopt;
+    return Mix{versionOf({blend->from, pal->isDark, size(), m_shade}), versionOf({blend->to, pal->isDark, size(), m_shade}),
+               blend->t};
+}
+
+QImage ArtBackdrop::backdropPictureOf(quint64 version) const
+{
+    for (const Version &v : m_versions) {
+        if (v.version != version)
+            continue;
+        // Glass blurs it heavily: a quarter of the size carries everything that
+        // survives the blur and is quick to make.
+        const QSize full = v.look.size;
+        const QSize small = (QSizeF(full) / 4).toSize().expandedTo(QSize(1, 1));
+        QImage picture(small, QImage::Format_ARGB32_Premultiplied);
+        const PalettePtr palette = paletteOf(v.look);
+        InlineRaster::run([&] {
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            p.scale(qreal(small.width()) / std::max(1, full.width()), qreal(small.height()) / std::max(1, full.height()));
+            paintLayer(p, full, palette, v.look.shade);
+        });
+        return picture;
     }
-    return m_version;
+    return QImage();
 }
 
 QImage ArtBackdrop::backdropPicture() const
 {
-    // Glass blurs it heavily: a quarter of the size carries everything that
-    // survives the blur and is quick to make during a theme blend.
-    const QSize small = (QSizeF(size()) / 4).toSize().expandedTo(QSize(1, 1));
-    QImage picture(small, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.scale(qreal(small.width()) / std::max(1, width()), qreal(small.height()) / std::max(1, height()));
-    paintLayer(p, size(), PaletteScope::of(this), m_shade);
-    return picture;
+    return backdropPictureOf(backdropVersion());
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -20,12 +21,31 @@ struct Entry
     int sigma10 = 0;
     QImage image;   // blurred, reduced
     QSizeF covers;  // the source widget size the image stands for
+    quint64 used = 0;
 };
+
+// The mix of two blurred pictures last made for a source.
+struct MixEntry
+{
+    QPointer<const QWidget> widget;
+    int sigma10 = 0;
+    quint64 first = 0;
+    quint64 second = 0;
+    qreal t = 0;
+    QSizeF covers;
+    Entry mixed;
+};
+
+// Blurred pictures kept per source and blur (the two ends of a blend and the
+// picture after it).
+constexpr int kKeptPerSource = 4;
 
 struct State
 {
     QList<Entry> entries;
+    QList<MixEntry> mixes;
     int blurs = 0;
+    quint64 clock = 0;
 };
 
 State &state()
@@ -39,30 +59,30 @@ const BackdropSource *asSource(const QWidget *w)
     return dynamic_cast<const BackdropSource *>(w);
 }
 
-const Entry *entryFor(const QWidget *sourceWidget, qreal sigma)
+// The blurred picture of one version of a source; picture() makes the
+// picture when it is not blurred yet.
+const Entry *blurredVersion(const QWidget *sourceWidget, quint64 version, qreal sigma,
+                            const std::function<QImage()> &picture)
 {
-    const BackdropSource *source = asSource(sourceWidget);
-    if (!source)
-        return nullptr;
     State &s = state();
-    const quint64 version = source->backdropVersion();
     const int sigma10 = int(std::lround(sigma * 10));
+    const QSizeF size = sourceWidget->size();
     // Drop entries of deleted widgets.
     s.entries.removeIf([](const Entry &e) { return e.widget.isNull(); });
+    s.mixes.removeIf([](const MixEntry &e) { return e.widget.isNull(); });
     for (Entry &e : s.entries) {
-        if (e.widget == sourceWidget && e.sigma10 == sigma10) {
-            if (e.version == version && e.covers == QSizeF(sourceWidget->size()))
-                return &e;
+        if (e.widget == sourceWidget && e.sigma10 == sigma10 && e.version == version && e.covers == size) {
+            e.used = ++s.clock;
+            return &e;
         }
     }
-    QImage picture = source->backdropPicture();
-    if (picture.isNull())
+    const QImage source = picture();
+    if (source.isNull())
         return nullptr;
     // Blur at a reduced size: sigma 4 at the reduced scale looks the same.
-    const QSizeF size = sourceWidget->size();
     const qreal factor = std::max<qreal>(1, sigma / 4);
     const QSize reduced = (size / factor).toSize().expandedTo(QSize(1, 1));
-    QImage small = picture.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    QImage small = source.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Pad with the edge pixels so the borders do not darken.
     const int pad = int(std::ceil(3 * sigma / factor));
@@ -75,9 +95,71 @@ const Entry *entryFor(const QWidget *sourceWidget, qreal sigma)
     }
     Blur::gaussian(padded, sigma / factor);
     ++s.blurs;
-    s.entries.removeIf([&](const Entry &e) { return e.widget == sourceWidget && e.sigma10 == sigma10; });
-    s.entries.append({sourceWidget, version, sigma10, padded.copy(pad, pad, small.width(), small.height()), size});
+    // Keep the newest few of this source and blur.
+    QList<qsizetype> same;
+    for (qsizetype i = 0; i < s.entries.size(); ++i) {
+        const Entry &e = s.entries.at(i);
+        if (e.widget == sourceWidget && e.sigma10 == sigma10)
+            same.append(i);
+    }
+    if (same.size() >= kKeptPerSource) {
+        const auto oldest = std::min_element(same.begin(), same.end(), [&](qsizetype a, qsizetype b) {
+            return s.entries.at(a).used < s.entries.at(b).used;
+        });
+        s.entries.removeAt(*oldest);
+    }
+    s.entries.append({sourceWidget, version, sigma10, padded.copy(pad, pad, small.width(), small.height()), size,
+                      ++s.clock});
     return &s.entries.last();
+}
+
+// (1 - t) x a + t x b, channel by channel.
+QImage mixImages(const QImage &a, const QImage &b, qreal t)
+{
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    const int k = int(std::lround(std::clamp<qreal>(t, 0, 1) * 256));
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        auto *po = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const auto mix = [&](int ca, int cb) { return ca + (((cb - ca) * k + 128) >> 8); };
+            po[x] = qRgba(mix(qRed(pa[x]), qRed(pb[x])), mix(qGreen(pa[x]), qGreen(pb[x])),
+                          mix(qBlue(pa[x]), qBlue(pb[x])), mix(qAlpha(pa[x]), qAlpha(pb[x])));
+        }
+    }
+    return out;
+}
+
+const Entry *entryFor(const QWidget *sourceWidget, qreal sigma)
+{
+    const BackdropSource *source = asSource(sourceWidget);
+    if (!source)
+        return nullptr;
+    if (const std::optional<BackdropSource::Mix> mix = source->backdropMix()) {
+        // Copies: the second lookup may move the entries.
+        const Entry *found = blurredVersion(sourceWidget, mix->first, sigma,
+                                            [&] { return source->backdropPictureOf(mix->first); });
+        const QImage first = found ? found->image : QImage();
+        found = blurredVersion(sourceWidget, mix->second, sigma, [&] { return source->backdropPictureOf(mix->second); });
+        const QImage second = found ? found->image : QImage();
+        if (!first.isNull() && !second.isNull() && first.size() == second.size()) {
+            State &s = state();
+            const int sigma10 = int(std::lround(sigma * 10));
+            const QSizeF size = sourceWidget->size();
+            for (MixEntry &m : s.mixes) {
+                if (m.widget == sourceWidget && m.sigma10 == sigma10 && m.first == mix->first &&
+                    m.second == mix->second && m.t == mix->t && m.covers == size)
+                    return &m.mixed;
+            }
+            s.mixes.removeIf([&](const MixEntry &m) { return m.widget == sourceWidget && m.sigma10 == sigma10; });
+            MixEntry m{sourceWidget, sigma10, mix->first, mix->second, mix->t, size, {}};
+            m.mixed = Entry{sourceWidget, 0, sigma10, mixImages(first, second, mix->t), size, 0};
+            s.mixes.append(m);
+            return &s.mixes.last().mixed;
+        }
+    }
+    return blurredVersion(sourceWidget, source->backdropVersion(), sigma, [&] { return source->backdropPicture(); });
 }
 
 } // namespace

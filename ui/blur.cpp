@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -24,36 +26,94 @@ std::array<int, 3> boxSizes(qreal sigma)
     return sizes;
 }
 
-// One box pass over a line of premultiplied pixels (4 channels), edges clamp
-// to transparent outside the line.
-void boxLine(const quint32 *src, quint32 *dst, int count, int stride, int radius)
+// Rounded division of a window's sum by the window size, (sum + window / 2) /
+// window, by a multiply that the compiler can do on many sums at once. Exact
+// for the sums of 8-bit channels: a quotient's fraction, when not 0, is at
+// least 1 / window, far above the float's error.
+struct Divider
 {
-    if (radius <= 0) {
-        for (int i = 0; i < count; ++i)
-            dst[i] = src[i * stride];
-        return;
+    explicit Divider(int window) : half(float(window / 2)), inverse(1.0f / float(window)) {}
+    float half;
+    float inverse;
+};
+
+// One box pass of the given radius down every column of channels-wide pixels
+// (8-bit channels), walking the rows in memory order; the column ends clamp to
+// transparent. copy and sums are scratch space.
+template <int Channels>
+void boxColumns(uint8_t *bits, int w, int h, qsizetype stride, int radius, std::vector<uint8_t> &copy,
+                std::vector<uint32_t> &sums)
+{
+    const Divider divide(2 * radius + 1);
+    const size_t width = size_t(w) * Channels;
+    copy.resize(width * size_t(h));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(bits + y * stride, width, copy.begin() + qsizetype(width) * y);
+    sums.assign(width, 0);
+    for (int y = 0; y <= std::min(radius, h - 1); ++y) {
+        const uint8_t *row = copy.data() + width * size_t(y);
+        for (size_t i = 0; i < width; ++i)
+            sums[i] += row[i];
     }
-    const int window = 2 * radius + 1;
-    int sum[4] = {0, 0, 0, 0};
-    auto add = [&](int idx, int sign) {
-        if (idx < 0 || idx >= count)
-            return;
-        const quint32 px = src[idx * stride];
-        sum[0] += sign * int((px >> 24) & 0xFF);
-        sum[1] += sign * int((px >> 16) & 0xFF);
-        sum[2] += sign * int((px >> 8) & 0xFF);
-        sum[3] += sign * int(px & 0xFF);
-    };
-    for (int i = -radius; i <= radius; ++i)
-        add(i, 1);
-    for (int i = 0; i < count; ++i) {
-        const quint32 a = quint32((sum[0] + window / 2) / window);
-        const quint32 r = quint32((sum[1] + window / 2) / window);
-        const quint32 g = quint32((sum[2] + window / 2) / window);
-        const quint32 b = quint32((sum[3] + window / 2) / window);
-        dst[i] = (a << 24) | (r << 16) | (g << 8) | b;
-        add(i - radius, -1);
-        add(i + radius + 1, 1);
+    uint32_t *__restrict sum = sums.data();
+    for (int y = 0; y < h; ++y) {
+        uint8_t *__restrict outRow = bits + y * stride;
+        const float half = divide.half;
+        const float inverse = divide.inverse;
+        for (size_t i = 0; i < width; ++i)
+            outRow[i] = uint8_t(int((float(sum[i]) + half) * inverse + 1e-4f));
+        const int out = y - radius;
+        const int in = y + radius + 1;
+        if (out >= 0) {
+            const uint8_t *__restrict row = copy.data() + width * size_t(out);
+            for (size_t i = 0; i < width; ++i)
+                sum[i] -= row[i];
+        }
+        if (in < h) {
+            const uint8_t *__restrict row = copy.data() + width * size_t(in);
+            for (size_t i = 0; i < width; ++i)
+                sum[i] += row[i];
+        }
+    }
+}
+
+// Pixel type of a channel count.
+template <int Channels>
+using Pixel = std::conditional_t<Channels == 1, uint8_t, uint32_t>;
+
+// to (h x w) = from (w x h) turned over its diagonal.
+template <int Channels>
+void transpose(const uint8_t *from, qsizetype fromStride, int w, int h, uint8_t *to, qsizetype toStride)
+{
+    using P = Pixel<Channels>;
+    constexpr int block = 32;
+    for (int y0 = 0; y0 < h; y0 += block) {
+        for (int x0 = 0; x0 < w; x0 += block) {
+            for (int y = y0; y < std::min(h, y0 + block); ++y) {
+                const auto *src = reinterpret_cast<const P *>(from + y * fromStride);
+                for (int x = x0; x < std::min(w, x0 + block); ++x)
+                    reinterpret_cast<P *>(to + x * toStride)[y] = src[x];
+            }
+        }
+    }
+}
+
+template <int Channels>
+void blurChannels(uint8_t *bits, int w, int h, qsizetype stride, qreal sigma)
+{
+    std::vector<uint8_t> copy;
+    std::vector<uint32_t> sums;
+    // Rows are blurred as the columns of the image turned over.
+    const qsizetype turnedStride = qsizetype(h) * Channels;
+    std::vector<uint8_t> turned(size_t(turnedStride) * size_t(w));
+    for (int size : boxSizes(sigma)) {
+        const int radius = (size - 1) / 2;
+        if (radius <= 0)
+            continue;
+        transpose<Channels>(bits, stride, w, h, turned.data(), turnedStride);
+        boxColumns<Channels>(turned.data(), h, w, turnedStride, radius, copy, sums);
+        transpose<Channels>(turned.data(), turnedStride, h, w, bits, stride);
+        boxColumns<Channels>(bits, w, h, stride, radius, copy, sums);
     }
 }
 
@@ -63,27 +123,14 @@ void Blur::gaussian(QImage &image, qreal sigma)
 {
     if (sigma <= 0 || image.isNull())
         return;
+    if (image.format() == QImage::Format_Alpha8) {
+        blurChannels<1>(image.bits(), image.width(), image.height(), image.bytesPerLine(), sigma);
+        return;
+    }
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    const int stride = int(image.bytesPerLine() / 4);
-    quint32 *bits = reinterpret_cast<quint32 *>(image.bits());
-    std::vector<quint32> line(std::size_t(std::max(w, h)));
-    for (int size : boxSizes(sigma)) {
-        const int radius = (size - 1) / 2;
-        for (int y = 0; y < h; ++y) {
-            quint32 *row = bits + std::ptrdiff_t(y) * stride;
-            boxLine(row, line.data(), w, 1, radius);
-            std::copy(line.begin(), line.begin() + w, row);
-        }
-        for (int x = 0; x < w; ++x) {
-            quint32 *col = bits + x;
-            boxLine(col, line.data(), h, stride, radius);
-            for (int y = 0; y < h; ++y)
-                col[std::ptrdiff_t(y) * stride] = line[std::size_t(y)];
-        }
-    }
+    // The channels of a pixel are blurred alike, whatever their order.
+    blurChannels<4>(image.bits(), image.width(), image.height(), image.bytesPerLine(), sigma);
 }
 
 qreal Blur::sigmaOf(qreal blurRadius)

@@ -3,11 +3,13 @@
 #include "ui/blur.h"
 
 #include <QCache>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -38,6 +40,86 @@ void layoutText(QTextLayout &layout, const QString &text, const QFont &font, qre
         line.setPosition(QPointF(0, 0));
     }
     layout.endLayout();
+}
+
+// Laid-out texts and measures kept for reuse: shaping is the dear part of
+// setting a text, and the kit sets the same few texts on every repaint. Used
+// on the GUI thread only.
+struct Cache
+{
+    QHash<QString, std::shared_ptr<QTextLayout>> layouts;
+    QHash<QString, qreal> advances;
+    QHash<QString, QString> elided;
+    QHash<QString, QSizeF> sizes;
+
+    void keepSmall()
+    {
+        constexpr qsizetype limit = 2048;
+        if (layouts.size() > limit)
+            layouts.clear();
+        if (advances.size() > limit)
+            advances.clear();
+        if (elided.size() > limit)
+            elided.clear();
+        if (sizes.size() > limit)
+            sizes.clear();
+    }
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+// Everything of a font that changes how a text is shaped.
+QString fontKey(const QFont &font)
+{
+    return font.key() + QChar(0x1f) + font.families().join(QChar(0x1e)) + QChar(0x1f) +
+           QString::number(font.letterSpacing()) + QChar(0x1f) + QString::number(int(font.letterSpacingType())) +
+           QChar(0x1f) + QString::number(font.wordSpacing()) + QChar(0x1f) +
+           QString::number(int(font.hintingPreference())) + QChar(0x1f) + QString::number(int(font.styleStrategy()));
+}
+
+// The text laid out as layoutText() does, kept for the same text, font,
+// width (when wrapping) and direction.
+std::shared_ptr<QTextLayout> laidOut(const QString &text, const QFont &font, const QString &key, qreal width, bool wrap,
+                                     Qt::LayoutDirection dir)
+{
+    Cache &c = cache();
+    const QString k = text + QChar(0x1f) + key + QChar(0x1f) + (wrap ? QString::number(width) : QString()) +
+                      QChar(0x1f) + QString::number(int(dir));
+    if (auto it = c.layouts.constFind(k); it != c.layouts.constEnd())
+        return *it;
+    c.keepSmall();
+    auto layout = std::make_shared<QTextLayout>();
+    layoutText(*layout, text, font, width, wrap, dir);
+    c.layouts.insert(k, layout);
+    return layout;
+}
+
+qreal advanceOf(const QString &text, const QFont &font, const QString &key)
+{
+    Cache &c = cache();
+    const QString k = text + QChar(0x1f) + key;
+    if (auto it = c.advances.constFind(k); it != c.advances.constEnd())
+        return *it;
+    c.keepSmall();
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    c.advances.insert(k, advance);
+    return advance;
+}
+
+QString elidedOf(const QString &text, const QFont &font, const QString &key, qreal width)
+{
+    Cache &c = cache();
+    const QString k = text + QChar(0x1f) + key + QChar(0x1f) + QString::number(width);
+    if (auto it = c.elided.constFind(k); it != c.elided.constEnd())
+        return *it;
+    c.keepSmall();
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+    c.elided.insert(k, shown);
+    return shown;
 }
 
 qreal baselineIn(const QFont &font, qreal lineHeight)
@@ -84,14 +166,23 @@ QImage shadowImage(const QString &text, const QFont &font, const QColor &color, 
 
 QSizeF KitText::measure(const QString &text, const AppTextStyle &style, qreal maxWidth, bool wrap)
 {
-    QTextLayout layout;
-    layoutText(layout, text, style.font(), maxWidth, wrap, Qt::RightToLeft);
+    const QFont font = style.font();
+    const QString key = fontKey(font);
+    Cache &c = cache();
+    const QString k = text + QChar(0x1f) + key + QChar(0x1f) + QString::number(maxWidth) + QChar(0x1f) +
+                      QString::number(int(wrap)) + QChar(0x1f) + QString::number(style.lineHeight());
+    if (auto it = c.sizes.constFind(k); it != c.sizes.constEnd())
+        return *it;
+    const std::shared_ptr<QTextLayout> layout = laidOut(text, font, key, maxWidth, wrap, Qt::RightToLeft);
     qreal width = 0;
-    for (int i = 0; i < layout.lineCount(); ++i)
-        width = std::max(width, layout.lineAt(i).naturalTextWidth());
+    for (int i = 0; i < layout->lineCount(); ++i)
+        width = std::max(width, layout->lineAt(i).naturalTextWidth());
     if (!wrap)
         width = std::min(width, maxWidth);
-    return QSizeF(std::ceil(width), std::max(1, layout.lineCount()) * style.lineHeight());
+    const QSizeF size(std::ceil(width), std::max(1, layout->lineCount()) * style.lineHeight());
+    c.keepSmall();
+    c.sizes.insert(k, size);
+    return size;
 }
 
 void KitText::paint(QPainter &p, const QRectF &rect, const QString &text, const AppTextStyle &style,
@@ -105,16 +196,16 @@ void KitText::paint(QPainter &p, const QRectF &rect, const QString &text, const 
     const Qt::LayoutDirection dir =
         options.direction == Qt::LayoutDirectionAuto ? p.layoutDirection() : options.direction;
     const QFont font = style.font();
+    const QString key = fontKey(font);
 
     QString shown = text;
     if (!options.wrap && options.elide) {
-        const QFontMetricsF fm(font);
-        if (fm.horizontalAdvance(text) > rect.width() + 0.5)
-            shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+        if (advanceOf(text, font, key) > rect.width() + 0.5)
+            shown = elidedOf(text, font, key, rect.width());
     }
 
-    QTextLayout layout;
-    layoutText(layout, shown, font, rect.width(), options.wrap, dir);
+    const std::shared_ptr<QTextLayout> kept = laidOut(shown, font, key, rect.width(), options.wrap, dir);
+    const QTextLayout &layout = *kept;
     const int lines = std::max(1, layout.lineCount());
     const qreal lh = style.lineHeight();
     const qreal blockHeight = lines * lh;

@@ -8,7 +8,10 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,8 +19,6 @@ namespace {
 constexpr int kMiddle = 5;
 // Outside shadows end this far from the cut.
 constexpr qreal kReach = 400;
-// Qt's raster engine splits a fill of 96 spans or more across its thread pool.
-constexpr int kRunRows = 64;
 
 int extentOf(qreal sigma)
 {
@@ -75,12 +76,40 @@ size_t qHash(const PixelKey &k, size_t seed = 0)
                       k.refH);
 }
 
+// Side of the blocks in which a template notes where it is empty.
+constexpr int kBlock = 64;
+
 struct PixelTemplate
 {
-    QImage mask;        // white, premultiplied
+    QImage mask;        // coverage (Alpha8)
     QPoint origin;      // the image's corner relative to the anchor's
     int midX = -1;      // the column copied across the extra width (-1: made at the exact width)
     int midY = -1;
+    // Whether each kBlock square (row by row) has any coverage: the empty
+    // inside of an outside shadow is not drawn.
+    std::vector<bool> blocks;
+    int blockColumns = 0;
+
+    bool blockUsed(int column, int row) const { return blocks[size_t(row * blockColumns + column)]; }
+    // The rows (first, last) of column x within [y0, y1] that have coverage;
+    // first > last when none.
+    std::pair<int, int> coveredRows(int x, int y0, int y1) const
+    {
+        while (y0 <= y1 && mask.constScanLine(y0)[x] == 0)
+            ++y0;
+        while (y1 >= y0 && mask.constScanLine(y1)[x] == 0)
+            --y1;
+        return {y0, y1};
+    }
+    std::pair<int, int> coveredColumns(int y, int x0, int x1) const
+    {
+        const uchar *row = mask.constScanLine(y);
+        while (x0 <= x1 && row[x0] == 0)
+            ++x0;
+        while (x1 >= x0 && row[x1] == 0)
+            --x1;
+        return {x0, x1};
+    }
 };
 
 struct TintKey
@@ -95,12 +124,31 @@ size_t qHash(const TintKey &k, size_t seed = 0)
     return qHashMulti(seed, qHash(k.shape), k.premultiplied);
 }
 
+// A middle piece of a tinted template at a length: a column band repeated
+// across (part 0), a row band repeated down (part 1) or the middle pixel
+// (part 2); band is 0 before the middle, 1 after it.
+struct StripKey
+{
+    TintKey tint;
+    int part = 0;
+    int band = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const StripKey &, const StripKey &) = default;
+};
+
+size_t qHash(const StripKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, qHash(k.tint), k.part, k.band, k.width, k.height);
+}
+
 struct State
 {
     QCache<Key, QImage> masks{16 * 1024 * 1024};
     QCache<Key, QImage> tinted{24 * 1024 * 1024};
     QCache<PixelKey, PixelTemplate> pixelMasks{16 * 1024 * 1024};
     QCache<TintKey, QImage> pixelTinted{24 * 1024 * 1024};
+    QCache<StripKey, QImage> strips{24 * 1024 * 1024};
 };
 
 State &state()
@@ -295,7 +343,7 @@ const PixelTemplate *pixelTemplate(const PixelKey &key, const Axis &ax, const Ax
     const QRectF shadow(key.offsetX4 / 4.0 - ax.origin, key.offsetY4 / 4.0 - ay.origin, key.refW + key.growW4 / 4.0,
                         key.refH + key.growH4 / 4.0);
     const qreal radius = key.radius2 / 2.0;
-    t->mask = QImage(ax.size, ay.size, QImage::Format_ARGB32_Premultiplied);
+    t->mask = QImage(ax.size, ay.size, QImage::Format_Alpha8);
     t->mask.fill(Qt::transparent);
     {
         QPainter p(&t->mask);
@@ -308,7 +356,7 @@ const PixelTemplate *pixelTemplate(const PixelKey &key, const Axis &ax, const Ax
     ++blurs();
     if (key.cutRadius2 >= 0) {
         // Take the cut's coverage out, as a clip to its outside would.
-        QImage cover(t->mask.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage cover(t->mask.size(), QImage::Format_Alpha8);
         cover.fill(Qt::transparent);
         {
             QPainter p(&cover);
@@ -319,34 +367,42 @@ const PixelTemplate *pixelTemplate(const PixelKey &key, const Axis &ax, const Ax
             p.drawRoundedRect(QRectF(-ax.origin, -ay.origin, key.refW, key.refH), cr, cr);
         }
         for (int y = 0; y < t->mask.height(); ++y) {
-            auto *m = reinterpret_cast<QRgb *>(t->mask.scanLine(y));
-            const auto *c = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
-            for (int x = 0; x < t->mask.width(); ++x) {
-                const uint keep = 255 - qAlpha(c[x]);
-                const uint v = (qAlpha(m[x]) * keep + 127) / 255;
-                m[x] = qRgba(v, v, v, v);
-            }
+            uchar *m = t->mask.scanLine(y);
+            const uchar *c = cover.constScanLine(y);
+            for (int x = 0; x < t->mask.width(); ++x)
+                m[x] = uchar((m[x] * (255u - c[x]) + 127) / 255);
+        }
+    }
+    t->blockColumns = (t->mask.width() + kBlock - 1) / kBlock;
+    const int blockRows = (t->mask.height() + kBlock - 1) / kBlock;
+    t->blocks.assign(size_t(t->blockColumns * blockRows), false);
+    for (int y = 0; y < t->mask.height(); ++y) {
+        const uchar *row = t->mask.constScanLine(y);
+        for (int x = 0; x < t->mask.width(); ++x) {
+            if (row[x])
+                t->blocks[size_t((y / kBlock) * t->blockColumns + x / kBlock)] = true;
         }
     }
     s.pixelMasks.insert(key, t, t->mask.sizeInBytes());
     return s.pixelMasks.object(key);
 }
 
-// The white mask in a premultiplied colour.
+// The mask (coverage) in a premultiplied colour: each channel is the colour's
+// times the coverage, both 0..255, rounded.
 QImage tint(const QImage &mask, QRgb premultiplied)
 {
     QImage out(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    // One pixel per coverage value.
+    std::array<QRgb, 256> table;
     const uint ca = qAlpha(premultiplied), cr = qRed(premultiplied), cg = qGreen(premultiplied),
                cb = qBlue(premultiplied);
+    for (uint v = 0; v < 256; ++v)
+        table[v] = qRgba((cr * v + 127) / 255, (cg * v + 127) / 255, (cb * v + 127) / 255, (ca * v + 127) / 255);
     for (int y = 0; y < mask.height(); ++y) {
-        const auto *m = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        const uchar *m = mask.constScanLine(y);
         auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x) {
-            const uint v = qAlpha(m[x]);
-            o[x] = v == 0 ? 0
-                          : qRgba((cr * v + 127) / 255, (cg * v + 127) / 255, (cb * v + 127) / 255,
-                                  (ca * v + 127) / 255);
-        }
+        for (int x = 0; x < mask.width(); ++x)
+            o[x] = table[m[x]];
     }
     return out;
 }
@@ -359,6 +415,31 @@ const QImage *pixelTinted(const TintKey &key, const QImage &mask)
     auto *img = new QImage(tint(mask, key.premultiplied));
     s.pixelTinted.insert(key, img, img->sizeInBytes());
     return s.pixelTinted.object(key);
+}
+
+// A middle piece: the source band of the tinted template repeated to the size.
+const QImage *strip(const StripKey &key, const QImage &tinted, const QRect &source)
+{
+    State &s = state();
+    if (const QImage *hit = s.strips.object(key))
+        return hit;
+    auto *img = new QImage(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
+    if (key.part == 0) {
+        // One column: each row one colour across.
+        for (int y = 0; y < key.height; ++y) {
+            const QRgb v = reinterpret_cast<const QRgb *>(tinted.constScanLine(source.top() + y))[source.left()];
+            std::fill_n(reinterpret_cast<QRgb *>(img->scanLine(y)), key.width, v);
+        }
+    } else if (key.part == 1) {
+        // One row, repeated down.
+        const auto *row = reinterpret_cast<const QRgb *>(tinted.constScanLine(source.top())) + source.left();
+        for (int y = 0; y < key.height; ++y)
+            std::copy_n(row, key.width, reinterpret_cast<QRgb *>(img->scanLine(y)));
+    } else {
+        img->fill(reinterpret_cast<const QRgb *>(tinted.constScanLine(source.top()))[source.left()]);
+    }
+    s.strips.insert(key, img, img->sizeInBytes());
+    return s.strips.object(key);
 }
 
 // Draws the template's pieces for an anchor at device rectangle anchor.
@@ -399,24 +480,54 @@ void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const
             const int h = y.t1 - y.t0;
             if (w <= 0 || h <= 0)
                 continue;
-            const QPoint target = at + QPoint(x.t0, y.t0);
-            const QRect source(x.s0, y.s0, x.s1 - x.s0, y.s1 - y.s0);
+            QPoint target = at + QPoint(x.t0, y.t0);
+            QRect source(x.s0, y.s0, x.s1 - x.s0, y.s1 - y.s0);
             if (!x.repeated && !y.repeated) {
-                p.drawImage(target, img, source);
+                // Copied in runs of blocks that have coverage.
+                for (int by = source.top() / kBlock; by <= source.bottom() / kBlock; ++by) {
+                    int bx = source.left() / kBlock;
+                    const int lastBx = source.right() / kBlock;
+                    while (bx <= lastBx) {
+                        if (!t.blockUsed(bx, by)) {
+                            ++bx;
+                            continue;
+                        }
+                        int end = bx;
+                        while (end + 1 <= lastBx && t.blockUsed(end + 1, by))
+                            ++end;
+                        const QRect run = QRect(bx * kBlock, by * kBlock, (end - bx + 1) * kBlock, kBlock) & source;
+                        p.drawImage(target + run.topLeft() - source.topLeft(), img, run);
+                        bx = end + 1;
+                    }
+                }
                 continue;
             }
-            if (x.repeated && y.repeated &&
-                qAlpha(reinterpret_cast<const QRgb *>(img.constScanLine(source.top()))[source.left()]) == 0)
-                continue;
-            // A band of identical pixels stretched, without smoothing that
-            // would reach its neighbours; in runs of fewer rows than Qt's
-            // raster engine hands to its thread pool.
-            for (int row = 0; row < h; row += kRunRows) {
-                const int rows = std::min(kRunRows, h - row);
-                const QRect part(target.x(), target.y() + row, w, rows);
-                const QRect from = y.repeated ? source : QRect(source.x(), source.y() + row, source.width(), rows);
-                p.drawImage(part, img, from);
+            StripKey sk{tintKey, 0, 0, w, h};
+            if (x.repeated && y.repeated) {
+                sk.part = 2;
+                if (t.mask.constScanLine(source.top())[source.left()] == 0)
+                    continue;
+            } else if (x.repeated) {
+                // Rows without coverage are left out.
+                const auto [first, last] = t.coveredRows(source.left(), source.top(), source.bottom());
+                if (first > last)
+                    continue;
+                target.ry() += first - source.top();
+                source = QRect(source.left(), first, 1, last - first + 1);
+                sk.part = 0;
+                sk.band = y.index;
+                sk.height = source.height();
+            } else {
+                const auto [first, last] = t.coveredColumns(source.top(), source.left(), source.right());
+                if (first > last)
+                    continue;
+                target.rx() += first - source.left();
+                source = QRect(first, source.top(), last - first + 1, 1);
+                sk.part = 1;
+                sk.band = x.index;
+                sk.width = source.width();
             }
+            p.drawImage(target, *strip(sk, img, source));
         }
     }
 }
@@ -517,4 +628,5 @@ void ShadowCache::clear()
     s.tinted.clear();
     s.pixelMasks.clear();
     s.pixelTinted.clear();
+    s.strips.clear();
 }
