@@ -6,7 +6,6 @@
 #include "features/text_format.h"
 #include "ui/app_text_style.h"
 #include "ui/icons.h"
-#include "ui/inline_raster.h"
 #include "ui/layer_effect.h"
 #include "ui/palette_scope.h"
 
@@ -17,6 +16,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -439,8 +439,14 @@ bool DeviceTile::event(QEvent *e)
 
 void DeviceTile::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::PaletteChange)
+    if (e->type() == QEvent::PaletteChange) {
         updateEffect();
+        // A new palette: the box is drawn with the others before the repaint.
+        if (isVisible() && PaletteScope::scopeOf(this)) {
+            const BoxKey key = boxKey(look());
+            m_box.prepare(key, size(), devicePixelRatioF(), boxPaint(key));
+        }
+    }
     QWidget::changeEvent(e);
 }
 
@@ -482,16 +488,12 @@ void DeviceTile::paintCard(QPainter &p)
         if (m_card.size() != px)
             m_card = QImage(px, QImage::Format_ARGB32_Premultiplied);
         m_card.setDevicePixelRatio(dpr);
-        const PalettePtr pal = PaletteScope::of(this);
-        const QRectF box = rect();
-        // The shapes where the raster engine fills them in one piece; the
-        // texts over them here.
-        InlineRaster::run([&] {
-            m_card.fill(Qt::transparent);
-            QPainter bp(&m_card);
-            bp.setRenderHint(QPainter::Antialiasing);
-            renderBox(bp, box, l, pal->panel);
-        });
+        // The box as its own picture, then the texts over a copy of it.
+        const BoxKey boxAt = boxKey(l);
+        const QImage &box = m_box.picture(boxAt, size(), dpr, boxPaint(boxAt));
+        const qsizetype rowBytes = std::min(box.bytesPerLine(), m_card.bytesPerLine());
+        for (int y = 0; y < std::min(box.height(), m_card.height()); ++y)
+            std::memcpy(m_card.scanLine(y), box.constScanLine(y), size_t(rowBytes));
         QPainter cp(&m_card);
         renderCard(cp, l);
         m_cardKey = std::move(key);
@@ -499,20 +501,29 @@ void DeviceTile::paintCard(QPainter &p)
     p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), m_card);
 }
 
-void DeviceTile::renderBox(QPainter &p, const QRectF &box, const Look &l, const QColor &panel)
+DeviceTile::BoxKey DeviceTile::boxKey(const Look &l) const
 {
-    // The card: a diagonal wash from the state colour to the panel colour,
-    // inside its border.
-    QLinearGradient fill(box.topRight(), box.bottomLeft());
-    fill.setColorAt(0, l.fillStart);
-    fill.setColorAt(1, panel);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(box, radius, radius);
-    const qreal half = l.borderWidth / 2;
-    p.setPen(QPen(l.border, l.borderWidth));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
+    return {size(), l.fillStart.rgba(), PaletteScope::of(this)->panel.rgba(), l.border.rgba(), l.borderWidth};
+}
+
+DeviceTile::BoxPicture::Paint DeviceTile::boxPaint(const BoxKey &key)
+{
+    return [key](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        // The card: a diagonal wash from the state colour to the panel colour,
+        // inside its border.
+        const QRectF box(QPointF(0, 0), QSizeF(key.size));
+        QLinearGradient fill(box.topRight(), box.bottomLeft());
+        fill.setColorAt(0, QColor::fromRgba(key.fill));
+        fill.setColorAt(1, QColor::fromRgba(key.panel));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(box, radius, radius);
+        const qreal half = key.borderWidth / 2;
+        p.setPen(QPen(QColor::fromRgba(key.border), key.borderWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
+    };
 }
 
 void DeviceTile::renderCard(QPainter &p, const Look &l)

@@ -2,6 +2,7 @@
 
 #include "core/launcher_palette.h"
 #include "core/models.h"
+#include "ui/cached_picture.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -109,8 +110,19 @@ private:
         bool operator==(const CardKey &) const = default;
     };
     CardKey cardKey(const Look &look, qreal dpr) const;
-    // The card's fill and border (shapes only, no widget state).
-    static void renderBox(QPainter &p, const QRectF &box, const Look &look, const QColor &panel);
+    // The card's fill and border, drawn apart from its texts.
+    struct BoxKey
+    {
+        QSize size;
+        QRgb fill = 0;
+        QRgb panel = 0;
+        QRgb border = 0;
+        qreal borderWidth = 0;
+        bool operator==(const BoxKey &) const = default;
+    };
+    using BoxPicture = CachedPicture<BoxKey>;
+    BoxKey boxKey(const Look &look) const;
+    static BoxPicture::Paint boxPaint(const BoxKey &key);
     // The card's texts and icons over its box.
     void renderCard(QPainter &p, const Look &look);
 
@@ -138,6 +150,7 @@ private:
     QVariantAnimation m_lookAnim;
     QImage m_card;
     CardKey m_cardKey;
+    BoxPicture m_box;
     // Shaped lines and icon glyphs, kept across repaints.
     struct TextCache;
     std::unique_ptr<TextCache> m_texts;

@@ -1,10 +1,12 @@
 #include "ui/art_backdrop.h"
 
+#include "ui/glass_panel.h"
 #include "ui/inline_raster.h"
 #include "ui/neon_painter.h"
 #include "ui/palette_scope.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -109,21 +111,41 @@ const QImage &ArtBackdrop::layerFor(const Look &look, qreal dpr)
     return slot.image;
 }
 
-void ArtBackdrop::paintEvent(QPaintEvent *)
+QRegion ArtBackdrop::hidden() const
+{
+    // Glass panels above that blur this backdrop cover it with opaque pixels.
+    QRegion covered;
+    for (const GlassPanel *panel : findChildren<GlassPanel *>()) {
+        if (!panel->isVisible())
+            continue;
+        const QRegion opaque = panel->opaqueOver(this);
+        if (!opaque.isEmpty())
+            covered += opaque.translated(panel->mapTo(this, QPoint(0, 0)));
+    }
+    return covered;
+}
+
+void ArtBackdrop::paintEvent(QPaintEvent *event)
 {
     const PalettePtr pal = PaletteScope::of(this);
     const qreal dpr = devicePixelRatioF();
+    // Only what glass leaves to be seen, copied rectangle by rectangle.
+    const QRegion shown = event->region() - hidden();
     QPainter p(this);
+    const auto copy = [&](const QImage &layer) {
+        for (const QRect &r : shown)
+            p.drawImage(r, layer, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    };
     if (const std::optional<Blend> blend = blendOf(pal)) {
         // Both layers are opaque: the second at opacity t mixes them.
         const QImage first = layerFor({blend->from, pal->isDark, size(), m_shade}, dpr);
         const QImage &second = layerFor({blend->to, pal->isDark, size(), m_shade}, dpr);
-        p.drawImage(0, 0, first);
+        copy(first);
         p.setOpacity(blend->t);
-        p.drawImage(0, 0, second);
+        copy(second);
         return;
     }
-    p.drawImage(0, 0, layerFor({settled(pal), pal->isDark, size(), m_shade}, dpr));
+    copy(layerFor({settled(pal), pal->isDark, size(), m_shade}, dpr));
 }
 
 quint64 ArtBackdrop::versionOf(const Look &look) const

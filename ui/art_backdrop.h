@@ -47,7 +47,7 @@ public:
     QImage backdropPictureOf(quint64 version) const override;
 
 protected:
-    void paintEvent(QPaintEvent *) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // A look of the backdrop: a palette's colours at the opacities of a
@@ -83,6 +83,8 @@ private:
         quint64 used = 0;
     };
     const QImage &layerFor(const Look &look, qreal dpr);
+    // What glass panels above hide of the backdrop under opaque pixels.
+    QRegion hidden() const;
     quint64 versionOf(const Look &look) const;
 
     double m_shade;

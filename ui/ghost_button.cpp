@@ -105,24 +105,45 @@ void GhostButton::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void GhostButton::paintEvent(QPaintEvent *)
+GhostButton::BoxKey GhostButton::boxKey() const
 {
     const PalettePtr pal = PaletteScope::of(this);
     const qreal h = m_hover->value();
+    return {size(), PaletteColor::lerp(pal->panel, pal->panelStrong, h).rgba(),
+            PaletteColor::lerp(pal->border, PaletteColor::withOpacity(pal->accent, 0.6), h).rgba()};
+}
+
+GhostButton::BoxPicture::Paint GhostButton::boxPaint(const BoxKey &key) const
+{
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(key.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    return [box, fill = QColor::fromRgba(key.fill), line = QColor::fromRgba(key.line)](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(fill);
+        p.setPen(QPen(line, 1));
+        p.drawRoundedRect(box, kRadius, kRadius);
+    };
+}
+
+void GhostButton::changeEvent(QEvent *event)
+{
+    // A new palette: the box is drawn with the others before the repaint.
+    if (event->type() == QEvent::PaletteChange && isVisible()) {
+        const BoxKey key = boxKey();
+        m_box.prepare(key, size(), devicePixelRatioF(), boxPaint(key));
+    }
+    QWidget::changeEvent(event);
+}
+
+void GhostButton::paintEvent(QPaintEvent *)
+{
+    const PalettePtr pal = PaletteScope::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor fill = PaletteColor::lerp(pal->panel, pal->panelStrong, h);
-    const QColor line = PaletteColor::lerp(pal->border, PaletteColor::withOpacity(pal->accent, 0.6), h);
-    const auto drawBox = [&](QPainter &bp) {
-        bp.setRenderHint(QPainter::Antialiasing);
-        bp.setBrush(fill);
-        bp.setPen(QPen(line, 1));
-        bp.drawRoundedRect(box, kRadius, kRadius);
-    };
+    const BoxKey key = boxKey();
+    const BoxPicture::Paint drawBox = boxPaint(key);
     const qreal dpr = devicePixelRatioF();
     if (BoxPicture::copiesOneToOne(p, dpr))
-        p.drawImage(QPointF(0, 0), m_box.picture({size(), fill.rgba(), line.rgba()}, size(), dpr, drawBox));
+        p.drawImage(QPointF(0, 0), m_box.picture(key, size(), dpr, drawBox));
     else
         drawBox(p);
 

@@ -36,6 +36,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_label;
@@ -55,4 +56,7 @@ private:
     };
     using BoxPicture = CachedPicture<BoxKey>;
     BoxPicture m_box;
+    // The box's key now and how it is drawn (holding its inputs by value).
+    BoxKey boxKey() const;
+    BoxPicture::Paint boxPaint(const BoxKey &key) const;
 };

@@ -1,14 +1,17 @@
 #include "ui/glass_panel.h"
 
 #include "ui/backdrop_blur.h"
-#include "ui/inline_raster.h"
 #include "ui/outer_shadow.h"
 #include "ui/palette_scope.h"
 
 #include <QEvent>
+#include <QRegion>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 GlassPanel::GlassPanel(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
@@ -27,6 +30,19 @@ BoxShadows GlassPanel::shadows() const
     if (m_glow)
         out.append({PaletteColor::withOpacity(*m_glow, pal->isDark ? 0.26 : 0.22), QPointF(0, 0), 40, -4});
     return out;
+}
+
+QRegion GlassPanel::opaqueOver(const QWidget *source) const
+{
+    if (isHidden() || m_noBlur || m_blur <= 0 || !m_shadow->shift().isNull() || m_shadow->opacity() < 1 ||
+        BackdropBlur::sourceBehind(this) != source)
+        return QRegion();
+    // The blur is drawn only where the source lies.
+    const QWidget *top = window();
+    const QRect sourceRect(mapFrom(top, source->mapTo(top, QPoint(0, 0))), source->size());
+    const int corner = int(std::ceil(std::max<qreal>(0, std::min({m_radius, width() / 2.0, height() / 2.0})))) + 1;
+    QRegion inside = QRegion(rect().adjusted(0, corner, 0, -corner)) + QRegion(rect().adjusted(corner, 0, -corner, 0));
+    return inside & sourceRect;
 }
 
 void GlassPanel::setChild(QWidget *child)
@@ -83,54 +99,54 @@ void GlassPanel::setNoBlur(bool noBlur)
 
 void GlassPanel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         m_shadow->refresh();
+        // A new palette: the body is drawn with the others before the repaint.
+        if (isVisible()) {
+            auto [key, paint] = body();
+            m_body.prepare(key, size(), key.dpr, std::move(paint));
+        }
+    }
     QWidget::changeEvent(event);
 }
 
-void GlassPanel::paintEvent(QPaintEvent *)
+std::pair<GlassPanel::BodyKey, GlassPanel::BodyPicture::Paint> GlassPanel::body() const
 {
     const PalettePtr pal = PaletteScope::of(this);
-    const qreal dpr = devicePixelRatioF();
     std::optional<BackdropBlur::Behind> behind;
     if (!m_noBlur && m_blur > 0)
         behind = BackdropBlur::behind(this, rect(), m_blur);
     const QColor base = m_strong ? pal->panelStrong : pal->panel;
     const QColor border = m_border.value_or(pal->border);
-    BodyKey key{size(), dpr, pal, m_radius, m_blur, m_strong, m_noBlur, border.rgba(),
+    BodyKey key{size(), devicePixelRatioF(), pal, m_radius, m_blur, m_strong, m_noBlur, border.rgba(),
                 behind ? behind->image.cacheKey() : 0, behind ? behind->sourceRect : QRectF()};
-    if (!(key == m_bodyKey) || m_body.isNull()) {
-        const QSize pixels = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
-        if (m_body.size() != pixels)
-            m_body = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_body.setDevicePixelRatio(dpr);
-        const QRectF r = rect();
-        const qreal radius = m_radius;
-        const qreal fade = m_noBlur ? 0.85 : 0.62;
-        InlineRaster::run([&] {
-            m_body.fill(Qt::transparent);
-            QPainter p(&m_body);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(r, radius, radius);
-            if (behind) {
-                p.save();
-                p.setClipPath(shape);
-                BackdropBlur::paint(p, r, *behind);
-                p.restore();
-            }
-            QLinearGradient fill(r.topRight(), r.bottomLeft());
-            fill.setColorAt(0, base);
-            fill.setColorAt(1, PaletteColor::scaleOpacity(base, fade));
-            p.setPen(Qt::NoPen);
-            p.setBrush(fill);
-            p.drawPath(shape);
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(border, 1));
-            p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-        });
-        m_bodyKey = std::move(key);
-    }
+    const qreal fade = m_noBlur ? 0.85 : 0.62;
+    BodyPicture::Paint paint = [r = QRectF(rect()), radius = m_radius, behind, base, fade, border](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(r, radius, radius);
+        if (behind) {
+            p.save();
+            p.setClipPath(shape);
+            BackdropBlur::paint(p, r, *behind);
+            p.restore();
+        }
+        QLinearGradient fill(r.topRight(), r.bottomLeft());
+        fill.setColorAt(0, base);
+        fill.setColorAt(1, PaletteColor::scaleOpacity(base, fade));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPath(shape);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(border, 1));
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    };
+    return {std::move(key), std::move(paint)};
+}
+
+void GlassPanel::paintEvent(QPaintEvent *)
+{
+    const auto [key, paint] = body();
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), m_body);
+    p.drawImage(QPointF(0, 0), m_body.picture(key, size(), key.dpr, paint));
 }

@@ -2,6 +2,7 @@
 
 #include "core/launcher_palette.h"
 #include "ui/box_shadow.h"
+#include "ui/cached_picture.h"
 
 #include <QColor>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class OuterShadow;
 class QVBoxLayout;
@@ -42,6 +44,12 @@ public:
     bool isStrong() const { return m_strong; }
     bool noBlur() const { return m_noBlur; }
 
+    // Where the panel, when painted now, hides what lies behind it under
+    // opaque pixels: with its blur of source (an opaque picture) it covers its
+    // rounded rectangle but the corner squares, in its own coordinates. Empty
+    // while it moves or fades, or blurs nothing or another source.
+    QRegion opaqueOver(const QWidget *source) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -72,6 +80,8 @@ private:
     bool m_noBlur = false;
     std::optional<QColor> m_border;
     std::optional<QColor> m_glow;
-    QImage m_body;
-    BodyKey m_bodyKey;
+    using BodyPicture = CachedPicture<BodyKey>;
+    BodyPicture m_body;
+    // The body's key now and how it is drawn (holding its inputs by value).
+    std::pair<BodyKey, BodyPicture::Paint> body() const;
 };

@@ -42,23 +42,50 @@ void layoutText(QTextLayout &layout, const QString &text, const QFont &font, qre
     layout.endLayout();
 }
 
+// A text in a style (the style's font follows from its size, weight and
+// letter spacing), with what else a kept result depends on.
+struct TextKey
+{
+    QString text;
+    qreal size = 0;
+    int weight = 0;
+    qreal spacing = 0;
+    bool spaced = false;
+    qreal width = 0;
+    int flags = 0;
+
+    TextKey(const QString &t, const AppTextStyle &style, qreal w = 0, int f = 0)
+        : text(t), size(style.size), weight(style.weight), spacing(style.letterSpacing.value_or(0)),
+          spaced(style.letterSpacing.has_value()), width(w), flags(f)
+    {
+    }
+    friend bool operator==(const TextKey &, const TextKey &) = default;
+};
+
+size_t qHash(const TextKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.size, k.weight, k.spacing, k.spaced, k.width, k.flags);
+}
+
 // Laid-out texts and measures kept for reuse: shaping is the dear part of
 // setting a text, and the kit sets the same few texts on every repaint. Used
 // on the GUI thread only.
 struct Cache
 {
-    QHash<QString, std::shared_ptr<QTextLayout>> layouts;
-    QHash<QString, qreal> advances;
-    QHash<QString, QString> elided;
-    QHash<QString, QSizeF> sizes;
+    QHash<TextKey, std::shared_ptr<QTextLayout>> layouts;
+    QHash<TextKey, qreal> advances;
+    QHash<TextKey, QString> elided;
+    QHash<TextKey, QSizeF> sizes;
+    QHash<TextKey, qreal> baselines;
 
     void keepSmall()
     {
         constexpr qsizetype limit = 2048;
+        for (auto *h : {&advances, &baselines})
+            if (h->size() > limit)
+                h->clear();
         if (layouts.size() > limit)
             layouts.clear();
-        if (advances.size() > limit)
-            advances.clear();
         if (elided.size() > limit)
             elided.clear();
         if (sizes.size() > limit)
@@ -72,23 +99,13 @@ Cache &cache()
     return c;
 }
 
-// Everything of a font that changes how a text is shaped.
-QString fontKey(const QFont &font)
-{
-    return font.key() + QChar(0x1f) + font.families().join(QChar(0x1e)) + QChar(0x1f) +
-           QString::number(font.letterSpacing()) + QChar(0x1f) + QString::number(int(font.letterSpacingType())) +
-           QChar(0x1f) + QString::number(font.wordSpacing()) + QChar(0x1f) +
-           QString::number(int(font.hintingPreference())) + QChar(0x1f) + QString::number(int(font.styleStrategy()));
-}
-
-// The text laid out as layoutText() does, kept for the same text, font,
+// The text laid out as layoutText() does, kept for the same text, style,
 // width (when wrapping) and direction.
-std::shared_ptr<QTextLayout> laidOut(const QString &text, const QFont &font, const QString &key, qreal width, bool wrap,
-                                     Qt::LayoutDirection dir)
+std::shared_ptr<QTextLayout> laidOut(const QString &text, const AppTextStyle &style, const QFont &font, qreal width,
+                                     bool wrap, Qt::LayoutDirection dir)
 {
     Cache &c = cache();
-    const QString k = text + QChar(0x1f) + key + QChar(0x1f) + (wrap ? QString::number(width) : QString()) +
-                      QChar(0x1f) + QString::number(int(dir));
+    const TextKey k(text, style, wrap ? width : 0, int(wrap) | int(dir) << 1);
     if (auto it = c.layouts.constFind(k); it != c.layouts.constEnd())
         return *it;
     c.keepSmall();
@@ -98,10 +115,10 @@ std::shared_ptr<QTextLayout> laidOut(const QString &text, const QFont &font, con
     return layout;
 }
 
-qreal advanceOf(const QString &text, const QFont &font, const QString &key)
+qreal advanceOf(const QString &text, const AppTextStyle &style, const QFont &font)
 {
     Cache &c = cache();
-    const QString k = text + QChar(0x1f) + key;
+    const TextKey k(text, style);
     if (auto it = c.advances.constFind(k); it != c.advances.constEnd())
         return *it;
     c.keepSmall();
@@ -110,10 +127,10 @@ qreal advanceOf(const QString &text, const QFont &font, const QString &key)
     return advance;
 }
 
-QString elidedOf(const QString &text, const QFont &font, const QString &key, qreal width)
+QString elidedOf(const QString &text, const AppTextStyle &style, const QFont &font, qreal width)
 {
     Cache &c = cache();
-    const QString k = text + QChar(0x1f) + key + QChar(0x1f) + QString::number(width);
+    const TextKey k(text, style, width);
     if (auto it = c.elided.constFind(k); it != c.elided.constEnd())
         return *it;
     c.keepSmall();
@@ -128,6 +145,18 @@ qreal baselineIn(const QFont &font, qreal lineHeight)
     const qreal a = fm.ascent();
     const qreal d = fm.descent();
     return a + d > 0 ? lineHeight * a / (a + d) : lineHeight * 0.8;
+}
+
+qreal baselineOf(const AppTextStyle &style, const QFont &font)
+{
+    Cache &c = cache();
+    const TextKey k(QString(), style, style.lineHeight());
+    if (auto it = c.baselines.constFind(k); it != c.baselines.constEnd())
+        return *it;
+    c.keepSmall();
+    const qreal baseline = baselineIn(font, style.lineHeight());
+    c.baselines.insert(k, baseline);
+    return baseline;
 }
 
 QImage shadowImage(const QString &text, const QFont &font, const QColor &color, qreal sigma, Qt::LayoutDirection dir,
@@ -166,14 +195,12 @@ QImage shadowImage(const QString &text, const QFont &font, const QColor &color, 
 
 QSizeF KitText::measure(const QString &text, const AppTextStyle &style, qreal maxWidth, bool wrap)
 {
-    const QFont font = style.font();
-    const QString key = fontKey(font);
     Cache &c = cache();
-    const QString k = text + QChar(0x1f) + key + QChar(0x1f) + QString::number(maxWidth) + QChar(0x1f) +
-                      QString::number(int(wrap)) + QChar(0x1f) + QString::number(style.lineHeight());
+    const TextKey k(text, style, maxWidth, int(wrap) | int(qRound(style.lineHeight() * 64)) << 1);
     if (auto it = c.sizes.constFind(k); it != c.sizes.constEnd())
         return *it;
-    const std::shared_ptr<QTextLayout> layout = laidOut(text, font, key, maxWidth, wrap, Qt::RightToLeft);
+    const QFont font = style.font();
+    const std::shared_ptr<QTextLayout> layout = laidOut(text, style, font, maxWidth, wrap, Qt::RightToLeft);
     qreal width = 0;
     for (int i = 0; i < layout->lineCount(); ++i)
         width = std::max(width, layout->lineAt(i).naturalTextWidth());
@@ -196,15 +223,14 @@ void KitText::paint(QPainter &p, const QRectF &rect, const QString &text, const 
     const Qt::LayoutDirection dir =
         options.direction == Qt::LayoutDirectionAuto ? p.layoutDirection() : options.direction;
     const QFont font = style.font();
-    const QString key = fontKey(font);
 
     QString shown = text;
     if (!options.wrap && options.elide) {
-        if (advanceOf(text, font, key) > rect.width() + 0.5)
-            shown = elidedOf(text, font, key, rect.width());
+        if (advanceOf(text, style, font) > rect.width() + 0.5)
+            shown = elidedOf(text, style, font, rect.width());
     }
 
-    const std::shared_ptr<QTextLayout> kept = laidOut(shown, font, key, rect.width(), options.wrap, dir);
+    const std::shared_ptr<QTextLayout> kept = laidOut(shown, style, font, rect.width(), options.wrap, dir);
     const QTextLayout &layout = *kept;
     const int lines = std::max(1, layout.lineCount());
     const qreal lh = style.lineHeight();
@@ -228,7 +254,7 @@ void KitText::paint(QPainter &p, const QRectF &rect, const QString &text, const 
     else   // leading
         side = dir == Qt::RightToLeft ? Right : Left;
 
-    const qreal baseline = baselineIn(font, lh);
+    const qreal baseline = baselineOf(style, font);
     p.save();
     p.setFont(font);
     for (int i = 0; i < layout.lineCount(); ++i) {

@@ -110,60 +110,11 @@ void OuterShadow::draw(QPainter *painter)
         clear.fillRect(fresh.translated(-whole.topLeft()), Qt::transparent);
     }
     widget->render(&m_picture, fresh.topLeft() - whole.topLeft(), QRegion(fresh), QWidget::DrawChildren);
-    if (m_clip)
-        clipCorners(fresh.translated(-whole.topLeft()), dpr);
-
     const QRectF source(QPointF(fresh.topLeft() - whole.topLeft()) * dpr, QSizeF(fresh.size()) * dpr);
+    // Scale the freshly drawn corner pixels by the rounded rectangle's
+    // coverage, as drawing the picture through the rounded clip would.
+    if (m_clip)
+        m_corners.clip(m_picture, whole.size(), m_radius, dpr, source.toAlignedRect());
     painter->drawImage(QRectF(fresh), m_picture, source);
     painter->restore();
-}
-
-void OuterShadow::clipCorners(const QRect &fresh, qreal dpr)
-{
-    const QSize size = (QSizeF(m_picture.size()) / dpr).toSize();
-    const int side = int(std::ceil(std::max<qreal>(0, std::min({m_radius, size.width() / 2.0, size.height() / 2.0})) *
-                                   dpr)) + 1;
-    if (m_corners.size != size || m_corners.radius != m_radius || m_corners.dpr != dpr) {
-        m_corners.size = size;
-        m_corners.radius = m_radius;
-        m_corners.dpr = dpr;
-        m_corners.side = side;
-        const QSizeF device = QSizeF(size) * dpr;
-        const QPointF at[4] = {{0, 0}, {device.width() - side, 0}, {0, device.height() - side},
-                               {device.width() - side, device.height() - side}};
-        for (int i = 0; i < 4; ++i) {
-            QImage &c = m_corners.coverage[size_t(i)];
-            c = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
-            c.fill(Qt::transparent);
-            QPainter p(&c);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::white);
-            p.translate(-at[i]);
-            p.scale(dpr, dpr);
-            p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), m_radius, m_radius);
-        }
-    }
-    // Scale the freshly drawn pixels of each corner square by the coverage,
-    // as drawing the picture through the rounded clip would.
-    const QRect freshPixels = QRectF(QPointF(fresh.topLeft()) * dpr, QSizeF(fresh.size()) * dpr).toAlignedRect();
-    const int w = m_picture.width();
-    const int h = m_picture.height();
-    const QPoint at[4] = {{0, 0}, {w - side, 0}, {0, h - side}, {w - side, h - side}};
-    for (int i = 0; i < 4; ++i) {
-        const QRect square = QRect(at[i], QSize(side, side)) & freshPixels & m_picture.rect();
-        const QImage &cover = m_corners.coverage[size_t(i)];
-        for (int y = square.top(); y <= square.bottom(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_picture.scanLine(y));
-            const auto *c = reinterpret_cast<const QRgb *>(cover.constScanLine(y - at[i].y()));
-            for (int x = square.left(); x <= square.right(); ++x) {
-                const uint k = qAlpha(c[x - at[i].x()]);
-                if (k == 255)
-                    continue;
-                const QRgb v = line[x];
-                line[x] = qRgba((qRed(v) * k + 127) / 255, (qGreen(v) * k + 127) / 255, (qBlue(v) * k + 127) / 255,
-                                (qAlpha(v) * k + 127) / 255);
-            }
-        }
-    }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/box_shadow.h"
+#include "ui/rounded_corners.h"
 
 #include <QGraphicsEffect>
 #include <QImage>
 
-#include <array>
 #include <functional>
 
 // Shadows of a widget's rounded rectangle painted only outside it, under the
@@ -41,23 +41,11 @@ protected:
     void draw(QPainter *painter) override;
 
 private:
-    // The rounded rectangle's coverage in its four corner squares, device
-    // pixels, for the widget's size and pixel ratio.
-    struct Corners
-    {
-        QSize size;
-        qreal radius = -1;
-        qreal dpr = 0;
-        int side = 0;
-        std::array<QImage, 4> coverage;   // top left, top right, bottom left, bottom right
-    };
-    void clipCorners(const QRect &fresh, qreal dpr);
-
     qreal m_radius;
     Shadows m_shadows;
     QPointF m_shift;
     qreal m_opacity = 1;
     bool m_clip = false;
     QImage m_picture;
-    Corners m_corners;
+    RoundedCorners m_corners;
 };

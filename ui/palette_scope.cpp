@@ -2,12 +2,19 @@
 
 #include "core/theme_controller.h"
 #include "ui/curve.h"
+#include "ui/picture_batch.h"
 
 #include <QWidget>
 #include <QtDebug>
 
 namespace {
-const char *const scopeProperty = "_brax_palette_scope";
+// The attached scopes, newest last. Elements look their scope up on every
+// paint: comparing pointers up the parent chain is quick.
+QList<PaletteScope *> &attached()
+{
+    static QList<PaletteScope *> scopes;
+    return scopes;
+}
 }
 
 PaletteScope::PaletteScope(ThemeController *controller, QObject *parent) : QObject(parent), m_controller(controller)
@@ -25,16 +32,14 @@ PaletteScope::PaletteScope(ThemeController *controller, QObject *parent) : QObje
 PaletteScope::~PaletteScope()
 {
     m_anim.stop();
-    if (m_root)
-        m_root->setProperty(scopeProperty, QVariant());
+    attached().removeAll(this);
 }
 
 void PaletteScope::attach(QWidget *root)
 {
-    if (m_root)
-        m_root->setProperty(scopeProperty, QVariant());
+    attached().removeAll(this);
     m_root = root;
-    root->setProperty(scopeProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    attached().append(this);
     root->setPalette(qtPalette(*m_current));
     root->update();
 }
@@ -59,6 +64,8 @@ void PaletteScope::publish()
 {
     if (m_root) {
         m_root->setPalette(qtPalette(*m_current));
+        // The elements queued their new pictures as the palette reached them.
+        PictureBatch::flush();
         // Colours that have no Qt role change too: repaint the whole tree.
         m_root->update();
     }
@@ -67,11 +74,12 @@ void PaletteScope::publish()
 
 PaletteScope *PaletteScope::scopeOf(const QWidget *w)
 {
+    const QList<PaletteScope *> &scopes = attached();
     for (const QWidget *at = w; at; at = at->parentWidget()) {
-        const QVariant v = at->property(scopeProperty);
-        if (v.isValid()) {
-            if (auto *scope = qobject_cast<PaletteScope *>(v.value<QObject *>()))
-                return scope;
+        // The scope attached last to a root wins.
+        for (auto it = scopes.crbegin(); it != scopes.crend(); ++it) {
+            if ((*it)->m_root == at)
+                return *it;
         }
     }
     return nullptr;

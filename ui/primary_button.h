@@ -82,4 +82,6 @@ private:
     };
     using BoxPicture = CachedPicture<BoxKey>;
     BoxPicture m_box;
+    BoxKey boxKey() const;
+    static BoxPicture::Paint boxPaint(const BoxKey &key);
 };
