@@ -439,14 +439,8 @@ bool DeviceTile::event(QEvent *e)
 
 void DeviceTile::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::PaletteChange) {
+    if (e->type() == QEvent::PaletteChange)
         updateEffect();
-        // A new palette: the box is drawn with the others before the repaint.
-        if (isVisible() && PaletteScope::scopeOf(this)) {
-            const BoxKey key = boxKey(look());
-            m_box.prepare(key, size(), devicePixelRatioF(), boxPaint(key));
-        }
-    }
     QWidget::changeEvent(e);
 }
 
@@ -490,7 +484,7 @@ void DeviceTile::paintCard(QPainter &p)
         m_card.setDevicePixelRatio(dpr);
         // The box as its own picture, then the texts over a copy of it.
         const BoxKey boxAt = boxKey(l);
-        const QImage &box = m_box.picture(boxAt, size(), dpr, boxPaint(boxAt));
+        const QImage &box = m_box.picture(boxAt, size(), dpr, [&](QImage &image) { drawBox(image, boxAt); });
         const qsizetype rowBytes = std::min(box.bytesPerLine(), m_card.bytesPerLine());
         for (int y = 0; y < std::min(box.height(), m_card.height()); ++y)
             std::memcpy(m_card.scanLine(y), box.constScanLine(y), size_t(rowBytes));
@@ -506,24 +500,19 @@ DeviceTile::BoxKey DeviceTile::boxKey(const Look &l) const
     return {size(), l.fillStart.rgba(), PaletteScope::of(this)->panel.rgba(), l.border.rgba(), l.borderWidth};
 }
 
-DeviceTile::BoxPicture::Paint DeviceTile::boxPaint(const BoxKey &key)
+void DeviceTile::drawBox(QImage &image, const BoxKey &key)
 {
-    return [key](QPainter &p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        // The card: a diagonal wash from the state colour to the panel colour,
-        // inside its border.
-        const QRectF box(QPointF(0, 0), QSizeF(key.size));
-        QLinearGradient fill(box.topRight(), box.bottomLeft());
-        fill.setColorAt(0, QColor::fromRgba(key.fill));
-        fill.setColorAt(1, QColor::fromRgba(key.panel));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(box, radius, radius);
-        const qreal half = key.borderWidth / 2;
-        p.setPen(QPen(QColor::fromRgba(key.border), key.borderWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
-    };
+    // The card: a diagonal wash from the state colour to the panel colour,
+    // inside its border.
+    const QRectF box(QPointF(0, 0), QSizeF(key.size));
+    const qreal half = key.borderWidth / 2;
+    const BoxLayer::Shape shape{key.size,       image.devicePixelRatio(),
+                                box,            radius,
+                                box.topRight(), box.bottomLeft(),
+                                box.adjusted(half, half, -half, -half), radius - half,
+                                key.borderWidth};
+    m_boxLayer.draw(image, shape, {QColor::fromRgba(key.fill), QColor::fromRgba(key.panel), QColor::fromRgba(key.border)},
+                    true);
 }
 
 void DeviceTile::renderCard(QPainter &p, const Look &l)

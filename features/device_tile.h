@@ -2,6 +2,7 @@
 
 #include "core/launcher_palette.h"
 #include "core/models.h"
+#include "ui/box_layer.h"
 #include "ui/cached_picture.h"
 
 #include <QDateTime>
@@ -122,7 +123,8 @@ private:
     };
     using BoxPicture = CachedPicture<BoxKey>;
     BoxKey boxKey(const Look &look) const;
-    static BoxPicture::Paint boxPaint(const BoxKey &key);
+    // Draws the box for key into image (its whole picture).
+    void drawBox(QImage &image, const BoxKey &key);
     // The card's texts and icons over its box.
     void renderCard(QPainter &p, const Look &look);
 
@@ -151,6 +153,7 @@ private:
     QImage m_card;
     CardKey m_cardKey;
     BoxPicture m_box;
+    BoxLayer m_boxLayer;
     // Shaped lines and icon glyphs, kept across repaints.
     struct TextCache;
     std::unique_ptr<TextCache> m_texts;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -131,19 +132,29 @@ QImage mixImages(const QImage &a, const QImage &b, qreal t)
     return out;
 }
 
+// The blurred pictures of both ends of a source's mix, of one size, or nulls.
+std::pair<QImage, QImage> blurredEnds(const QWidget *sourceWidget, const BackdropSource *source,
+                                      const BackdropSource::Mix &mix, qreal sigma)
+{
+    // Copies: the second lookup may move the entries.
+    const Entry *found =
+        blurredVersion(sourceWidget, mix.first, sigma, [&] { return source->backdropPictureOf(mix.first); });
+    const QImage first = found ? found->image : QImage();
+    found = blurredVersion(sourceWidget, mix.second, sigma, [&] { return source->backdropPictureOf(mix.second); });
+    const QImage second = found ? found->image : QImage();
+    if (first.isNull() || second.isNull() || first.size() != second.size())
+        return {};
+    return {first, second};
+}
+
 const Entry *entryFor(const QWidget *sourceWidget, qreal sigma)
 {
     const BackdropSource *source = asSource(sourceWidget);
     if (!source)
         return nullptr;
     if (const std::optional<BackdropSource::Mix> mix = source->backdropMix()) {
-        // Copies: the second lookup may move the entries.
-        const Entry *found = blurredVersion(sourceWidget, mix->first, sigma,
-                                            [&] { return source->backdropPictureOf(mix->first); });
-        const QImage first = found ? found->image : QImage();
-        found = blurredVersion(sourceWidget, mix->second, sigma, [&] { return source->backdropPictureOf(mix->second); });
-        const QImage second = found ? found->image : QImage();
-        if (!first.isNull() && !second.isNull() && first.size() == second.size()) {
+        const auto [first, second] = blurredEnds(sourceWidget, source, *mix, sigma);
+        if (!first.isNull()) {
             State &s = state();
             const int sigma10 = int(std::lround(sigma * 10));
             const QSizeF size = sourceWidget->size();
@@ -188,16 +199,26 @@ std::optional<BackdropBlur::Behind> BackdropBlur::behind(const QWidget *w, const
     const QWidget *sourceWidget = sourceBehind(w);
     if (!sourceWidget)
         return std::nullopt;
-    const Entry *entry = entryFor(sourceWidget, sigma);
-    if (!entry)
-        return std::nullopt;
     const QWidget *top = w->window();
     const QPointF origin = QPointF(w->mapTo(top, QPoint(0, 0))) - QPointF(sourceWidget->mapTo(top, QPoint(0, 0)));
     const QRectF inSource = rect.translated(origin);
-    const qreal sx = entry->image.width() / entry->covers.width();
-    const qreal sy = entry->image.height() / entry->covers.height();
-    return Behind{entry->image,
-                  QRectF(inSource.left() * sx, inSource.top() * sy, inSource.width() * sx, inSource.height() * sy)};
+    const auto part = [&](const QImage &image) {
+        const qreal sx = image.width() / qreal(sourceWidget->width());
+        const qreal sy = image.height() / qreal(sourceWidget->height());
+        return QRectF(inSource.left() * sx, inSource.top() * sy, inSource.width() * sx, inSource.height() * sy);
+    };
+    // A mix stays two pictures, to be mixed where they are laid.
+    if (const BackdropSource *source = asSource(sourceWidget)) {
+        if (const std::optional<BackdropSource::Mix> mix = source->backdropMix()) {
+            const auto [first, second] = blurredEnds(sourceWidget, source, *mix, sigma);
+            if (!first.isNull())
+                return Behind{first, part(first), second, mix->t};
+        }
+    }
+    const Entry *entry = entryFor(sourceWidget, sigma);
+    if (!entry)
+        return std::nullopt;
+    return Behind{entry->image, part(entry->image), QImage(), 0};
 }
 
 void BackdropBlur::paint(QPainter &p, const QRectF &rect, const Behind &behind)
@@ -205,6 +226,11 @@ void BackdropBlur::paint(QPainter &p, const QRectF &rect, const Behind &behind)
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(rect, behind.image, behind.sourceRect);
+    if (!behind.second.isNull()) {
+        // Both are opaque: the second at opacity t mixes them.
+        p.setOpacity(p.opacity() * behind.t);
+        p.drawImage(rect, behind.second, behind.sourceRect);
+    }
     p.restore();
 }
 

@@ -19,15 +19,20 @@ public:
     static QWidget *sourceBehind(const QWidget *w);
 
     // What lies behind w's rectangle rect (w's coordinates): the blurred
-    // picture of the source and the part of it that rect covers.
+    // picture of the source and the part of it that rect covers. While the
+    // source's picture is a mix of two, it is (1 - t) × image + t × second
+    // (both opaque, of one size).
     struct Behind
     {
         QImage image;
         QRectF sourceRect;
+        QImage second;
+        qreal t = 0;
     };
     // Nothing when there is no source.
     static std::optional<Behind> behind(const QWidget *w, const QRectF &rect, qreal sigma);
-    // Paints what behind() found into rect (smoothly scaled). Touches no widget.
+    // Paints what behind() found into rect (smoothly scaled, the two mixed).
+    // Touches no widget.
     static void paint(QPainter &p, const QRectF &rect, const Behind &behind);
 
     // Paints the blurred part of the source behind w into w's rectangle rect

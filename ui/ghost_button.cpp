@@ -113,25 +113,10 @@ GhostButton::BoxKey GhostButton::boxKey() const
             PaletteColor::lerp(pal->border, PaletteColor::withOpacity(pal->accent, 0.6), h).rgba()};
 }
 
-GhostButton::BoxPicture::Paint GhostButton::boxPaint(const BoxKey &key) const
+BoxLayer::Shape GhostButton::boxShape() const
 {
-    const QRectF box = QRectF(QPointF(0, 0), QSizeF(key.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    return [box, fill = QColor::fromRgba(key.fill), line = QColor::fromRgba(key.line)](QPainter &p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(fill);
-        p.setPen(QPen(line, 1));
-        p.drawRoundedRect(box, kRadius, kRadius);
-    };
-}
-
-void GhostButton::changeEvent(QEvent *event)
-{
-    // A new palette: the box is drawn with the others before the repaint.
-    if (event->type() == QEvent::PaletteChange && isVisible()) {
-        const BoxKey key = boxKey();
-        m_box.prepare(key, size(), devicePixelRatioF(), boxPaint(key));
-    }
-    QWidget::changeEvent(event);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    return {size(), devicePixelRatioF(), box, kRadius, {}, {}, box, kRadius, 1};
 }
 
 void GhostButton::paintEvent(QPaintEvent *)
@@ -140,12 +125,18 @@ void GhostButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const BoxKey key = boxKey();
-    const BoxPicture::Paint drawBox = boxPaint(key);
+    const QColor fill = QColor::fromRgba(key.fill);
+    const QColor line = QColor::fromRgba(key.line);
     const qreal dpr = devicePixelRatioF();
-    if (BoxPicture::copiesOneToOne(p, dpr))
-        p.drawImage(QPointF(0, 0), m_box.picture(key, size(), dpr, drawBox));
-    else
-        drawBox(p);
+    if (BoxPicture::copiesOneToOne(p, dpr)) {
+        p.drawImage(QPointF(0, 0), m_box.picture(key, size(), dpr, [&](QImage &image) {
+            m_layer.draw(image, boxShape(), {fill, fill, line}, true);
+        }));
+    } else {
+        p.setBrush(fill);
+        p.setPen(QPen(line, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    }
 
     const QRectF inner = QRectF(rect()).adjusted(kPad, 0, -kPad, 0);
     const qreal iconW = m_icon.isEmpty() ? 0 : kIcon + kGap;

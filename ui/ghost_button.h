@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/box_layer.h"
 #include "ui/cached_picture.h"
 
 #include <QWidget>
@@ -36,7 +37,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     QString m_label;
@@ -56,7 +56,7 @@ private:
     };
     using BoxPicture = CachedPicture<BoxKey>;
     BoxPicture m_box;
-    // The box's key now and how it is drawn (holding its inputs by value).
+    BoxLayer m_layer;
     BoxKey boxKey() const;
-    BoxPicture::Paint boxPaint(const BoxKey &key) const;
+    BoxLayer::Shape boxShape() const;
 };

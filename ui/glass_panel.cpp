@@ -1,6 +1,7 @@
 #include "ui/glass_panel.h"
 
 #include "ui/backdrop_blur.h"
+#include "ui/inline_raster.h"
 #include "ui/outer_shadow.h"
 #include "ui/palette_scope.h"
 
@@ -99,18 +100,84 @@ void GlassPanel::setNoBlur(bool noBlur)
 
 void GlassPanel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange)
         m_shadow->refresh();
-        // A new palette: the body is drawn with the others before the repaint.
-        if (isVisible()) {
-            auto [key, paint] = body();
-            m_body.prepare(key, size(), key.dpr, std::move(paint));
-        }
-    }
     QWidget::changeEvent(event);
 }
 
-std::pair<GlassPanel::BodyKey, GlassPanel::BodyPicture::Paint> GlassPanel::body() const
+const QImage &GlassPanel::scaled(const QImage &blurred, const QRectF &sourceRect, qreal dpr)
+{
+    const QSize pixels = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    for (Scaled &s : m_scaled) {
+        if (s.from == blurred.cacheKey() && s.sourceRect == sourceRect && s.pixels == pixels) {
+            s.used = ++m_scaledClock;
+            return s.image;
+        }
+    }
+    Scaled &slot = *std::min_element(m_scaled.begin(), m_scaled.end(),
+                                     [](const Scaled &a, const Scaled &b) { return a.used < b.used; });
+    slot = Scaled{blurred.cacheKey(), sourceRect, pixels, QImage(pixels, QImage::Format_ARGB32_Premultiplied),
+                  ++m_scaledClock};
+    slot.image.setDevicePixelRatio(dpr);
+    const QRectF r = rect();
+    InlineRaster::run([&] {
+        slot.image.fill(Qt::transparent);
+        QPainter p(&slot.image);
+        BackdropBlur::paint(p, r, {blurred, sourceRect, QImage(), 0});
+    });
+    return slot.image;
+}
+
+void GlassPanel::drawBody(QImage &image, const std::optional<BackdropBlur::Behind> &behind, const QColor &base,
+                          const QColor &border)
+{
+    const qreal dpr = image.devicePixelRatio();
+    const QRectF r = rect();
+    image.fill(Qt::transparent);
+    if (behind) {
+        // The blur, clipped to the rounded rectangle: both ends of a blend
+        // mixed (both opaque), then the corners cut.
+        QPainter p(&image);
+        p.drawImage(QPointF(0, 0), scaled(behind->image, behind->sourceRect, dpr));
+        if (!behind->second.isNull()) {
+            p.setOpacity(behind->t);
+            p.drawImage(QPointF(0, 0), scaled(behind->second, behind->sourceRect, dpr));
+        }
+        p.end();
+        m_corners.clip(image, size(), m_radius, dpr, image.rect());
+    }
+    // The fill: from the base colour at the top right to the base colour
+    // faded at the bottom left, over the rounded rectangle.
+    const qreal fade = m_noBlur ? 0.85 : 0.62;
+    const QRgb hue = base.rgb() | 0xff000000u;
+    if (m_tone.size != size() || m_tone.dpr != dpr || m_tone.radius != m_radius || m_tone.hue != hue ||
+        m_tone.fade != fade) {
+        m_tone = Tone{size(), dpr, m_radius, hue, fade, QImage(image.size(), QImage::Format_ARGB32_Premultiplied)};
+        m_tone.image.setDevicePixelRatio(dpr);
+        const qreal radius = m_radius;
+        InlineRaster::run([&] {
+            m_tone.image.fill(Qt::transparent);
+            QPainter tp(&m_tone.image);
+            tp.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient white(r.topRight(), r.bottomLeft());
+            white.setColorAt(0, QColor::fromRgba(hue));
+            white.setColorAt(1, PaletteColor::scaleOpacity(QColor::fromRgba(hue), fade));
+            tp.setPen(Qt::NoPen);
+            tp.setBrush(white);
+            tp.drawRoundedRect(r, radius, radius);
+        });
+    }
+    {
+        QPainter p(&image);
+        p.setOpacity(base.alphaF());
+        p.drawImage(QPointF(0, 0), m_tone.image);
+    }
+    // The border line over it.
+    const BoxLayer::Shape ring{size(), dpr, {}, 0, {}, {}, r.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, 1};
+    m_line.draw(image, ring, {QColor(), QColor(), border}, false);
+}
+
+void GlassPanel::paintEvent(QPaintEvent *)
 {
     const PalettePtr pal = PaletteScope::of(this);
     std::optional<BackdropBlur::Behind> behind;
@@ -118,35 +185,21 @@ std::pair<GlassPanel::BodyKey, GlassPanel::BodyPicture::Paint> GlassPanel::body(
         behind = BackdropBlur::behind(this, rect(), m_blur);
     const QColor base = m_strong ? pal->panelStrong : pal->panel;
     const QColor border = m_border.value_or(pal->border);
-    BodyKey key{size(), devicePixelRatioF(), pal, m_radius, m_blur, m_strong, m_noBlur, border.rgba(),
-                behind ? behind->image.cacheKey() : 0, behind ? behind->sourceRect : QRectF()};
-    const qreal fade = m_noBlur ? 0.85 : 0.62;
-    BodyPicture::Paint paint = [r = QRectF(rect()), radius = m_radius, behind, base, fade, border](QPainter &p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(r, radius, radius);
-        if (behind) {
-            p.save();
-            p.setClipPath(shape);
-            BackdropBlur::paint(p, r, *behind);
-            p.restore();
-        }
-        QLinearGradient fill(r.topRight(), r.bottomLeft());
-        fill.setColorAt(0, base);
-        fill.setColorAt(1, PaletteColor::scaleOpacity(base, fade));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(shape);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(border, 1));
-        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-    };
-    return {std::move(key), std::move(paint)};
-}
-
-void GlassPanel::paintEvent(QPaintEvent *)
-{
-    const auto [key, paint] = body();
+    const qreal dpr = devicePixelRatioF();
+    const BodyKey key{size(),
+                      dpr,
+                      pal,
+                      m_radius,
+                      m_blur,
+                      m_strong,
+                      m_noBlur,
+                      border.rgba(),
+                      behind ? behind->image.cacheKey() : 0,
+                      behind ? behind->second.cacheKey() : 0,
+                      behind ? behind->t : 0,
+                      behind ? behind->sourceRect : QRectF()};
+    const QImage &picture =
+        m_body.picture(key, size(), dpr, [&](QImage &image) { drawBody(image, behind, base, border); });
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), m_body.picture(key, size(), key.dpr, paint));
+    p.drawImage(QPointF(0, 0), picture);
 }

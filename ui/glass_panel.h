@@ -1,16 +1,19 @@
 #pragma once
 
 #include "core/launcher_palette.h"
+#include "ui/backdrop_blur.h"
+#include "ui/box_layer.h"
 #include "ui/box_shadow.h"
 #include "ui/cached_picture.h"
+#include "ui/rounded_corners.h"
 
 #include <QColor>
 #include <QImage>
 #include <QMargins>
 #include <QWidget>
 
+#include <array>
 #include <optional>
-#include <utility>
 
 class OuterShadow;
 class QVBoxLayout;
@@ -67,10 +70,19 @@ private:
         bool strong = false;
         bool noBlur = false;
         QRgb border = 0;
-        qint64 behind = 0;   // the blurred picture behind, or 0
+        qint64 behind = 0;   // the blurred pictures behind (0 for none) and their mix
+        qint64 behindSecond = 0;
+        qreal behindMix = 0;
         QRectF behindRect;
         bool operator==(const BodyKey &) const = default;
     };
+    // Draws the panel's picture: the blur behind clipped to the rounded
+    // rectangle, the fill over it, then the border line.
+    void drawBody(QImage &image, const std::optional<BackdropBlur::Behind> &behind, const QColor &base,
+                  const QColor &border);
+    // The blurred picture behind scaled to the panel (unclipped), kept for the
+    // few pictures in use (the two ends of a theme blend and the one after).
+    const QImage &scaled(const QImage &blurred, const QRectF &sourceRect, qreal dpr);
 
     QVBoxLayout *m_layout;
     OuterShadow *m_shadow;
@@ -80,8 +92,31 @@ private:
     bool m_noBlur = false;
     std::optional<QColor> m_border;
     std::optional<QColor> m_glow;
-    using BodyPicture = CachedPicture<BodyKey>;
-    BodyPicture m_body;
-    // The body's key now and how it is drawn (holding its inputs by value).
-    std::pair<BodyKey, BodyPicture::Paint> body() const;
+    CachedPicture<BodyKey> m_body;
+    struct Scaled
+    {
+        qint64 from = 0;
+        QRectF sourceRect;
+        QSize pixels;
+        QImage image;
+        quint64 used = 0;
+    };
+    std::array<Scaled, 3> m_scaled;
+    quint64 m_scaledClock = 0;
+    // The fill without its colour: a white fading along the diagonal as the
+    // panel's colour fades, over the rounded rectangle's coverage; the body
+    // lays it in the colour's hue at the colour's opacity. Made again only for
+    // another size, radius, hue or fade.
+    struct Tone
+    {
+        QSize size;
+        qreal dpr = 0;
+        qreal radius = 0;
+        QRgb hue = 0;
+        qreal fade = 0;
+        QImage image;
+    };
+    Tone m_tone;
+    BoxLayer m_line;
+    RoundedCorners m_corners;
 };

@@ -2,7 +2,6 @@
 
 #include "core/theme_controller.h"
 #include "ui/curve.h"
-#include "ui/picture_batch.h"
 
 #include <QWidget>
 #include <QtDebug>
@@ -64,8 +63,6 @@ void PaletteScope::publish()
 {
     if (m_root) {
         m_root->setPalette(qtPalette(*m_current));
-        // The elements queued their new pictures as the palette reached them.
-        PictureBatch::flush();
         // Colours that have no Qt role change too: repaint the whole tree.
         m_root->update();
     }

@@ -182,37 +182,10 @@ void PrimaryButton::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-PrimaryButton::BoxKey PrimaryButton::boxKey() const
-{
-    const PalettePtr pal = PaletteScope::of(this);
-    return {size(), pal->accent.rgba(), pal->accentDeep.rgba()};
-}
-
-PrimaryButton::BoxPicture::Paint PrimaryButton::boxPaint(const BoxKey &key)
-{
-    // The palette's accent gradient over the box.
-    LauncherPalette colours;
-    colours.accent = QColor::fromRgba(key.accent);
-    colours.accentDeep = QColor::fromRgba(key.accentDeep);
-    const QRectF box(QPointF(0, 0), QSizeF(key.size));
-    return [box, gradient = colours.accentGradient(box)](QPainter &p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        p.drawRoundedRect(box, kRadius, kRadius);
-    };
-}
-
 void PrimaryButton::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange)
         updateEffect();
-        // A new palette: the box is drawn with the others before the repaint.
-        if (isVisible()) {
-            const BoxKey key = boxKey();
-            m_box.prepare(key, size(), devicePixelRatioF(), boxPaint(key));
-        }
-    }
     QWidget::changeEvent(event);
 }
 
@@ -230,13 +203,20 @@ void PrimaryButton::paintContent(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing);
     p.setLayoutDirection(layoutDirection());
     const QRectF box = rect();
-    const BoxKey key = boxKey();
-    const BoxPicture::Paint drawBox = boxPaint(key);
     const qreal dpr = devicePixelRatioF();
-    if (BoxPicture::copiesOneToOne(p, dpr))
-        p.drawImage(QPointF(0, 0), m_box.picture(key, size(), dpr, drawBox));
-    else
-        drawBox(p);
+    if (BoxPicture::copiesOneToOne(p, dpr)) {
+        // The accent gradient runs from the right edge's centre to the left's.
+        const BoxLayer::Shape shape{size(), dpr, box, kRadius, QPointF(box.right(), box.center().y()),
+                                    QPointF(box.left(), box.center().y()), {}, 0, 0};
+        p.drawImage(QPointF(0, 0), m_box.picture({size(), pal->accent.rgba(), pal->accentDeep.rgba()}, size(), dpr,
+                                                 [&](QImage &image) {
+                                                     m_layer.draw(image, shape, {pal->accent, pal->accentDeep, {}}, true);
+                                                 }));
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal->accentGradient(box));
+        p.drawRoundedRect(box, kRadius, kRadius);
+    }
 
     const qreal mix = m_busyMix->value();
     const Curve back = Curve::easeOutBack();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/box_layer.h"
 #include "ui/cached_picture.h"
 
 #include <QWidget>
@@ -82,6 +83,5 @@ private:
     };
     using BoxPicture = CachedPicture<BoxKey>;
     BoxPicture m_box;
-    BoxKey boxKey() const;
-    static BoxPicture::Paint boxPaint(const BoxKey &key);
+    BoxLayer m_layer;
 };

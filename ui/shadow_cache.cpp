@@ -110,45 +110,46 @@ struct PixelTemplate
             --x1;
         return {x0, x1};
     }
+
+    // A middle piece of a tinted template at a length: a column band repeated
+    // across (part 0), a row band repeated down (part 1) or the middle pixel
+    // (part 2); band is 0 before the middle, 1 after it.
+    struct Strip
+    {
+        int part = 0;
+        int band = 0;
+        QRect source;
+        QSize size;
+        QImage image;
+        bool drawn = false;
+    };
+    // The template in one colour (only its covered blocks are set) with its
+    // strips. A few are kept; a new colour takes over the least used one and
+    // reuses its images, so that a colour that changes on every frame (a
+    // theme blend) costs no new memory.
+    struct Variant
+    {
+        QRgb premultiplied = 0;
+        bool tinted = false;
+        QImage image;
+        std::vector<Strip> strips;
+        quint64 used = 0;
+    };
+    mutable std::array<Variant, 4> variants;
+    mutable quint64 clock = 0;
 };
 
-struct TintKey
+// The template's cost in the cache: its mask and what its colours may hold.
+qsizetype costOf(const QImage &mask)
 {
-    PixelKey shape;
-    QRgb premultiplied = 0;
-    friend bool operator==(const TintKey &, const TintKey &) = default;
-};
-
-size_t qHash(const TintKey &k, size_t seed = 0)
-{
-    return qHashMulti(seed, qHash(k.shape), k.premultiplied);
-}
-
-// A middle piece of a tinted template at a length: a column band repeated
-// across (part 0), a row band repeated down (part 1) or the middle pixel
-// (part 2); band is 0 before the middle, 1 after it.
-struct StripKey
-{
-    TintKey tint;
-    int part = 0;
-    int band = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const StripKey &, const StripKey &) = default;
-};
-
-size_t qHash(const StripKey &k, size_t seed = 0)
-{
-    return qHashMulti(seed, qHash(k.tint), k.part, k.band, k.width, k.height);
+    return mask.sizeInBytes() * (1 + 4 * 4 * 2);
 }
 
 struct State
 {
     QCache<Key, QImage> masks{16 * 1024 * 1024};
     QCache<Key, QImage> tinted{24 * 1024 * 1024};
-    QCache<PixelKey, PixelTemplate> pixelMasks{16 * 1024 * 1024};
-    QCache<TintKey, QImage> pixelTinted{24 * 1024 * 1024};
-    QCache<StripKey, QImage> strips{24 * 1024 * 1024};
+    QCache<PixelKey, PixelTemplate> pixelMasks{96 * 1024 * 1024};
 };
 
 State &state()
@@ -383,70 +384,107 @@ const PixelTemplate *pixelTemplate(const PixelKey &key, const Axis &ax, const Ax
                 t->blocks[size_t((y / kBlock) * t->blockColumns + x / kBlock)] = true;
         }
     }
-    s.pixelMasks.insert(key, t, t->mask.sizeInBytes());
+    s.pixelMasks.insert(key, t, costOf(t->mask));
     return s.pixelMasks.object(key);
 }
 
-// The mask (coverage) in a premultiplied colour: each channel is the colour's
-// times the coverage, both 0..255, rounded.
-QImage tint(const QImage &mask, QRgb premultiplied)
+// The template in a premultiplied colour: each channel is the colour's times
+// the coverage, both 0..255, rounded; set only in the covered blocks.
+PixelTemplate::Variant &variantOf(const PixelTemplate &t, QRgb premultiplied)
 {
-    QImage out(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    // One pixel per coverage value.
+    for (PixelTemplate::Variant &v : t.variants) {
+        if (v.tinted && v.premultiplied == premultiplied) {
+            v.used = ++t.clock;
+            return v;
+        }
+    }
+    PixelTemplate::Variant &v = *std::min_element(t.variants.begin(), t.variants.end(),
+                                                  [](const auto &a, const auto &b) { return a.used < b.used; });
+    v.premultiplied = premultiplied;
+    v.tinted = true;
+    v.used = ++t.clock;
+    for (PixelTemplate::Strip &strip : v.strips)
+        strip.drawn = false;
+    if (v.image.size() != t.mask.size())
+        v.image = QImage(t.mask.size(), QImage::Format_ARGB32_Premultiplied);
     std::array<QRgb, 256> table;
     const uint ca = qAlpha(premultiplied), cr = qRed(premultiplied), cg = qGreen(premultiplied),
                cb = qBlue(premultiplied);
-    for (uint v = 0; v < 256; ++v)
-        table[v] = qRgba((cr * v + 127) / 255, (cg * v + 127) / 255, (cb * v + 127) / 255, (ca * v + 127) / 255);
-    for (int y = 0; y < mask.height(); ++y) {
-        const uchar *m = mask.constScanLine(y);
-        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x)
-            o[x] = table[m[x]];
+    for (uint c = 0; c < 256; ++c)
+        table[c] = qRgba((cr * c + 127) / 255, (cg * c + 127) / 255, (cb * c + 127) / 255, (ca * c + 127) / 255);
+    const int w = t.mask.width();
+    const int h = t.mask.height();
+    for (int by = 0; by * kBlock < h; ++by) {
+        for (int bx = 0; bx * kBlock < w; ++bx) {
+            if (!t.blockUsed(bx, by))
+                continue;
+            const int x0 = bx * kBlock;
+            const int x1 = std::min(w, x0 + kBlock);
+            for (int y = by * kBlock; y < std::min(h, (by + 1) * kBlock); ++y) {
+                const uchar *m = t.mask.constScanLine(y);
+                auto *o = reinterpret_cast<QRgb *>(v.image.scanLine(y));
+                for (int x = x0; x < x1; ++x)
+                    o[x] = table[m[x]];
+            }
+        }
     }
-    return out;
-}
-
-const QImage *pixelTinted(const TintKey &key, const QImage &mask)
-{
-    State &s = state();
-    if (const QImage *hit = s.pixelTinted.object(key))
-        return hit;
-    auto *img = new QImage(tint(mask, key.premultiplied));
-    s.pixelTinted.insert(key, img, img->sizeInBytes());
-    return s.pixelTinted.object(key);
+    return v;
 }
 
 // A middle piece: the source band of the tinted template repeated to the size.
-const QImage *strip(const StripKey &key, const QImage &tinted, const QRect &source)
+const QImage &stripOf(PixelTemplate::Variant &v, int part, int band, const QRect &source, const QSize &size)
 {
-    State &s = state();
-    if (const QImage *hit = s.strips.object(key))
-        return hit;
-    auto *img = new QImage(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
-    if (key.part == 0) {
-        // One column: each row one colour across.
-        for (int y = 0; y < key.height; ++y) {
-            const QRgb v = reinterpret_cast<const QRgb *>(tinted.constScanLine(source.top() + y))[source.left()];
-            std::fill_n(reinterpret_cast<QRgb *>(img->scanLine(y)), key.width, v);
+    PixelTemplate::Strip *strip = nullptr;
+    for (PixelTemplate::Strip &s : v.strips) {
+        if (s.part == part && s.band == band && s.source == source && s.size == size) {
+            if (s.drawn)
+                return s.image;
+            strip = &s;
+            break;
         }
-    } else if (key.part == 1) {
+    }
+    if (!strip) {
+        // Reuse the images of this part and band first.
+        for (PixelTemplate::Strip &s : v.strips) {
+            if (s.part == part && s.band == band) {
+                strip = &s;
+                break;
+            }
+        }
+        if (!strip) {
+            v.strips.push_back({part, band, source, size, QImage(), false});
+            strip = &v.strips.back();
+        }
+        strip->source = source;
+        strip->size = size;
+        if (strip->image.size() != size)
+            strip->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    const QImage &tinted = v.image;
+    QImage &img = strip->image;
+    if (part == 0) {
+        // One column: each row one colour across.
+        for (int y = 0; y < size.height(); ++y) {
+            const QRgb c = reinterpret_cast<const QRgb *>(tinted.constScanLine(source.top() + y))[source.left()];
+            std::fill_n(reinterpret_cast<QRgb *>(img.scanLine(y)), size.width(), c);
+        }
+    } else if (part == 1) {
         // One row, repeated down.
         const auto *row = reinterpret_cast<const QRgb *>(tinted.constScanLine(source.top())) + source.left();
-        for (int y = 0; y < key.height; ++y)
-            std::copy_n(row, key.width, reinterpret_cast<QRgb *>(img->scanLine(y)));
+        for (int y = 0; y < size.height(); ++y)
+            std::copy_n(row, size.width(), reinterpret_cast<QRgb *>(img.scanLine(y)));
     } else {
-        img->fill(reinterpret_cast<const QRgb *>(tinted.constScanLine(source.top()))[source.left()]);
+        img.fill(reinterpret_cast<const QRgb *>(tinted.constScanLine(source.top()))[source.left()]);
     }
-    s.strips.insert(key, img, img->sizeInBytes());
-    return s.strips.object(key);
+    strip->drawn = true;
+    return img;
 }
 
 // Draws the template's pieces for an anchor at device rectangle anchor.
 void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const QColor &color, const QRect &anchor)
 {
-    const TintKey tintKey{key, qPremultiply(color.rgba())};
-    const QImage &img = *pixelTinted(tintKey, t.mask);
+    PixelTemplate::Variant &variant = variantOf(t, qPremultiply(color.rgba()));
+    const QImage &img = variant.image;
     const int extraX = t.midX < 0 ? 0 : anchor.width() - key.refW;
     const int extraY = t.midY < 0 ? 0 : anchor.height() - key.refH;
     const QPoint at = anchor.topLeft() + t.origin;
@@ -502,9 +540,10 @@ void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const
                 }
                 continue;
             }
-            StripKey sk{tintKey, 0, 0, w, h};
+            int part = 2;
+            int band = 0;
+            QSize size(w, h);
             if (x.repeated && y.repeated) {
-                sk.part = 2;
                 if (t.mask.constScanLine(source.top())[source.left()] == 0)
                     continue;
             } else if (x.repeated) {
@@ -514,20 +553,20 @@ void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const
                     continue;
                 target.ry() += first - source.top();
                 source = QRect(source.left(), first, 1, last - first + 1);
-                sk.part = 0;
-                sk.band = y.index;
-                sk.height = source.height();
+                part = 0;
+                band = y.index;
+                size.setHeight(source.height());
             } else {
                 const auto [first, last] = t.coveredColumns(source.top(), source.left(), source.right());
                 if (first > last)
                     continue;
                 target.rx() += first - source.left();
                 source = QRect(first, source.top(), last - first + 1, 1);
-                sk.part = 1;
-                sk.band = x.index;
-                sk.width = source.width();
+                part = 1;
+                band = x.index;
+                size.setWidth(source.width());
             }
-            p.drawImage(target, *strip(sk, img, source));
+            p.drawImage(target, stripOf(variant, part, band, source, size));
         }
     }
 }
@@ -627,6 +666,5 @@ void ShadowCache::clear()
     s.masks.clear();
     s.tinted.clear();
     s.pixelMasks.clear();
-    s.pixelTinted.clear();
-    s.strips.clear();
+
 }
