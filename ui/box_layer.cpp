@@ -186,6 +186,14 @@ void BoxLayer::draw(QImage &image, const Shape &shape, const Colours &colours, b
     if (!m_lineRuns.empty() && colours.line.alpha() > 0) {
         const QRgb opaque = colours.line.rgb() | 0xff000000u;
         const int o = colours.line.alpha();
+        // o × sum − o² × product, all in 1/255: the colour laid once (no
+        // product) from a table.
+        const auto coverOf = [o](int sum, int product) {
+            return std::clamp((o * sum * 255 - o * o * product + 255 * 255 / 2) / (255 * 255), 0, 255);
+        };
+        std::array<QRgb, 511> once;
+        for (int sum = 0; sum < 511; ++sum)
+            once[size_t(sum)] = byteMul(opaque, uint(coverOf(sum, 0)));
         uchar *bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
         for (const Run &run : m_lineRuns) {
@@ -194,9 +202,8 @@ void BoxLayer::draw(QImage &image, const Shape &shape, const Colours &colours, b
             for (int x = run.x0; x < run.x1; ++x) {
                 const int sum = m_lineSum[row + size_t(x)];
                 const int product = m_lineProduct[row + size_t(x)];
-                // o × sum − o² × product, all in 1/255.
-                const int cover = std::clamp((o * sum * 255 - o * o * product + 255 * 255 / 2) / (255 * 255), 0, 255);
-                dst[x] = over(byteMul(opaque, uint(cover)), dst[x]);
+                const QRgb src = product == 0 ? once[size_t(sum)] : byteMul(opaque, uint(coverOf(sum, product)));
+                dst[x] = over(src, dst[x]);
             }
         }
     }

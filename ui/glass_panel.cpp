@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 GlassPanel::GlassPanel(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
@@ -20,6 +21,8 @@ GlassPanel::GlassPanel(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLay
     m_layout->setSpacing(0);
     m_shadow = new OuterShadow(m_radius, [this] { return shadows(); }, this);
     m_shadow->setClipToShape(true);
+    // The effect takes the panel's picture as its own background.
+    m_shadow->setBackground([this](QImage &picture, const QRect &part) { fillBackground(picture, part); });
     setGraphicsEffect(m_shadow);
 }
 
@@ -133,18 +136,21 @@ void GlassPanel::drawBody(QImage &image, const std::optional<BackdropBlur::Behin
 {
     const qreal dpr = image.devicePixelRatio();
     const QRectF r = rect();
-    image.fill(Qt::transparent);
     if (behind) {
         // The blur, clipped to the rounded rectangle: both ends of a blend
-        // mixed (both opaque), then the corners cut.
+        // mixed (both opaque, the first copied in), then the corners cut.
         QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPointF(0, 0), scaled(behind->image, behind->sourceRect, dpr));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (!behind->second.isNull()) {
             p.setOpacity(behind->t);
             p.drawImage(QPointF(0, 0), scaled(behind->second, behind->sourceRect, dpr));
         }
         p.end();
         m_corners.clip(image, size(), m_radius, dpr, image.rect());
+    } else {
+        image.fill(Qt::transparent);
     }
     // The fill: from the base colour at the top right to the base colour
     // faded at the bottom left, over the rounded rectangle.
@@ -177,7 +183,7 @@ void GlassPanel::drawBody(QImage &image, const std::optional<BackdropBlur::Behin
     m_line.draw(image, ring, {QColor(), QColor(), border}, false);
 }
 
-void GlassPanel::paintEvent(QPaintEvent *)
+const QImage &GlassPanel::bodyPicture()
 {
     const PalettePtr pal = PaletteScope::of(this);
     std::optional<BackdropBlur::Behind> behind;
@@ -198,8 +204,37 @@ void GlassPanel::paintEvent(QPaintEvent *)
                       behind ? behind->second.cacheKey() : 0,
                       behind ? behind->t : 0,
                       behind ? behind->sourceRect : QRectF()};
-    const QImage &picture =
-        m_body.picture(key, size(), dpr, [&](QImage &image) { drawBody(image, behind, base, border); });
+    return m_body.picture(key, size(), dpr, [&](QImage &image) { drawBody(image, behind, base, border); });
+}
+
+void GlassPanel::fillBackground(QImage &picture, const QRect &part)
+{
+    const QImage &body = bodyPicture();
+    const qreal dpr = picture.devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect() &
+                         picture.rect();
+    if (body.size() == picture.size() && body.format() == picture.format()) {
+        // The body replaces what the part held: rows copied as they are.
+        const size_t bytes = size_t(pixels.width()) * 4;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            std::memcpy(picture.scanLine(y) + size_t(pixels.left()) * 4,
+                        body.constScanLine(y) + size_t(pixels.left()) * 4, bytes);
+        return;
+    }
+    QPainter p(&picture);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(part, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setClipRect(part);
+    p.drawImage(QRectF(rect()), body);
+}
+
+void GlassPanel::paintEvent(QPaintEvent *)
+{
+    // The effect lays the body into its picture itself.
+    if (m_shadow->paintsBackground())
+        return;
+    const QImage &picture = bodyPicture();
     QPainter p(this);
     p.drawImage(QPointF(0, 0), picture);
 }

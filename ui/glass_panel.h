@@ -80,6 +80,11 @@ private:
     // rectangle, the fill over it, then the border line.
     void drawBody(QImage &image, const std::optional<BackdropBlur::Behind> &behind, const QColor &base,
                   const QColor &border);
+    // The panel's picture as it stands now, drawn again when what it shows
+    // changed.
+    const QImage &bodyPicture();
+    // Fills part (panel coordinates) of the effect's picture with the body.
+    void fillBackground(QImage &picture, const QRect &part);
     // The blurred picture behind scaled to the panel (unclipped), kept for the
     // few pictures in use (the two ends of a theme blend and the one after).
     const QImage &scaled(const QImage &blurred, const QRectF &sourceRect, qreal dpr);

@@ -44,6 +44,12 @@ void OuterShadow::setClipToShape(bool clip)
     update();
 }
 
+void OuterShadow::setBackground(Background background)
+{
+    m_background = std::move(background);
+    update();
+}
+
 void OuterShadow::refresh()
 {
     updateBoundingRect();
@@ -102,14 +108,18 @@ void OuterShadow::draw(QPainter *painter)
         m_picture.setDevicePixelRatio(dpr);
         fresh = whole;
     }
-    if (fresh == whole) {
+    if (m_background) {
+        m_background(m_picture, fresh.translated(-whole.topLeft()));
+    } else if (fresh == whole) {
         m_picture.fill(Qt::transparent);
     } else {
         QPainter clear(&m_picture);
         clear.setCompositionMode(QPainter::CompositionMode_Source);
         clear.fillRect(fresh.translated(-whole.topLeft()), Qt::transparent);
     }
+    m_paintingBackground = bool(m_background);
     widget->render(&m_picture, fresh.topLeft() - whole.topLeft(), QRegion(fresh), QWidget::DrawChildren);
+    m_paintingBackground = false;
     const QRectF source(QPointF(fresh.topLeft() - whole.topLeft()) * dpr, QSizeF(fresh.size()) * dpr);
     // Scale the freshly drawn corner pixels by the rounded rectangle's
     // coverage, as drawing the picture through the rounded clip would.

@@ -36,6 +36,15 @@ public:
     // Clips the widget and its children to the rounded rectangle.
     void setClipToShape(bool clip);
 
+    // The widget's own background: it fills a part (widget coordinates) of
+    // the kept picture (premultiplied, at the picture's pixel ratio) before
+    // the children are drawn over it, instead of the part being cleared and
+    // the widget painting it. While it does, the widget paints nothing itself.
+    using Background = std::function<void(QImage &picture, const QRect &part)>;
+    void setBackground(Background background);
+    // True while the effect draws the widget and fills its background itself.
+    bool paintsBackground() const { return m_paintingBackground; }
+
 protected:
     QRectF boundingRectFor(const QRectF &rect) const override;
     void draw(QPainter *painter) override;
@@ -46,6 +55,8 @@ private:
     QPointF m_shift;
     qreal m_opacity = 1;
     bool m_clip = false;
+    Background m_background;
+    bool m_paintingBackground = false;
     QImage m_picture;
     RoundedCorners m_corners;
 };
