@@ -4,6 +4,7 @@
 #include "ui/inline_raster.h"
 #include "ui/neon_painter.h"
 #include "ui/palette_scope.h"
+#include "ui/pixel_mix.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -137,9 +138,29 @@ void ArtBackdrop::paintEvent(QPaintEvent *event)
             p.drawImage(r, layer, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     };
     if (const std::optional<Blend> blend = blendOf(pal)) {
-        // Both layers are opaque: the second at opacity t mixes them.
         const QImage first = layerFor({blend->from, pal->isDark, size(), m_shade}, dpr);
         const QImage &second = layerFor({blend->to, pal->isDark, size(), m_shade}, dpr);
+        QPoint shift;
+        QRegion clip;
+        if (QImage *target = PixelMix::target(p, dpr, shift, clip)) {
+            // Both layers are opaque: mixed straight into the painter's image
+            // in one pass.
+            QRegion device;
+            for (const QRect &r : shown)
+                device += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect().translated(shift);
+            device &= clip & first.rect().translated(shift);
+            // The image's own bits: the painter writes into the same ones.
+            auto *bits = const_cast<uchar *>(target->constBits());
+            const qsizetype stride = target->bytesPerLine();
+            for (const QRect &d : device) {
+                const QPoint at = d.topLeft() - shift;
+                PixelMix::mix(bits + d.top() * stride + d.left() * 4, stride,
+                              first.constScanLine(at.y()) + at.x() * 4, first.bytesPerLine(),
+                              second.constScanLine(at.y()) + at.x() * 4, second.bytesPerLine(), d.size(), blend->t);
+            }
+            return;
+        }
+        // Both layers are opaque: the second at opacity t mixes them.
         copy(first);
         p.setOpacity(blend->t);
         copy(second);

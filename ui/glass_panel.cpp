@@ -4,6 +4,7 @@
 #include "ui/inline_raster.h"
 #include "ui/outer_shadow.h"
 #include "ui/palette_scope.h"
+#include "ui/pixel_mix.h"
 
 #include <QEvent>
 #include <QRegion>
@@ -112,14 +113,14 @@ const QImage &GlassPanel::scaled(const QImage &blurred, const QRectF &sourceRect
 {
     const QSize pixels = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
     for (Scaled &s : m_scaled) {
-        if (s.from == blurred.cacheKey() && s.sourceRect == sourceRect && s.pixels == pixels) {
+        if (s.from == blurred.cacheKey() && s.sourceRect == sourceRect && s.pixels == pixels && s.radius == m_radius) {
             s.used = ++m_scaledClock;
             return s.image;
         }
     }
     Scaled &slot = *std::min_element(m_scaled.begin(), m_scaled.end(),
                                      [](const Scaled &a, const Scaled &b) { return a.used < b.used; });
-    slot = Scaled{blurred.cacheKey(), sourceRect, pixels, QImage(pixels, QImage::Format_ARGB32_Premultiplied),
+    slot = Scaled{blurred.cacheKey(), sourceRect, pixels, m_radius, QImage(pixels, QImage::Format_ARGB32_Premultiplied),
                   ++m_scaledClock};
     slot.image.setDevicePixelRatio(dpr);
     const QRectF r = rect();
@@ -128,6 +129,8 @@ const QImage &GlassPanel::scaled(const QImage &blurred, const QRectF &sourceRect
         QPainter p(&slot.image);
         BackdropBlur::paint(p, r, {blurred, sourceRect, QImage(), 0});
     });
+    // Clipped to the rounded rectangle once, for every body made from it.
+    m_corners.clip(slot.image, size(), m_radius, dpr, slot.image.rect());
     return slot.image;
 }
 
@@ -136,29 +139,11 @@ void GlassPanel::drawBody(QImage &image, const std::optional<BackdropBlur::Behin
 {
     const qreal dpr = image.devicePixelRatio();
     const QRectF r = rect();
-    if (behind) {
-        // The blur, clipped to the rounded rectangle: both ends of a blend
-        // mixed (both opaque, the first copied in), then the corners cut.
-        QPainter p(&image);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPointF(0, 0), scaled(behind->image, behind->sourceRect, dpr));
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (!behind->second.isNull()) {
-            p.setOpacity(behind->t);
-            p.drawImage(QPointF(0, 0), scaled(behind->second, behind->sourceRect, dpr));
-        }
-        p.end();
-        m_corners.clip(image, size(), m_radius, dpr, image.rect());
-    } else {
-        image.fill(Qt::transparent);
-    }
-    // The fill: from the base colour at the top right to the base colour
-    // faded at the bottom left, over the rounded rectangle.
+    // The fill's shape: a white fading along the diagonal as the panel's
+    // colour fades, over the rounded rectangle's coverage.
     const qreal fade = m_noBlur ? 0.85 : 0.62;
-    const QRgb hue = base.rgb() | 0xff000000u;
-    if (m_tone.size != size() || m_tone.dpr != dpr || m_tone.radius != m_radius || m_tone.hue != hue ||
-        m_tone.fade != fade) {
-        m_tone = Tone{size(), dpr, m_radius, hue, fade, QImage(image.size(), QImage::Format_ARGB32_Premultiplied)};
+    if (m_tone.size != size() || m_tone.dpr != dpr || m_tone.radius != m_radius || m_tone.fade != fade) {
+        m_tone = Tone{size(), dpr, m_radius, fade, QImage(image.size(), QImage::Format_ARGB32_Premultiplied)};
         m_tone.image.setDevicePixelRatio(dpr);
         const qreal radius = m_radius;
         InlineRaster::run([&] {
@@ -166,53 +151,79 @@ void GlassPanel::drawBody(QImage &image, const std::optional<BackdropBlur::Behin
             QPainter tp(&m_tone.image);
             tp.setRenderHint(QPainter::Antialiasing);
             QLinearGradient white(r.topRight(), r.bottomLeft());
-            white.setColorAt(0, QColor::fromRgba(hue));
-            white.setColorAt(1, PaletteColor::scaleOpacity(QColor::fromRgba(hue), fade));
+            white.setColorAt(0, Qt::white);
+            white.setColorAt(1, PaletteColor::scaleOpacity(Qt::white, fade));
             tp.setPen(Qt::NoPen);
             tp.setBrush(white);
             tp.drawRoundedRect(r, radius, radius);
         });
     }
-    {
-        QPainter p(&image);
-        p.setOpacity(base.alphaF());
-        p.drawImage(QPointF(0, 0), m_tone.image);
+    // The blur behind (its corners cut already; both ends of a blend mixed)
+    // with the fill in the base colour over it, in one pass.
+    const QRgb hue = base.rgb() | 0xff000000u;
+    const QImage &tone = m_tone.image;
+    if (behind) {
+        const QImage &first = scaled(behind->image, behind->sourceRect, dpr);
+        const QImage &second = behind->second.isNull() ? first : scaled(behind->second, behind->sourceRect, dpr);
+        PixelMix::mixUnder(image.bits(), image.bytesPerLine(), first.constBits(), first.bytesPerLine(),
+                           second.constBits(), second.bytesPerLine(), tone.constBits(), tone.bytesPerLine(), hue,
+                           base.alpha(), image.size(), behind->second.isNull() ? 0 : behind->t);
+    } else {
+        PixelMix::mixUnder(image.bits(), image.bytesPerLine(), nullptr, 0, nullptr, 0, tone.constBits(),
+                           tone.bytesPerLine(), hue, base.alpha(), image.size(), 0);
     }
     // The border line over it.
     const BoxLayer::Shape ring{size(), dpr, {}, 0, {}, {}, r.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, 1};
     m_line.draw(image, ring, {QColor(), QColor(), border}, false);
 }
 
-const QImage &GlassPanel::bodyPicture()
+GlassPanel::Body GlassPanel::bodyNow() const
 {
     const PalettePtr pal = PaletteScope::of(this);
-    std::optional<BackdropBlur::Behind> behind;
+    Body body;
     if (!m_noBlur && m_blur > 0)
-        behind = BackdropBlur::behind(this, rect(), m_blur);
-    const QColor base = m_strong ? pal->panelStrong : pal->panel;
-    const QColor border = m_border.value_or(pal->border);
-    const qreal dpr = devicePixelRatioF();
-    const BodyKey key{size(),
-                      dpr,
-                      pal,
-                      m_radius,
-                      m_blur,
-                      m_strong,
-                      m_noBlur,
-                      border.rgba(),
-                      behind ? behind->image.cacheKey() : 0,
-                      behind ? behind->second.cacheKey() : 0,
-                      behind ? behind->t : 0,
-                      behind ? behind->sourceRect : QRectF()};
-    return m_body.picture(key, size(), dpr, [&](QImage &image) { drawBody(image, behind, base, border); });
+        body.behind = BackdropBlur::behind(this, rect(), m_blur);
+    const std::optional<BackdropBlur::Behind> &behind = body.behind;
+    body.base = m_strong ? pal->panelStrong : pal->panel;
+    body.border = m_border.value_or(pal->border);
+    body.key = BodyKey{size(),
+                       devicePixelRatioF(),
+                       pal,
+                       m_radius,
+                       m_blur,
+                       m_strong,
+                       m_noBlur,
+                       body.border.rgba(),
+                       behind ? behind->image.cacheKey() : 0,
+                       behind ? behind->second.cacheKey() : 0,
+                       behind ? behind->t : 0,
+                       behind ? behind->sourceRect : QRectF()};
+    return body;
+}
+
+const QImage &GlassPanel::bodyPicture(const Body &body)
+{
+    return m_body.picture(body.key, size(), body.key.dpr,
+                          [&](QImage &image) { drawBody(image, body.behind, body.base, body.border); });
 }
 
 void GlassPanel::fillBackground(QImage &picture, const QRect &part)
 {
-    const QImage &body = bodyPicture();
+    const Body now = bodyNow();
     const qreal dpr = picture.devicePixelRatio();
     const QRect pixels = QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect() &
                          picture.rect();
+    // A body seen once (each step of a theme blend has its own) is drawn
+    // straight into the whole picture; one seen again is kept and copied.
+    const QSize bodyPixels = (QSizeF(size()) * now.key.dpr).toSize().expandedTo(QSize(1, 1));
+    if (pixels == picture.rect() && picture.size() == bodyPixels && dpr == now.key.dpr &&
+        picture.format() == QImage::Format_ARGB32_Premultiplied && !m_body.holds(now.key) &&
+        !(m_drawnOnce && *m_drawnOnce == now.key)) {
+        m_drawnOnce = now.key;
+        drawBody(picture, now.behind, now.base, now.border);
+        return;
+    }
+    const QImage &body = bodyPicture(now);
     if (body.size() == picture.size() && body.format() == picture.format()) {
         // The body replaces what the part held: rows copied as they are.
         const size_t bytes = size_t(pixels.width()) * 4;
@@ -234,7 +245,7 @@ void GlassPanel::paintEvent(QPaintEvent *)
     // The effect lays the body into its picture itself.
     if (m_shadow->paintsBackground())
         return;
-    const QImage &picture = bodyPicture();
+    const QImage &picture = bodyPicture(bodyNow());
     QPainter p(this);
     p.drawImage(QPointF(0, 0), picture);
 }

@@ -80,13 +80,22 @@ private:
     // rectangle, the fill over it, then the border line.
     void drawBody(QImage &image, const std::optional<BackdropBlur::Behind> &behind, const QColor &base,
                   const QColor &border);
-    // The panel's picture as it stands now, drawn again when what it shows
-    // changed.
-    const QImage &bodyPicture();
+    // What the body shows now, and its key.
+    struct Body
+    {
+        BodyKey key;
+        std::optional<BackdropBlur::Behind> behind;
+        QColor base;
+        QColor border;
+    };
+    Body bodyNow() const;
+    // The panel's picture of body, drawn again when what it shows changed.
+    const QImage &bodyPicture(const Body &body);
     // Fills part (panel coordinates) of the effect's picture with the body.
     void fillBackground(QImage &picture, const QRect &part);
-    // The blurred picture behind scaled to the panel (unclipped), kept for the
-    // few pictures in use (the two ends of a theme blend and the one after).
+    // The blurred picture behind scaled to the panel and clipped to its
+    // rounded rectangle, kept for the few pictures in use (the two ends of a
+    // theme blend and the one after).
     const QImage &scaled(const QImage &blurred, const QRectF &sourceRect, qreal dpr);
 
     QVBoxLayout *m_layout;
@@ -98,11 +107,14 @@ private:
     std::optional<QColor> m_border;
     std::optional<QColor> m_glow;
     CachedPicture<BodyKey> m_body;
+    // The body last drawn straight into the effect's picture.
+    std::optional<BodyKey> m_drawnOnce;
     struct Scaled
     {
         qint64 from = 0;
         QRectF sourceRect;
         QSize pixels;
+        qreal radius = 0;
         QImage image;
         quint64 used = 0;
     };
@@ -110,14 +122,13 @@ private:
     quint64 m_scaledClock = 0;
     // The fill without its colour: a white fading along the diagonal as the
     // panel's colour fades, over the rounded rectangle's coverage; the body
-    // lays it in the colour's hue at the colour's opacity. Made again only for
-    // another size, radius, hue or fade.
+    // lays the colour at its opacities. Made again only for another size,
+    // radius or fade.
     struct Tone
     {
         QSize size;
         qreal dpr = 0;
         qreal radius = 0;
-        QRgb hue = 0;
         qreal fade = 0;
         QImage image;
     };

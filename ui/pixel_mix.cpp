@@ -1,0 +1,233 @@
+#include "ui/pixel_mix.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// x / 255 rounded, for x up to 255 × 255.
+inline unsigned div255(unsigned x)
+{
+    return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+#if defined(__SSE2__)
+// The same on eight 16-bit lanes.
+inline __m128i div255x8(__m128i x)
+{
+    const __m128i half = _mm_set1_epi16(128);
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// (a × j + b × k + 128) / 256 on eight 16-bit lanes, j + k = 256.
+inline __m128i mixx8(__m128i a, __m128i b, __m128i j, __m128i k)
+{
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, j), _mm_mullo_epi16(b, k)), _mm_set1_epi16(128));
+    return _mm_srli_epi16(sum, 8);
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PIXEL_MIX_AVX2 1
+#include <immintrin.h>
+
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x)
+{
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i mixx16(__m256i a, __m256i b, __m256i j, __m256i k)
+{
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, j), _mm256_mullo_epi16(b, k)), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(sum, 8);
+}
+
+// A row of mixUnder, 32 bytes at a time; answers where it stopped.
+__attribute__((target("avx2"))) qsizetype mixUnderRowAvx2(uchar *po, const uchar *pa, const uchar *pb,
+                                                          const uchar *pt, const uchar *ph, qsizetype bytes,
+                                                          unsigned j, unsigned k, unsigned opacity)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i vj = _mm256_set1_epi16(short(j));
+    const __m256i vk = _mm256_set1_epi16(short(k));
+    const __m256i vo = _mm256_set1_epi16(short(opacity));
+    const __m256i full = _mm256_set1_epi16(255);
+    qsizetype i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i vt = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pt + i));
+        const __m256i vh = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ph + i));
+        __m256i m[2] = {zero, zero};
+        if (pa) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pa + i));
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pb + i));
+            m[0] = mixx16(_mm256_unpacklo_epi8(va, zero), _mm256_unpacklo_epi8(vb, zero), vj, vk);
+            m[1] = mixx16(_mm256_unpackhi_epi8(va, zero), _mm256_unpackhi_epi8(vb, zero), vj, vk);
+        }
+        const __m256i t8[2] = {_mm256_unpacklo_epi8(vt, zero), _mm256_unpackhi_epi8(vt, zero)};
+        const __m256i h8[2] = {_mm256_unpacklo_epi8(vh, zero), _mm256_unpackhi_epi8(vh, zero)};
+        __m256i r[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m256i cover = div255x16(_mm256_mullo_epi16(t8[half], vo));
+            r[half] = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(m[half], _mm256_sub_epi16(full, cover)),
+                                                 _mm256_mullo_epi16(h8[half], cover)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(po + i), _mm256_packus_epi16(r[0], r[1]));
+    }
+    return i;
+}
+
+// A row of mix, 32 bytes at a time; answers where it stopped.
+__attribute__((target("avx2"))) qsizetype mixRowAvx2(uchar *po, const uchar *pa, const uchar *pb, qsizetype bytes,
+                                                     unsigned j, unsigned k)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i vj = _mm256_set1_epi16(short(j));
+    const __m256i vk = _mm256_set1_epi16(short(k));
+    qsizetype i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pa + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pb + i));
+        const __m256i lo = mixx16(_mm256_unpacklo_epi8(va, zero), _mm256_unpacklo_epi8(vb, zero), vj, vk);
+        const __m256i hi = mixx16(_mm256_unpackhi_epi8(va, zero), _mm256_unpackhi_epi8(vb, zero), vj, vk);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(po + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+} // namespace
+
+void PixelMix::mix(uchar *out, qsizetype outStride, const uchar *a, qsizetype aStride, const uchar *b,
+                   qsizetype bStride, const QSize &size, qreal t)
+{
+    const unsigned k = unsigned(std::lround(std::clamp<qreal>(t, 0, 1) * 256));
+    const unsigned j = 256 - k;
+    const qsizetype bytes = qsizetype(size.width()) * 4;
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar *pa = a + y * aStride;
+        const uchar *pb = b + y * bStride;
+        uchar *po = out + y * outStride;
+        qsizetype i = 0;
+#if defined(PIXEL_MIX_AVX2)
+        if (hasAvx2())
+            i = mixRowAvx2(po, pa, pb, bytes, j, k);
+#endif
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i vj = _mm_set1_epi16(short(j));
+        const __m128i vk = _mm_set1_epi16(short(k));
+        for (; i + 16 <= bytes; i += 16) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pa + i));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pb + i));
+            const __m128i lo = mixx8(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero), vj, vk);
+            const __m128i hi = mixx8(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero), vj, vk);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(po + i), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < bytes; ++i)
+            po[i] = uchar((pa[i] * j + pb[i] * k + 128) >> 8);
+    }
+}
+
+void PixelMix::mixUnder(uchar *out, qsizetype outStride, const uchar *a, qsizetype aStride, const uchar *b,
+                        qsizetype bStride, const uchar *tone, qsizetype toneStride, QRgb hue, int alpha,
+                        const QSize &size, qreal t)
+{
+    const unsigned k = unsigned(std::lround(std::clamp<qreal>(t, 0, 1) * 256));
+    const unsigned j = 256 - k;
+    const unsigned opacity = unsigned(std::clamp(alpha, 0, 255));
+    const qsizetype bytes = qsizetype(size.width()) * 4;
+    // The hue's bytes along a row, as the image holds them.
+    std::vector<uchar> hueRow(size_t(std::max<qsizetype>(0, bytes)));
+    for (qsizetype i = 0; i < bytes; i += 4)
+        std::memcpy(hueRow.data() + i, &hue, 4);
+    const uchar *ph = hueRow.data();
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar *pt = tone + y * toneStride;
+        const uchar *pa = a ? a + y * aStride : nullptr;
+        const uchar *pb = b ? b + y * bStride : nullptr;
+        uchar *po = out + y * outStride;
+        qsizetype i = 0;
+#if defined(PIXEL_MIX_AVX2)
+        if (hasAvx2())
+            i = mixUnderRowAvx2(po, pa, pb, pt, ph, bytes, j, k, opacity);
+#endif
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i vj = _mm_set1_epi16(short(j));
+        const __m128i vk = _mm_set1_epi16(short(k));
+        const __m128i vo = _mm_set1_epi16(short(opacity));
+        const __m128i full = _mm_set1_epi16(255);
+        // The fill's opacity per byte, then the fill over the mix.
+        const auto lay = [&](__m128i m, __m128i t8, __m128i h8) {
+            const __m128i cover = div255x8(_mm_mullo_epi16(t8, vo));
+            return div255x8(
+                _mm_add_epi16(_mm_mullo_epi16(m, _mm_sub_epi16(full, cover)), _mm_mullo_epi16(h8, cover)));
+        };
+        for (; i + 16 <= bytes; i += 16) {
+            const __m128i vt = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pt + i));
+            const __m128i vh = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ph + i));
+            __m128i mlo = zero;
+            __m128i mhi = zero;
+            if (pa) {
+                const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pa + i));
+                const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pb + i));
+                mlo = mixx8(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero), vj, vk);
+                mhi = mixx8(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero), vj, vk);
+            }
+            const __m128i lo = lay(mlo, _mm_unpacklo_epi8(vt, zero), _mm_unpacklo_epi8(vh, zero));
+            const __m128i hi = lay(mhi, _mm_unpackhi_epi8(vt, zero), _mm_unpackhi_epi8(vh, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(po + i), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < bytes; ++i) {
+            const unsigned m = pa ? (pa[i] * j + pb[i] * k + 128) >> 8 : 0;
+            const unsigned cover = div255(pt[i] * opacity);
+            po[i] = uchar(div255(m * (255 - cover) + ph[i] * cover));
+        }
+    }
+}
+
+QImage *PixelMix::target(QPainter &p, qreal dpr, QPoint &shift, QRegion &clip)
+{
+    QPaintEngine *engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() < 1 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+        return nullptr;
+    const QTransform t = p.deviceTransform();
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-9; };
+    if (t.type() > QTransform::TxScale || std::abs(t.m11() - dpr) > 1e-9 || std::abs(t.m22() - dpr) > 1e-9 ||
+        !whole(t.dx()) || !whole(t.dy()))
+        return nullptr;
+    shift = QPoint(int(std::lround(t.dx())), int(std::lround(t.dy())));
+    clip = engine->systemClip();
+    if (clip.isEmpty())
+        clip = image->rect();
+    else
+        clip &= image->rect();
+    return image;
+}
