@@ -33,9 +33,6 @@ public:
         return m_image;
     }
 
-    // Whether the picture kept is the one for key.
-    bool holds(const Key &key) const { return m_valid && m_key == key; }
-
     // Whether the painter puts a picture made at pixel ratio dpr onto whole
     // device pixels one to one (no other scale, no rotation).
     static bool copiesOneToOne(const QPainter &p, qreal dpr)

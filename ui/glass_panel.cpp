@@ -213,16 +213,6 @@ void GlassPanel::fillBackground(QImage &picture, const QRect &part)
     const qreal dpr = picture.devicePixelRatio();
     const QRect pixels = QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect() &
                          picture.rect();
-    // A body seen once (each step of a theme blend has its own) is drawn
-    // straight into the whole picture; one seen again is kept and copied.
-    const QSize bodyPixels = (QSizeF(size()) * now.key.dpr).toSize().expandedTo(QSize(1, 1));
-    if (pixels == picture.rect() && picture.size() == bodyPixels && dpr == now.key.dpr &&
-        picture.format() == QImage::Format_ARGB32_Premultiplied && !m_body.holds(now.key) &&
-        !(m_drawnOnce && *m_drawnOnce == now.key)) {
-        m_drawnOnce = now.key;
-        drawBody(picture, now.behind, now.base, now.border);
-        return;
-    }
     const QImage &body = bodyPicture(now);
     if (body.size() == picture.size() && body.format() == picture.format()) {
         // The body replaces what the part held: rows copied as they are.

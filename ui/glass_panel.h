@@ -107,8 +107,6 @@ private:
     std::optional<QColor> m_border;
     std::optional<QColor> m_glow;
     CachedPicture<BodyKey> m_body;
-    // The body last drawn straight into the effect's picture.
-    std::optional<BodyKey> m_drawnOnce;
     struct Scaled
     {
         qint64 from = 0;
