@@ -46,24 +46,29 @@ struct Spec
     QString name;
     DeviceKind kind;
     bool maintenance = false;
-    QString note;
-    std::optional<SessionRow> session;
+    QString note{};
+    std::optional<SessionRow> session{};
     bool agent = false;
-    QString alert;
+    QString alert{};
 };
 
 std::vector<Spec> specs()
 {
     return {
-        {QStringLiteral("کامپیوتر ۱"), DeviceKind::pc},
-        {QStringLiteral("کامپیوتر VIP ۲"), DeviceKind::pc, false, {}, std::nullopt, true, QStringLiteral("دمای پردازنده ۹۲ درجه")},
-        {QStringLiteral("PS5 شماره ۳"), DeviceKind::console, false, {}, session(3725, std::nullopt, false, 45000), true},
-        {QStringLiteral("کامپیوتر ۴"), DeviceKind::pc, false, {}, session(1800, 90), true},
-        {QStringLiteral("Xbox سالن پشتی"), DeviceKind::console, false, {}, session(2400, std::nullopt, true)},
-        {QStringLiteral("کامپیوتر ۶"), DeviceKind::pc, false, {}, session(3400, 60), true},
-        {QStringLiteral("شبیه ساز رانندگی"), DeviceKind::other, false, {}, session(3900, 60, false, 120000)},
-        {QStringLiteral("کامپیوتر ۸"), DeviceKind::pc, true},
-        {QStringLiteral("کامپیوتر گیمینگ با نام خیلی بلند ۹"), DeviceKind::pc, true, QStringLiteral("کارت گرافیک عوض شود و کابل برق هم بررسی شود")},
+        {.name = QStringLiteral("کامپیوتر ۱"), .kind = DeviceKind::pc},
+        {.name = QStringLiteral("کامپیوتر VIP ۲"), .kind = DeviceKind::pc, .agent = true,
+         .alert = QStringLiteral("دمای پردازنده ۹۲ درجه")},
+        {.name = QStringLiteral("PS5 شماره ۳"), .kind = DeviceKind::console,
+         .session = session(3725, std::nullopt, false, 45000), .agent = true},
+        {.name = QStringLiteral("کامپیوتر ۴"), .kind = DeviceKind::pc, .session = session(1800, 90), .agent = true},
+        {.name = QStringLiteral("Xbox سالن پشتی"), .kind = DeviceKind::console,
+         .session = session(2400, std::nullopt, true)},
+        {.name = QStringLiteral("کامپیوتر ۶"), .kind = DeviceKind::pc, .session = session(3400, 60), .agent = true},
+        {.name = QStringLiteral("شبیه ساز رانندگی"), .kind = DeviceKind::other,
+         .session = session(3900, 60, false, 120000)},
+        {.name = QStringLiteral("کامپیوتر ۸"), .kind = DeviceKind::pc, .maintenance = true},
+        {.name = QStringLiteral("کامپیوتر گیمینگ با نام خیلی بلند ۹"), .kind = DeviceKind::pc, .maintenance = true,
+         .note = QStringLiteral("کارت گرافیک عوض شود و کابل برق هم بررسی شود")},
     };
 }
 
