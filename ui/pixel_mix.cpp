@@ -106,6 +106,58 @@ __attribute__((target("avx2"))) qsizetype mixRowAvx2(uchar *po, const uchar *pa,
     return i;
 }
 
+// The colour c tinted by coverage m laid over d, on 16-bit lanes (four a pixel).
+__attribute__((target("avx2"))) inline __m256i coverOverx16(__m256i d, __m256i m, __m256i c, __m256i alpha,
+                                                           __m256i full)
+{
+    const __m256i s = div255x16(_mm256_mullo_epi16(c, m));
+    const __m256i a = _mm256_shuffle_epi8(s, alpha);
+    return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))));
+}
+
+// A row of coverOver with a coverage byte per pixel, 8 pixels at a time;
+// answers where it stopped.
+__attribute__((target("avx2"))) int coverOverRowAvx2(quint32 *px, const uchar *cover, int count, QRgb colour)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), zero);
+    const __m256i full = _mm256_set1_epi16(255);
+    // Each pixel's coverage byte into all four of its bytes.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
+                                            8, 8, 8, 8, 12, 12, 12, 12);
+    const __m256i alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                           6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        quint64 m8;
+        std::memcpy(&m8, cover + i, 8);
+        if (m8 == 0)
+            continue;
+        const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(qint64(m8))), spread);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
+        const __m256i lo = coverOverx16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(m, zero), c16, alpha, full);
+        const __m256i hi = coverOverx16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(m, zero), c16, alpha, full);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(px + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// A row of coverOver with one tinted colour s, 8 pixels at a time.
+__attribute__((target("avx2"))) int coverOverFillAvx2(quint32 *px, int count, quint32 s)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(s)), zero);
+    const __m256i rest = _mm256_set1_epi16(short(255 - (s >> 24)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
+        const __m256i lo = _mm256_add_epi16(s16, div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), rest)));
+        const __m256i hi = _mm256_add_epi16(s16, div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), rest)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(px + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 bool hasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -230,4 +282,84 @@ QImage *PixelMix::target(QPainter &p, qreal dpr, QPoint &shift, QRegion &clip)
     else
         clip &= image->rect();
     return image;
+}
+
+void PixelMix::coverOver(uchar *out, const uchar *cover, qsizetype coverStep, int count, QRgb premultiplied)
+{
+    auto *px = reinterpret_cast<quint32 *>(out);
+    const unsigned channels[4] = {premultiplied & 0xFF, (premultiplied >> 8) & 0xFF, (premultiplied >> 16) & 0xFF,
+                                  premultiplied >> 24};
+    const auto tint = [&](unsigned m) {
+        quint32 s = 0;
+        for (int c = 0; c < 4; ++c)
+            s |= quint32(div255(channels[c] * m)) << (8 * c);
+        return s;
+    };
+    const auto over = [](quint32 d, quint32 s) {
+        const unsigned rest = 255 - (s >> 24);
+        quint32 r = 0;
+        for (int c = 0; c < 4; ++c)
+            r |= quint32(((s >> (8 * c)) & 0xFF) + div255(((d >> (8 * c)) & 0xFF) * rest)) << (8 * c);
+        return r;
+    };
+    int i = 0;
+    if (coverStep == 0) {
+        const unsigned m = cover[0];
+        if (m == 0 || count <= 0)
+            return;
+        const quint32 s = tint(m);
+#if defined(PIXEL_MIX_AVX2)
+        if (hasAvx2())
+            i = coverOverFillAvx2(px, count, s);
+#endif
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(s)), zero);
+        const __m128i rest = _mm_set1_epi16(short(255 - (s >> 24)));
+        for (; i + 4 <= count; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
+            const __m128i lo = _mm_add_epi16(s16, div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), rest)));
+            const __m128i hi = _mm_add_epi16(s16, div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), rest)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(px + i), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < count; ++i)
+            px[i] = over(px[i], s);
+        return;
+    }
+#if defined(__SSE2__)
+    if (coverStep == 1) {
+#if defined(PIXEL_MIX_AVX2)
+        if (hasAvx2())
+            i = coverOverRowAvx2(px, cover, count, premultiplied);
+#endif
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(premultiplied)), zero);
+        const __m128i full = _mm_set1_epi16(255);
+        // (s × m) per 16-bit lane, then the tinted pixels over the two in d.
+        const auto lay = [&](__m128i d, __m128i m) {
+            const __m128i s = div255x8(_mm_mullo_epi16(c16, m));
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+            return _mm_add_epi16(s, div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+        };
+        for (; i + 4 <= count; i += 4) {
+            quint32 m4;
+            std::memcpy(&m4, cover + i, 4);
+            if (m4 == 0)
+                continue;
+            __m128i m = _mm_cvtsi32_si128(int(m4));
+            m = _mm_unpacklo_epi8(m, m);
+            m = _mm_unpacklo_epi16(m, m);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
+            const __m128i lo = lay(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(m, zero));
+            const __m128i hi = lay(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(m, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(px + i), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const unsigned m = cover[i * coverStep];
+        if (m)
+            px[i] = over(px[i], tint(m));
+    }
 }

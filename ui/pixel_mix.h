@@ -22,6 +22,12 @@ public:
                          qsizetype bStride, const uchar *tone, qsizetype toneStride, QRgb hue, int alpha,
                          const QSize &size, qreal t);
 
+    // A premultiplied colour laid over count pixels at out (32 bits each)
+    // through coverage bytes: tinted = colour × coverage / 255, then
+    // out = tinted + out × (255 - alpha(tinted)) / 255, rounded as a raster
+    // painter lays the tinted pixels. coverStep 0 takes cover[0] for all.
+    static void coverOver(uchar *out, const uchar *cover, qsizetype coverStep, int count, QRgb premultiplied);
+
     // The image p paints into, when p is a raster painter on a 32-bit image
     // (premultiplied or opaque) that maps its coordinates to whole device
     // pixels by the scale dpr and a shift, without a clip of its own and at

@@ -1,6 +1,7 @@
 #include "ui/shadow_cache.h"
 
 #include "ui/blur.h"
+#include "ui/pixel_mix.h"
 
 #include <QCache>
 #include <QHash>
@@ -480,11 +481,13 @@ const QImage &stripOf(PixelTemplate::Variant &v, int part, int band, const QRect
     return img;
 }
 
-// Draws the template's pieces for an anchor at device rectangle anchor.
-void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const QColor &color, const QRect &anchor)
+// Calls visit(part, target, source, size) for each piece of the template
+// with coverage, for an anchor at device rectangle anchor: part -1 copies
+// source one to one, part 0 repeats its one column across size, part 1 its
+// one row down, part 2 its one pixel over size.
+template <typename Visit>
+void forEachPiece(const PixelKey &key, const PixelTemplate &t, const QRect &anchor, Visit &&visit)
 {
-    PixelTemplate::Variant &variant = variantOf(t, qPremultiply(color.rgba()));
-    const QImage &img = variant.image;
     const int extraX = t.midX < 0 ? 0 : anchor.width() - key.refW;
     const int extraY = t.midY < 0 ? 0 : anchor.height() - key.refH;
     const QPoint at = anchor.topLeft() + t.origin;
@@ -494,21 +497,20 @@ void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const
     {
         int s0, s1, t0, t1;
         bool repeated;
-        int index;
     };
     auto bands = [](int mid, int size, int extra, Band out[3]) {
         if (mid < 0) {
-            out[0] = {0, size, 0, size, false, 0};
+            out[0] = {0, size, 0, size, false};
             return 1;
         }
-        out[0] = {0, mid, 0, mid, false, 0};
-        out[1] = {mid, mid + 1, mid, mid + extra + 1, true, 0};
-        out[2] = {mid + 1, size, mid + extra + 1, size + extra, false, 1};
+        out[0] = {0, mid, 0, mid, false};
+        out[1] = {mid, mid + 1, mid, mid + extra + 1, true};
+        out[2] = {mid + 1, size, mid + extra + 1, size + extra, false};
         return 3;
     };
     Band bx[3], by[3];
-    const int nx = bands(t.midX, img.width(), extraX, bx);
-    const int ny = bands(t.midY, img.height(), extraY, by);
+    const int nx = bands(t.midX, t.mask.width(), extraX, bx);
+    const int ny = bands(t.midY, t.mask.height(), extraY, by);
 
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
@@ -534,18 +536,17 @@ void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const
                         while (end + 1 <= lastBx && t.blockUsed(end + 1, by))
                             ++end;
                         const QRect run = QRect(bx * kBlock, by * kBlock, (end - bx + 1) * kBlock, kBlock) & source;
-                        p.drawImage(target + run.topLeft() - source.topLeft(), img, run);
+                        visit(-1, target + run.topLeft() - source.topLeft(), run, run.size());
                         bx = end + 1;
                     }
                 }
                 continue;
             }
-            int part = 2;
-            int band = 0;
             QSize size(w, h);
             if (x.repeated && y.repeated) {
                 if (t.mask.constScanLine(source.top())[source.left()] == 0)
                     continue;
+                visit(2, target, source, size);
             } else if (x.repeated) {
                 // Rows without coverage are left out.
                 const auto [first, last] = t.coveredRows(source.left(), source.top(), source.bottom());
@@ -553,22 +554,69 @@ void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const
                     continue;
                 target.ry() += first - source.top();
                 source = QRect(source.left(), first, 1, last - first + 1);
-                part = 0;
-                band = y.index;
                 size.setHeight(source.height());
+                visit(0, target, source, size);
             } else {
                 const auto [first, last] = t.coveredColumns(source.top(), source.left(), source.right());
                 if (first > last)
                     continue;
                 target.rx() += first - source.left();
                 source = QRect(first, source.top(), last - first + 1, 1);
-                part = 1;
-                band = x.index;
                 size.setWidth(source.width());
+                visit(1, target, source, size);
             }
-            p.drawImage(target, stripOf(variant, part, band, source, size));
         }
     }
+}
+
+// Draws the template's pieces for an anchor at device rectangle anchor.
+void paintPieces(QPainter &p, const PixelKey &key, const PixelTemplate &t, const QColor &color, const QRect &anchor)
+{
+    PixelTemplate::Variant &variant = variantOf(t, qPremultiply(color.rgba()));
+    const QImage &img = variant.image;
+    forEachPiece(key, t, anchor, [&](int part, const QPoint &target, const QRect &source, const QSize &size) {
+        if (part < 0) {
+            p.drawImage(target, img, source);
+            return;
+        }
+        // The band index: 0 before the middle, 1 after it.
+        const int band = part == 0   ? int(t.midY >= 0 && source.top() > t.midY)
+                         : part == 1 ? int(t.midX >= 0 && source.left() > t.midX)
+                                     : 0;
+        p.drawImage(target, stripOf(variant, part, band, source, size));
+    });
+}
+
+// Lays the template's pieces in a premultiplied colour straight into image
+// (device pixels), within clip.
+void layPieces(QImage &image, const QRegion &clip, const PixelKey &key, const PixelTemplate &t, QRgb premultiplied,
+               const QRect &anchor)
+{
+    // The image's own bits: the painter writes into the same ones.
+    auto *bits = const_cast<uchar *>(image.constBits());
+    const qsizetype stride = image.bytesPerLine();
+    const QRect bounds = clip.boundingRect() & image.rect();
+    forEachPiece(key, t, anchor, [&](int part, const QPoint &target, const QRect &source, const QSize &size) {
+        const QRect whole(target, size);
+        if (!whole.intersects(bounds))
+            return;
+        for (const QRect &c : clip) {
+            const QRect r = whole & c & bounds;
+            if (r.isEmpty())
+                continue;
+            const int dx = r.left() - target.x();
+            const int dy = r.top() - target.y();
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const int sy = part == 1 || part == 2 ? source.top() : source.top() + dy + (y - r.top());
+                const uchar *row = t.mask.constScanLine(sy);
+                uchar *out = bits + y * stride + r.left() * 4;
+                if (part == 0 || part == 2)
+                    PixelMix::coverOver(out, row + source.left(), 0, r.width(), premultiplied);
+                else
+                    PixelMix::coverOver(out, row + source.left() + dx, 1, r.width(), premultiplied);
+            }
+        }
+    });
 }
 
 // Paints in device pixels when the painter allows it; answers false otherwise.
@@ -606,6 +654,12 @@ bool paintPixels(QPainter &p, const QRectF &anchorRect, const QRectF &shadow, qr
     key.refH = ay.ref;
     const PixelTemplate *t = pixelTemplate(key, ax, ay);
 
+    QPoint shift;
+    QRegion clip;
+    if (QImage *image = PixelMix::target(p, scale, shift, clip)) {
+        layPieces(*image, clip, key, *t, qPremultiply(color.rgba()), anchor);
+        return true;
+    }
     p.save();
     // Draw in device pixels: the pieces are copied one to one.
     p.setWorldTransform(p.deviceTransform().inverted() * p.worldTransform());
