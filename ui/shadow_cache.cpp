@@ -18,6 +18,10 @@ namespace {
 
 // Identical middle columns of a template; one of them is stretched or copied.
 constexpr int kMiddle = 5;
+// Blurs wider than kSigmaPerStep are made at a scale reduced by up to
+// kMaxStep.
+constexpr qreal kSigmaPerStep = 4;
+constexpr int kMaxStep = 8;
 // Outside shadows end this far from the cut.
 constexpr qreal kReach = 400;
 
@@ -333,6 +337,83 @@ Axis planAxis(int length, qreal offset, qreal grow, qreal radius, int e, qreal c
     return a;
 }
 
+// Coverage (Alpha8, size) of the rounded rectangle shape blurred by sigma.
+// Wide blurs are made at a scale reduced by a whole factor and scaled back up
+// linearly: the blurred edge is smooth enough that this stays within a level
+// or two of a blur at full size.
+QImage blurredCoverage(const QSize &size, const QRectF &shape, qreal radius, qreal sigma)
+{
+    const int f = std::clamp(int(sigma / kSigmaPerStep), 1, kMaxStep);
+    if (f == 1) {
+        QImage mask(size, QImage::Format_Alpha8);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(shape, radius, radius);
+        }
+        Blur::gaussian(mask, sigma);
+        return mask;
+    }
+    // Small pixel i (with a margin of one) covers full pixels (i - 1) × f to i × f.
+    const int w = (size.width() + f - 1) / f + 2;
+    const int h = (size.height() + f - 1) / f + 2;
+    QImage small(w, h, QImage::Format_Alpha8);
+    small.fill(Qt::transparent);
+    {
+        QPainter p(&small);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(shape.x() / f + 1, shape.y() / f + 1, shape.width() / f, shape.height() / f),
+                          radius / f, radius / f);
+    }
+    Blur::gaussian(small, sigma / f);
+
+    // Full pixel x samples the small image at (x + 0.5) / f + 0.5, between
+    // pixels i and i + 1 with weight k / 256 on the second.
+    struct Tap
+    {
+        int i;
+        int k;
+    };
+    const auto taps = [f](int length) {
+        std::vector<Tap> out(static_cast<size_t>(length));
+        for (int x = 0; x < length; ++x) {
+            const int at = (2 * x + 1 + f) * 128 / f;   // position × 256
+            out[size_t(x)] = {at >> 8, at & 255};
+        }
+        return out;
+    };
+    const std::vector<Tap> tx = taps(size.width());
+    const std::vector<Tap> ty = taps(size.height());
+    // Rows widened first (weights × 256), then the full rows mixed from two of them.
+    const int fullW = size.width();
+    std::vector<quint16> wide(size_t(h) * size_t(fullW));
+    for (int j = 0; j < h; ++j) {
+        const uchar *row = small.constScanLine(j);
+        quint16 *out = wide.data() + size_t(j) * size_t(fullW);
+        for (int x = 0; x < fullW; ++x) {
+            const Tap u = tx[size_t(x)];
+            out[x] = quint16(row[u.i] * (256 - u.k) + row[u.i + 1] * u.k);
+        }
+    }
+    QImage mask(size, QImage::Format_Alpha8);
+    for (int y = 0; y < size.height(); ++y) {
+        const Tap v = ty[size_t(y)];
+        const quint16 *__restrict a = wide.data() + size_t(v.i) * size_t(fullW);
+        const quint16 *__restrict b = a + fullW;
+        const quint32 ka = quint32(256 - v.k);
+        const quint32 kb = quint32(v.k);
+        uchar *__restrict out = mask.scanLine(y);
+        for (int x = 0; x < fullW; ++x)
+            out[x] = uchar((a[x] * ka + b[x] * kb + 32768) >> 16);
+    }
+    return mask;
+}
+
 const PixelTemplate *pixelTemplate(const PixelKey &key, const Axis &ax, const Axis &ay)
 {
     State &s = state();
@@ -344,45 +425,43 @@ const PixelTemplate *pixelTemplate(const PixelKey &key, const Axis &ax, const Ax
     t->midY = ay.mid;
     const QRectF shadow(key.offsetX4 / 4.0 - ax.origin, key.offsetY4 / 4.0 - ay.origin, key.refW + key.growW4 / 4.0,
                         key.refH + key.growH4 / 4.0);
-    const qreal radius = key.radius2 / 2.0;
-    t->mask = QImage(ax.size, ay.size, QImage::Format_Alpha8);
-    t->mask.fill(Qt::transparent);
-    {
-        QPainter p(&t->mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(shadow, radius, radius);
-    }
-    Blur::gaussian(t->mask, key.sigma10 / 10.0);
+    t->mask = blurredCoverage(QSize(ax.size, ay.size), shadow, key.radius2 / 2.0, key.sigma10 / 10.0);
     ++blurs();
+    const int width = t->mask.width();
+    const int height = t->mask.height();
     if (key.cutRadius2 >= 0) {
         // Take the cut's coverage out, as a clip to its outside would.
-        QImage cover(t->mask.size(), QImage::Format_Alpha8);
-        cover.fill(Qt::transparent);
-        {
-            QPainter p(&cover);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::white);
-            const qreal cr = key.cutRadius2 / 2.0;
-            p.drawRoundedRect(QRectF(-ax.origin, -ay.origin, key.refW, key.refH), cr, cr);
-        }
-        for (int y = 0; y < t->mask.height(); ++y) {
-            uchar *m = t->mask.scanLine(y);
-            const uchar *c = cover.constScanLine(y);
-            for (int x = 0; x < t->mask.width(); ++x)
-                m[x] = uchar((m[x] * (255u - c[x]) + 127) / 255);
+        // Only the cut's own rectangle has any.
+        const QRect cut = QRect(-ax.origin, -ay.origin, key.refW, key.refH) & t->mask.rect();
+        if (!cut.isEmpty()) {
+            QImage cover(cut.size(), QImage::Format_Alpha8);
+            cover.fill(Qt::transparent);
+            {
+                QPainter p(&cover);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::white);
+                const qreal cr = key.cutRadius2 / 2.0;
+                p.drawRoundedRect(QRectF(-ax.origin - cut.left(), -ay.origin - cut.top(), key.refW, key.refH), cr, cr);
+            }
+            for (int y = 0; y < cut.height(); ++y) {
+                uchar *__restrict m = t->mask.scanLine(cut.top() + y) + cut.left();
+                const uchar *__restrict c = cover.constScanLine(y);
+                for (int x = 0; x < cut.width(); ++x)
+                    m[x] = uchar((m[x] * (255u - c[x]) + 127) / 255);
+            }
         }
     }
-    t->blockColumns = (t->mask.width() + kBlock - 1) / kBlock;
-    const int blockRows = (t->mask.height() + kBlock - 1) / kBlock;
+    t->blockColumns = (width + kBlock - 1) / kBlock;
+    const int blockRows = (height + kBlock - 1) / kBlock;
     t->blocks.assign(size_t(t->blockColumns * blockRows), false);
-    for (int y = 0; y < t->mask.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar *row = t->mask.constScanLine(y);
-        for (int x = 0; x < t->mask.width(); ++x) {
-            if (row[x])
-                t->blocks[size_t((y / kBlock) * t->blockColumns + x / kBlock)] = true;
+        for (int bx = 0; bx < t->blockColumns; ++bx) {
+            const uchar *from = row + bx * kBlock;
+            const uchar *to = row + std::min(width, (bx + 1) * kBlock);
+            if (std::any_of(from, to, [](uchar v) { return v != 0; }))
+                t->blocks[size_t((y / kBlock) * t->blockColumns + bx)] = true;
         }
     }
     s.pixelMasks.insert(key, t, costOf(t->mask));
