@@ -431,24 +431,40 @@ const PixelTemplate *pixelTemplate(const PixelKey &key, const Axis &ax, const Ax
     const int height = t->mask.height();
     if (key.cutRadius2 >= 0) {
         // Take the cut's coverage out, as a clip to its outside would.
-        // Only the cut's own rectangle has any.
-        const QRect cut = QRect(-ax.origin, -ay.origin, key.refW, key.refH) & t->mask.rect();
-        if (!cut.isEmpty()) {
-            QImage cover(cut.size(), QImage::Format_Alpha8);
-            cover.fill(Qt::transparent);
-            {
-                QPainter p(&cover);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setPen(Qt::NoPen);
-                p.setBrush(Qt::white);
-                const qreal cr = key.cutRadius2 / 2.0;
-                p.drawRoundedRect(QRectF(-ax.origin - cut.left(), -ay.origin - cut.top(), key.refW, key.refH), cr, cr);
+        // Only the cut's own rectangle has any: whole inside it but for its
+        // corners, which are the corners of a small rounded square.
+        const QRect whole(-ax.origin, -ay.origin, key.refW, key.refH);
+        const QRect cut = whole & t->mask.rect();
+        const qreal cr = key.cutRadius2 / 2.0;
+        const int k = int(std::ceil(cr)) + 1;
+        const bool corners = 2 * k <= whole.width() && 2 * k <= whole.height();
+        QImage cover(corners ? QSize(2 * k, 2 * k) : whole.size(), QImage::Format_Alpha8);
+        cover.fill(Qt::transparent);
+        {
+            QPainter p(&cover);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(cover.size())), cr, cr);
+        }
+        // The cover's pixel for a pixel of the cut (whole's coordinates).
+        const auto coverAt = [&](int v, int length) {
+            if (!corners)
+                return v;
+            return v < k ? v : v >= length - k ? v - (length - 2 * k) : -1;
+        };
+        for (int y = cut.top(); y <= cut.bottom(); ++y) {
+            uchar *__restrict m = t->mask.scanLine(y);
+            const int cy = coverAt(y - whole.top(), whole.height());
+            if (cy < 0) {
+                std::fill(m + cut.left(), m + cut.right() + 1, uchar(0));
+                continue;
             }
-            for (int y = 0; y < cut.height(); ++y) {
-                uchar *__restrict m = t->mask.scanLine(cut.top() + y) + cut.left();
-                const uchar *__restrict c = cover.constScanLine(y);
-                for (int x = 0; x < cut.width(); ++x)
-                    m[x] = uchar((m[x] * (255u - c[x]) + 127) / 255);
+            const uchar *__restrict c = cover.constScanLine(cy);
+            for (int x = cut.left(); x <= cut.right(); ++x) {
+                const int cx = coverAt(x - whole.left(), whole.width());
+                const unsigned v = cx < 0 ? 255u : c[cx];
+                m[x] = uchar((m[x] * (255u - v) + 127) / 255);
             }
         }
     }
