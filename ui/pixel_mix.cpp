@@ -122,6 +122,7 @@ __attribute__((target("avx2"))) int coverOverRowAvx2(quint32 *px, const uchar *c
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), zero);
     const __m256i full = _mm256_set1_epi16(255);
+    const __m256i rest = _mm256_set1_epi16(short(255 - (colour >> 24)));
     // Each pixel's coverage byte into all four of its bytes.
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
                                             8, 8, 8, 8, 12, 12, 12, 12);
@@ -133,8 +134,15 @@ __attribute__((target("avx2"))) int coverOverRowAvx2(quint32 *px, const uchar *c
         std::memcpy(&m8, cover + i, 8);
         if (m8 == 0)
             continue;
-        const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(qint64(m8))), spread);
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
+        if (m8 == ~quint64(0)) {
+            // Fully covered: the colour itself over all eight.
+            const __m256i lo = _mm256_add_epi16(c16, div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), rest)));
+            const __m256i hi = _mm256_add_epi16(c16, div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), rest)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(px + i), _mm256_packus_epi16(lo, hi));
+            continue;
+        }
+        const __m256i m = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(qint64(m8))), spread);
         const __m256i lo = coverOverx16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(m, zero), c16, alpha, full);
         const __m256i hi = coverOverx16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(m, zero), c16, alpha, full);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(px + i), _mm256_packus_epi16(lo, hi));

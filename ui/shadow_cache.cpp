@@ -20,8 +20,8 @@ namespace {
 constexpr int kMiddle = 5;
 // Blurs wider than kSigmaPerStep are made at a scale reduced by up to
 // kMaxStep.
-constexpr qreal kSigmaPerStep = 4;
-constexpr int kMaxStep = 8;
+constexpr qreal kSigmaPerStep = 8;
+constexpr int kMaxStep = 4;
 // Outside shadows end this far from the cut.
 constexpr qreal kReach = 400;
 
@@ -370,7 +370,9 @@ QImage blurredCoverage(const QSize &size, const QRectF &shape, qreal radius, qre
         p.drawRoundedRect(QRectF(shape.x() / f + 1, shape.y() / f + 1, shape.width() / f, shape.height() / f),
                           radius / f, radius / f);
     }
-    Blur::gaussian(small, sigma / f);
+    // Drawing at the small scale and scaling back up widen the blur by
+    // about f² / 4 in variance (full pixels): the blur takes that less.
+    Blur::gaussian(small, std::sqrt(std::max<qreal>(sigma * sigma - f * f / 4.0, 1)) / f);
 
     // Full pixel x samples the small image at (x + 0.5) / f + 0.5, between
     // pixels i and i + 1 with weight k / 256 on the second.
