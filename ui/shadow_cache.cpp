@@ -18,8 +18,8 @@ namespace {
 
 // Identical middle columns of a template; one of them is stretched or copied.
 constexpr int kMiddle = 5;
-// Blurs wider than kSigmaPerStep are made at a scale reduced by up to
-// kMaxStep.
+// A blur of sigma is made at a scale reduced by sigma / kSigmaPerStep (whole,
+// at most kMaxStep).
 constexpr qreal kSigmaPerStep = 8;
 constexpr int kMaxStep = 4;
 // Outside shadows end this far from the cut.
@@ -339,8 +339,8 @@ Axis planAxis(int length, qreal offset, qreal grow, qreal radius, int e, qreal c
 
 // Coverage (Alpha8, size) of the rounded rectangle shape blurred by sigma.
 // Wide blurs are made at a scale reduced by a whole factor and scaled back up
-// linearly: the blurred edge is smooth enough that this stays within a level
-// or two of a blur at full size.
+// linearly: the blurred edge is smooth enough that this stays within a few
+// levels of a blur at full size.
 QImage blurredCoverage(const QSize &size, const QRectF &shape, qreal radius, qreal sigma)
 {
     const int f = std::clamp(int(sigma / kSigmaPerStep), 1, kMaxStep);

@@ -13,8 +13,9 @@ class QPainter;
 //
 // On a painter that maps to whole device pixels without rotation, the pieces
 // are copied one to one (the long middles from strips made once per length),
-// which keeps Qt's raster engine on its plain image copy. Other painters get
-// the pieces stretched.
+// which keeps Qt's raster engine on its plain image copy; on a plain raster
+// image they are laid from the template's coverage straight into its pixels,
+// with no tinted copy per colour. Other painters get the pieces stretched.
 class ShadowCache
 {
 public:
