@@ -2,7 +2,7 @@
 
 #include "core/endpoints.h"
 #include "core/safe_call.h"
-#include "features/text_format.h"
+#include "core/digits.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -9,14 +9,18 @@
 #include <memory>
 #include <optional>
 
+class AgentManager;
 class ApiClient;
 class Autostart;
 class BraxStore;
 class FloorController;
 class GamenetGate;
+class LiveSync;
 class Preferences;
 class Session;
 class TokenStore;
+class Updater;
+class WeatherService;
 
 // The one owner of the application's services for the whole run, and the
 // notifier that tells the screens when the sign-in, the open gamenet or the
@@ -49,6 +53,12 @@ public:
     BraxStore *store() const { return m_store.get(); }
     FloorController *floor() const { return m_floor; }
     const QString &openGamenetId() const { return m_openGamenetId; }
+    AgentManager *agents() const { return m_agents; }
+    LiveSync *liveSync() const { return m_liveSync; }
+    WeatherService *weather() const { return m_weather; }
+
+    // The self-updater, for the whole run; none until it is built.
+    Updater *updater() const { return m_updater; }
 
     // The start-up sequence: restores the sign-in, then starts the gate.
     // Answers whether a signed-in session was restored.
@@ -120,6 +130,11 @@ private:
     std::unique_ptr<BraxStore> m_store;
     FloorController *m_floor = nullptr; // a child of this object
     QString m_openGamenetId;
+    // Filled by the services that later parts of the program bring.
+    AgentManager *m_agents = nullptr;
+    LiveSync *m_liveSync = nullptr;
+    WeatherService *m_weather = nullptr;
+    Updater *m_updater = nullptr;
 
     std::function<void(const QString &)> m_observer;
 };

@@ -4,7 +4,7 @@
 #include "core/store.h"
 
 #include "core/clock.h"
-#include "features/text_format.h"
+#include "core/digits.h"
 
 #include <map>
 

@@ -1,6 +1,7 @@
 #include "features/number_field.h"
 
 #include "features/text_format.h"
+#include "ui/digit_filters.h"
 #include "ui/app_text_style.h"
 #include "ui/kit_line_edit.h"
 #include "ui/kit_text.h"

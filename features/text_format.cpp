@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr char16_t kPersianZero = u'\u06F0';
-constexpr char16_t kArabicIndicZero = u'\u0660';
 constexpr char16_t kThousandsSeparator = u'\u066C';
 
 const std::array<QString, 12> &jalaliMonthNames()
@@ -38,30 +36,6 @@ qint64 floorMod(qint64 a, qint64 b)
 }
 
 } // namespace
-
-QString faDigits(const QString &text)
-{
-    QString out = text;
-    for (QChar &ch : out) {
-        const char16_t unit = ch.unicode();
-        if (unit >= u'0' && unit <= u'9')
-            ch = QChar(char16_t(kPersianZero + (unit - u'0')));
-    }
-    return out;
-}
-
-QString toLatinDigits(const QString &text)
-{
-    QString out = text;
-    for (QChar &ch : out) {
-        const char16_t unit = ch.unicode();
-        if (unit >= kPersianZero && unit <= kPersianZero + 9)
-            ch = QChar(char16_t(u'0' + (unit - kPersianZero)));
-        else if (unit >= kArabicIndicZero && unit <= kArabicIndicZero + 9)
-            ch = QChar(char16_t(u'0' + (unit - kArabicIndicZero)));
-    }
-    return out;
-}
 
 QString formatToman(qint64 amount)
 {
@@ -175,48 +149,3 @@ QString formatJalaliDate(const QDateTime &time)
 }
 
 // ---- input filters ----
-
-Digits::Digits(QObject *parent) : QValidator(parent) {}
-
-FilteredText Digits::apply(const QString &typed)
-{
-    FilteredText out{toLatinDigits(typed), 0};
-    out.cursor = int(out.text.size());
-    return out;
-}
-
-QValidator::State Digits::validate(QString &input, int &pos) const
-{
-    const FilteredText filtered = apply(input);
-    input = filtered.text;
-    pos = filtered.cursor;
-    return Acceptable;
-}
-
-LatinDigitsFormatter::LatinDigitsFormatter(int maxLength, QObject *parent)
-    : QValidator(parent), m_maxLength(maxLength)
-{
-}
-
-FilteredText LatinDigitsFormatter::apply(const QString &typed) const
-{
-    const QString latin = toLatinDigits(typed);
-    QString digits;
-    digits.reserve(latin.size());
-    for (const QChar ch : latin) {
-        if (ch >= u'0' && ch <= u'9')
-            digits.append(ch);
-    }
-    if (m_maxLength >= 0 && digits.size() > m_maxLength)
-        digits.truncate(m_maxLength);
-    const int cursor = int(digits.size());
-    return FilteredText{digits, cursor};
-}
-
-QValidator::State LatinDigitsFormatter::validate(QString &input, int &pos) const
-{
-    const FilteredText filtered = apply(input);
-    input = filtered.text;
-    pos = filtered.cursor;
-    return Acceptable;
-}

@@ -1,6 +1,7 @@
 #include "ui/otp_field.h"
 
-#include "features/text_format.h"
+#include "core/digits.h"
+#include "ui/digit_filters.h"
 #include "ui/kit_line_edit.h"
 #include "ui/layer_effect.h"
 #include "ui/otp_cell.h"

@@ -1,4 +1,5 @@
 #include "features/text_format.h"
+#include "ui/digit_filters.h"
 
 #include <QCalendar>
 #include <QLineEdit>
