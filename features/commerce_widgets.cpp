@@ -1,7 +1,11 @@
 #include "features/commerce_widgets.h"
 
 #include "core/digits.h"
+#include "ui/app_text_style.h"
 #include "ui/text_controller.h"
+#include "ui/text_view.h"
+
+#include <QVBoxLayout>
 
 std::optional<qint64> parseIntText(const QString &text)
 {
@@ -27,4 +31,17 @@ std::optional<qint64> parseIntText(const QString &text)
 qint64 readIntField(const TextController &controller)
 {
     return parseIntText(controller.text()).value_or(0);
+}
+
+QWidget *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 2, 0, 6);
+    column->setSpacing(0);
+    auto *caption = new TextView(text, appTextStyle(12.5).withWeight(700).withHeight(1.4), &LauncherPalette::textMuted);
+    caption->setObjectName(QStringLiteral("fieldLabel"));
+    column->addWidget(caption);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return box;
 }
