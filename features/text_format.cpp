@@ -148,4 +148,17 @@ QString formatJalaliDate(const QDateTime &time)
     return formatJalaliDate(time.date());
 }
 
-// ---- input filters ----
+QString jalaliDayTime(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    const JalaliDate j = toJalali(local.date());
+    return faDigits(j.day) + u' ' + jalaliMonthNames()[std::size_t(j.month - 1)] + QStringLiteral("، ") +
+           formatHm(local);
+}
+
+QString maskNationalId(const QString &nationalId)
+{
+    if (nationalId.size() != 10)
+        return QStringLiteral("**********");
+    return faDigits(nationalId.left(3) + QStringLiteral("****") + nationalId.right(3));
+}

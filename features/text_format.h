@@ -43,3 +43,9 @@ JalaliDate toJalali(const QDateTime &time);
 // «۲۵ آبان ۱۴۰۵».
 QString formatJalaliDate(const QDateTime &time);
 QString formatJalaliDate(const QDate &date);
+
+// «۵ آذر، ۰۹:۰۵»: the Jalali day and month of the local date and the time.
+QString jalaliDayTime(const QDateTime &time);
+
+// A national id for display: «۰۰۱****۳۴۵» for ten characters, else ten stars.
+QString maskNationalId(const QString &nationalId);

@@ -224,3 +224,36 @@ TEST(TextFormat, FiltersRewriteALineEditsText)
     EXPECT_EQ(code.text(), QStringLiteral("12345"));
     EXPECT_EQ(code.cursorPosition(), 5);
 }
+
+TEST(TextFormat, JalaliDayTimeAndMaskedNationalIds)
+{
+    struct DayTime
+    {
+        QDateTime time;
+        QString expected;
+    };
+    const DayTime times[] = {
+        {QDateTime(QDate(2026, 12, 17), QTime(9, 5)), QStringLiteral("۲۶ آذر، ۰۹:۰۵")},
+        {QDateTime(QDate(2026, 3, 21), QTime(0, 0)), QStringLiteral("۱ فروردین، ۰۰:۰۰")},
+        {QDateTime(QDate(2027, 3, 20), QTime(23, 59)), QStringLiteral("۲۹ اسفند، ۲۳:۵۹")},
+    };
+    for (const DayTime &c : times)
+        EXPECT_EQ(jalaliDayTime(c.time), c.expected) << c.time.toString(Qt::ISODate).toStdString();
+    // A UTC time is shown in local time (Tehran).
+    EXPECT_EQ(jalaliDayTime(QDateTime(QDate(2026, 12, 17), QTime(20, 40), Qt::UTC)),
+              QStringLiteral("۲۷ آذر، ۰۰:۱۰"));
+
+    struct Mask
+    {
+        QString id;
+        QString expected;
+    };
+    const Mask masks[] = {
+        {QStringLiteral("0012345678"), QStringLiteral("۰۰۱****۶۷۸")},
+        {QStringLiteral("123456789"), QStringLiteral("**********")},
+        {QStringLiteral("12345678901"), QStringLiteral("**********")},
+        {QString(), QStringLiteral("**********")},
+    };
+    for (const Mask &c : masks)
+        EXPECT_EQ(maskNationalId(c.id), c.expected) << c.id.toStdString();
+}
