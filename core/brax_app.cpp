@@ -9,6 +9,7 @@
 #include "core/safe_call.h"
 #include "core/session.h"
 #include "core/store.h"
+#include "core/updater.h"
 
 #include <QDebug>
 
@@ -34,6 +35,7 @@ BraxApp::BraxApp(Preferences &prefs, Platform platform, QObject *parent)
     m_api = std::make_unique<ApiClient>();
     m_session = std::make_unique<Session>(m_prefs, *m_api, *m_tokenStore);
     m_gate = std::make_unique<GamenetGate>(*m_api, m_prefs, *m_session);
+    m_updater = std::make_unique<Updater>();
     connect(m_gate.get(), &GamenetGate::changed, this, &BraxApp::onGateChanged);
     connect(m_session.get(), &Session::changed, this, &BraxApp::changed);
 }
@@ -254,7 +256,10 @@ void BraxApp::accountSummary(const QString &gamenetId, QObject *context,
 // The game-art library's first load (without waiting for it).
 void BraxApp::loadGameArt() {}
 // The updater's check timers.
-void BraxApp::startUpdater() {}
+void BraxApp::startUpdater()
+{
+    m_updater->start();
+}
 // Live counts and bookings of the gamenet (with the install id).
 void BraxApp::openLiveSync(const QString &) {}
 // The store's customer-saved hook: customers with a mobile number queued for

@@ -57,8 +57,8 @@ public:
     LiveSync *liveSync() const { return m_liveSync; }
     WeatherService *weather() const { return m_weather; }
 
-    // The self-updater, for the whole run; none until it is built.
-    Updater *updater() const { return m_updater; }
+    // The self-updater, for the whole run.
+    Updater *updater() const { return m_updater.get(); }
 
     // The start-up sequence: restores the sign-in, then starts the gate.
     // Answers whether a signed-in session was restored.
@@ -134,7 +134,7 @@ private:
     AgentManager *m_agents = nullptr;
     LiveSync *m_liveSync = nullptr;
     WeatherService *m_weather = nullptr;
-    Updater *m_updater = nullptr;
+    std::unique_ptr<Updater> m_updater;
 
     std::function<void(const QString &)> m_observer;
 };

@@ -3,6 +3,7 @@
 #include "ui/app_text_style.h"
 #include "ui/glass_panel.h"
 #include "ui/icons.h"
+#include "ui/kit_scroll.h"
 #include "ui/palette_scope.h"
 #include "ui/text_view.h"
 #include "ui/toast_view.h"
@@ -130,17 +131,7 @@ AppDialog::AppDialog(QWidget *window, const QString &title, const AppDialogOptio
     }
     m_panel->contentLayout()->addSpacing(kHeaderGap);
 
-    m_scroll = new QScrollArea(m_panel);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 90); border-radius: 4px; min-height: 24px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    m_scroll = newKitScrollArea(m_panel);
     m_panel->contentLayout()->addWidget(m_scroll, 1);
 
     setGeometry(window->rect());

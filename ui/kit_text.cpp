@@ -193,8 +193,31 @@ QImage shadowImage(const QString &text, const QFont &font, const QColor &color, 
 
 } // namespace
 
-QSizeF KitText::measure(const QString &text, const AppTextStyle &style, qreal maxWidth, bool wrap)
+QString KitText::clamped(const QString &text, const AppTextStyle &style, qreal width, int maxLines,
+                         Qt::LayoutDirection direction)
 {
+    if (maxLines <= 0)
+        return text;
+    const QFont font = style.font();
+    const std::shared_ptr<QTextLayout> layout = laidOut(text, style, font, width, true, direction);
+    if (layout->lineCount() <= maxLines)
+        return text;
+    const int cut = layout->lineAt(maxLines - 1).textStart();
+    QString head = text.left(cut);
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    const QString tail = QFontMetricsF(font).elidedText(text.mid(cut).simplified(), Qt::ElideRight, width);
+    // A forced break keeps the head's lines as they were.
+    return head.isEmpty() ? tail : head + QChar(QChar::LineSeparator) + tail;
+}
+
+QSizeF KitText::measure(const QString &text, const AppTextStyle &style, qreal maxWidth, bool wrap, int maxLines)
+{
+    if (wrap && maxLines > 0) {
+        const QString shown = clamped(text, style, maxWidth, maxLines);
+        if (shown != text)
+            return measure(shown, style, maxWidth, wrap);
+    }
     Cache &c = cache();
     const TextKey k(text, style, maxWidth, int(wrap) | int(qRound(style.lineHeight() * 64)) << 1);
     if (auto it = c.sizes.constFind(k); it != c.sizes.constEnd())
@@ -225,6 +248,8 @@ void KitText::paint(QPainter &p, const QRectF &rect, const QString &text, const 
     const QFont font = style.font();
 
     QString shown = text;
+    if (options.wrap && options.maxLines > 0)
+        shown = clamped(text, style, rect.width(), options.maxLines, dir);
     if (!options.wrap && options.elide) {
         if (advanceOf(text, style, font) > rect.width() + 0.5)
             shown = elidedOf(text, style, font, rect.width());

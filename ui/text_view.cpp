@@ -75,9 +75,15 @@ void TextView::setMaxTextWidth(qreal width)
     relayout();
 }
 
+void TextView::setMaxLines(int lines)
+{
+    m_options.maxLines = lines;
+    relayout();
+}
+
 QSize TextView::sizeHint() const
 {
-    const QSizeF s = KitText::measure(m_text, m_style, m_maxTextWidth, m_options.wrap);
+    const QSizeF s = KitText::measure(m_text, m_style, m_maxTextWidth, m_options.wrap, m_options.maxLines);
     return QSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
 }
 
@@ -91,7 +97,8 @@ QSize TextView::minimumSizeHint() const
 
 int TextView::heightForWidth(int width) const
 {
-    return int(std::ceil(KitText::measure(m_text, m_style, std::min<qreal>(width, m_maxTextWidth), true).height()));
+    return int(std::ceil(
+        KitText::measure(m_text, m_style, std::min<qreal>(width, m_maxTextWidth), true, m_options.maxLines).height()));
 }
 
 void TextView::paintEvent(QPaintEvent *)

@@ -31,6 +31,9 @@ public:
     void setDirection(Qt::LayoutDirection direction);
     // Wrapped texts stop widening here.
     void setMaxTextWidth(qreal width);
+    // Wrapped texts show at most this many lines, the last one elided; 0 for
+    // no limit.
+    void setMaxLines(int lines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

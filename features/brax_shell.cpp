@@ -1,0 +1,217 @@
+#include "features/brax_shell.h"
+
+#include "core/brax_app.h"
+#include "core/digits.h"
+#include "core/floor_controller.h"
+#include "core/gamenet_gate.h"
+#include "core/safe_call.h"
+#include "core/site_booking.h"
+#include "core/updater.h"
+#include "features/dialogs.h"
+#include "features/page_stack.h"
+#include "features/shell_sidebar.h"
+#include "features/top_bar.h"
+#include "features/update/update_banner.h"
+#include "ui/art_backdrop.h"
+#include "ui/palette_scope.h"
+#include "ui/title_bar.h"
+#include "ui/toast.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The art backdrop's scrim over the pictures, by brightness.
+constexpr double kShadeDark = 0.8;
+constexpr double kShadeLight = 0.86;
+
+} // namespace
+
+BraxShell::BraxShell(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(app), m_floor(app.floor())
+{
+    setObjectName(QStringLiteral("brax-shell"));
+    Q_ASSERT(m_floor);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_backdrop = new ArtBackdrop(kShadeDark, this);
+    root->addWidget(m_backdrop);
+
+    auto *column = new QVBoxLayout(m_backdrop);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_titleBar = new AppTitleBar(m_backdrop);
+    column->addWidget(m_titleBar);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(18, 6, 18, 18);
+    body->setSpacing(18);
+    column->addLayout(body, 1);
+
+    m_sidebar = new Sidebar(m_page, [this](Page page) { setPage(page); }, app, *m_floor, m_backdrop);
+    body->addWidget(m_sidebar);
+
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(0, 8, 0, 0);
+    content->setSpacing(0);
+    m_topBar = new TopBar(m_page, app, m_backdrop);
+    content->addWidget(m_topBar);
+    content->addSpacing(14);
+    m_pages = new PageStack(m_backdrop);
+    content->addWidget(m_pages, 1);
+    body->addLayout(content, 1);
+
+    m_pages->setPage(createPage(m_page, PageContext{m_app, *m_floor, [this](int i) { navigate(i); },
+                                                    [this](const QString &key) { floorNavigate(key); }, tvInfo()}));
+
+    m_banner = new UpdateBanner(*app.updater(), [this] { runUpdate(); }, this);
+
+    connect(m_floor, &FloorController::notices, this,
+            [this](const FloorNotice &notice) { callSafely("BraxShell", [&] { showNotice(notice); }); });
+    connectBookings();
+}
+
+BraxShell::~BraxShell()
+{
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+}
+
+QWidget *BraxShell::currentPage() const
+{
+    return m_pages->current();
+}
+
+void BraxShell::setPage(Page page)
+{
+    if (page == m_page || !m_floor)
+        return;
+    m_page = page;
+    m_sidebar->setCurrent(page);
+    m_topBar->setPage(page);
+    m_pages->setPage(createPage(page, PageContext{m_app, *m_floor, [this](int i) { navigate(i); },
+                                                  [this](const QString &key) { floorNavigate(key); }, tvInfo()}));
+}
+
+void BraxShell::navigate(int index)
+{
+    const auto &pages = shellPages();
+    if (index >= 0 && index < int(pages.size()))
+        setPage(pages[std::size_t(index)].page);
+}
+
+void BraxShell::floorNavigate(const QString &key)
+{
+    setPage(key == QLatin1String("register") ? Page::register_ : Page::settings);
+}
+
+TvInfo BraxShell::tvInfo() const
+{
+    const GamenetGate &gate = m_app.gate();
+    TvInfo info;
+    info.gamenetId = gate.selected() ? gate.selected()->id : gate.savedGamenetId();
+    info.name = gate.selected() ? gate.selected()->name : QStringLiteral("گیمنت");
+    info.logo = gate.selected() ? gate.selected()->avatarUrl : std::nullopt;
+    info.weather = m_app.weather();
+    return info;
+}
+
+void BraxShell::showNotice(const FloorNotice &notice)
+{
+    if (notice.urgent)
+        Toast::show(this, notice.text, ToastKind::error, QStringLiteral("alarm"));
+    else
+        Toast::show(this, notice.text, ToastKind::info, QStringLiteral("hourglass_bottom"));
+}
+
+void BraxShell::showBooking(const SiteBooking &booking)
+{
+    Toast::show(this,
+                QStringLiteral("رزرو تازه از سایت: ") + booking.user + QStringLiteral(" · ") + faDigits(booking.seats) +
+                    QStringLiteral(" دستگاه ") + booking.group,
+                ToastKind::success, QStringLiteral("event_available"));
+}
+
+void BraxShell::runUpdate()
+{
+    Updater *updater = m_app.updater();
+    if (!updater)
+        return;
+    const std::size_t open = m_floor ? m_floor->sessions().size() : 0;
+    if (open == 0) {
+        updater->updateNow(this);
+        return;
+    }
+    QPointer<BraxShell> self(this);
+    showConfirmDialog(this, QStringLiteral("بهروزرسانی با نشست باز؟"),
+                      faDigits(qint64(open)) +
+                          QStringLiteral(" نشست الان باز است. نشستها و تایمرها ذخیره میمانند و بعد از راهاندازی "
+                                         "دوبارهٔ برنامه (چند ثانیه) ادامه پیدا میکنند. ادامه بدهیم؟"),
+                      QStringLiteral("بهروزرسانی کن"), [self](bool confirmed) {
+                          if (confirmed && self && self->m_app.updater())
+                              self->m_app.updater()->updateNow(self);
+                      });
+}
+
+// New site bookings reach showBooking once the gamenet's live link exists.
+void BraxShell::connectBookings() {}
+
+// Whether the window is in front of the operator (shown and not minimised),
+// for the usage tracker once it exists.
+void BraxShell::windowShown(bool) {}
+
+void BraxShell::watchWindow()
+{
+    QWidget *w = window();
+    if (w == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = w;
+    w->installEventFilter(this);
+}
+
+bool BraxShell::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watchWindow();
+        break;
+    case QEvent::PaletteChange:
+        refreshShade();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool BraxShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange: {
+            const bool shown = m_watchedWindow->isVisible() && !m_watchedWindow->isMinimized();
+            if (shown != m_windowShown) {
+                m_windowShown = shown;
+                callSafely("BraxShell", [this, shown] { windowShown(shown); });
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BraxShell::refreshShade()
+{
+    m_backdrop->setShade(PaletteScope::of(this)->isDark ? kShadeDark : kShadeLight);
+}
