@@ -26,7 +26,7 @@ QString GamenetGate::savedGamenetId() const
 
 bool GamenetGate::listUnreachable() const
 {
-    return m_offline || (m_loadError && !m_loadError->isAuthRejected());
+    return m_loadError && !m_loadError->isAuthRejected();
 }
 
 GateStage GamenetGate::stageForEmptyList() const
@@ -38,24 +38,30 @@ GateStage GamenetGate::stageForEmptyList() const
 void GamenetGate::loadGamenets(QObject *context, std::function<void()> done)
 {
     ContextCallback<> callback(context, std::move(done));
-    m_session.accessToken(this, [this, callback](const QString &token) {
+    // Signed in from the stored token without reaching the server: the list
+    // cannot be read either. Asking for a token now would wait for a second
+    // refresh; the session tries again on its own timer.
+    const auto markUnreachable = [this] {
+        const auto &error = m_session.lastRefreshError();
+        m_loadError = error ? *error : ApiException(ApiException::connectionText);
+    };
+    if (m_session.signedIn() && m_session.offline() && m_session.tokens()->accessToken.isEmpty()) {
+        markUnreachable();
+        callback("GamenetGate");
+        return;
+    }
+    m_session.accessToken(this, [this, callback, markUnreachable](const QString &token) {
         if (token.isEmpty()) {
-            // Signed in from the stored token without reaching the server.
-            if (m_session.signedIn() && m_session.offline()) {
-                const auto &error = m_session.lastRefreshError();
-                m_loadError = error ? *error : ApiException(ApiException::connectionText);
-                m_offline = m_loadError->isOffline();
-            }
+            if (m_session.signedIn() && m_session.offline())
+                markUnreachable();
             callback("GamenetGate");
             return;
         }
         m_api.listGamenets(token, this, [this, callback](ApiResult<std::vector<BraxGamenet>> result) {
             if (result.ok()) {
                 m_gamenets = std::move(result.value());
-                m_offline = false;
                 m_loadError.reset();
             } else {
-                m_offline = result.error().isOffline();
                 m_loadError = result.error();
             }
             callback("GamenetGate");

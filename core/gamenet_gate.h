@@ -34,15 +34,16 @@ public:
     GateStage stage() const { return m_stage; }
     const std::vector<BraxGamenet> &gamenets() const { return m_gamenets; }
     const std::optional<BraxGamenet> &selected() const { return m_selected; }
-    // True when the last load of the list got no answer from the server.
-    bool offline() const { return m_offline; }
+    // True while the hall works without a fresh list: the last load got no
+    // answer, or the server failed it (a rejected sign-in is not offline).
+    bool offline() const { return listUnreachable(); }
     // Why the last load of the list failed, kept until a load succeeds; the
     // start-up screens show it with a retry (start).
     const std::optional<ApiException> &loadError() const { return m_loadError; }
 
     // Loads the list and decides the stage.
     void start(QObject *context = nullptr, std::function<void()> done = {});
-    // Refreshes `gamenets`, `offline` and `loadError`; does not notify.
+    // Refreshes `gamenets` and `loadError` (and so `offline`); does not notify.
     void loadGamenets(QObject *context, std::function<void()> done);
     // Chooses a gamenet (of any status) and opens it.
     void select(const BraxGamenet &gamenet);
@@ -70,7 +71,6 @@ private:
     GateStage m_stage = GateStage::checking;
     std::vector<BraxGamenet> m_gamenets;
     std::optional<BraxGamenet> m_selected;
-    bool m_offline = false;
     std::optional<ApiException> m_loadError;
     bool m_reloadingAfterReconnect = false;
 };

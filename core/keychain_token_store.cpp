@@ -78,16 +78,16 @@ void KeychainTokenStore::remove(QObject *context, std::function<void()> done)
 {
     ContextCallback<> callback(context, std::move(done));
     m_memory.reset();
-    if (m_memoryOnly) {
-        callback("KeychainTokenStore");
-        return;
-    }
 #ifdef BRAX_HAVE_KEYCHAIN
+    // Also after a fall-back to memory: a token written before the credential
+    // store failed must not sign the next run in.
     auto *job = new QKeychain::DeletePasswordJob(m_service, this);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(QString::fromLatin1(key));
     connect(job, &QKeychain::Job::finished, this, [callback] { callback("KeychainTokenStore"); });
     job->start();
+#else
+    callback("KeychainTokenStore");
 #endif
 }

@@ -98,9 +98,9 @@ TEST_F(GamenetGateTest, StartDecidesTheStage)
         {"stale saved id, one gamenet: the picker", {"g1"}, {}, "gone", GateStage::needGamenet, none, false, "gone"},
         {"no gamenets", {}, {}, {}, GateStage::noGamenets, none, false, {}},
         {"server error at the first start is not 'no gamenets'", {}, HttpResponse::html(500, "<h1>oops</h1>"), {},
-         GateStage::needGamenet, none, false, {}},
-        {"server error with a saved id opens it without a record", {}, HttpResponse::html(502, "<h1>oops</h1>"),
-         "g7", GateStage::active, none, false, "g7"},
+         GateStage::needGamenet, none, true, {}},
+        {"server error with a saved id opens it without a record, offline", {}, HttpResponse::html(502, "<h1>oops</h1>"),
+         "g7", GateStage::active, none, true, "g7"},
         {"rejected list at the first start", {}, HttpResponse::json(403, {{"message", "no"}}), {},
          GateStage::noGamenets, none, false, {}},
         {"no connection with a saved id opens it", {"g1"}, HttpResponse::dropConnection(), "g1", GateStage::active,
@@ -199,4 +199,39 @@ TEST_F(GamenetGateTest, OfflineStartOpensTheSavedGamenetAndPicksUpItsRecordOnRec
     EXPECT_EQ(selectedId(), QStringLiteral("g2"));
     EXPECT_FALSE(gate->offline());
     EXPECT_EQ(gate->stage(), GateStage::active);
+}
+
+// Whatever kept the restore from the server, the saved gamenet opens at once,
+// without a second refresh, and counts as offline until a list arrives.
+TEST_F(GamenetGateTest, RestoreWithoutTheServerOpensTheSavedGamenetOfflineWithoutASecondWait)
+{
+    struct Case
+    {
+        const char *name;
+        HttpResponse refresh;
+    };
+    const std::vector<Case> cases = {
+        {"no connection", HttpResponse::dropConnection()},
+        {"server error", HttpResponse::html(503, "<h1>down</h1>")},
+    };
+    addGamenets({"g1", "g2"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        standin.http().clearScripts();
+        const int refreshesBefore = standin.http().count("POST", QStringLiteral("/auth/refresh"));
+        prefs->setString(savedKey, QStringLiteral("g1"));
+        store.write(standin.issueRefreshToken(QStringLiteral("owner")), nullptr, [] {});
+        session = std::make_unique<Session>(*prefs, *api, store);
+        gate = std::make_unique<GamenetGate>(*api, *prefs, *session);
+        standin.http().script("POST", QStringLiteral("/auth/refresh"), c.refresh, -1);
+
+        std::optional<bool> restored;
+        session->restore(nullptr, [&](bool ok) { restored = ok; });
+        ASSERT_TRUE(spinUntil([&] { return restored.has_value(); }));
+        const int restoreRefreshes = standin.http().count("POST", QStringLiteral("/auth/refresh")) - refreshesBefore;
+        start();
+        EXPECT_EQ(gate->stage(), GateStage::active);
+        EXPECT_TRUE(gate->offline());
+        EXPECT_EQ(standin.http().count("POST", QStringLiteral("/auth/refresh")) - refreshesBefore, restoreRefreshes);
+    }
 }
