@@ -33,7 +33,7 @@ BoxShadows GlassPanel::shadows() const
     BoxShadows out;
     out.append({pal->isDark ? QColor(0, 0, 0, 115) : PaletteColor::withOpacity(pal->text, 0.12), QPointF(0, 24), 50, 0});
     if (m_glow)
-        out.append({PaletteColor::withOpacity(*m_glow, pal->isDark ? 0.26 : 0.22), QPointF(0, 0), 40, -4});
+        out.append({PaletteColor::withOpacity(m_glow->resolve(*pal), pal->isDark ? 0.26 : 0.22), QPointF(0, 0), 40, -4});
     return out;
 }
 
@@ -90,7 +90,7 @@ void GlassPanel::setBorderColor(std::optional<QColor> color)
     update();
 }
 
-void GlassPanel::setGlowColor(std::optional<QColor> color)
+void GlassPanel::setGlowColor(std::optional<ColorRef> color)
 {
     m_glow = color;
     m_shadow->refresh();

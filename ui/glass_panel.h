@@ -5,6 +5,7 @@
 #include "ui/box_layer.h"
 #include "ui/box_shadow.h"
 #include "ui/cached_picture.h"
+#include "ui/color_ref.h"
 #include "ui/rounded_corners.h"
 
 #include <QColor>
@@ -38,7 +39,8 @@ public:
     void setBlur(qreal blur);
     void setStrong(bool strong);
     void setBorderColor(std::optional<QColor> color);
-    void setGlowColor(std::optional<QColor> color);
+    // A fixed colour, or a palette role that follows the theme.
+    void setGlowColor(std::optional<ColorRef> color);
     void setNoBlur(bool noBlur);
 
     qreal radius() const { return m_radius; }
@@ -105,7 +107,7 @@ private:
     bool m_strong = false;
     bool m_noBlur = false;
     std::optional<QColor> m_border;
-    std::optional<QColor> m_glow;
+    std::optional<ColorRef> m_glow;
     CachedPicture<BodyKey> m_body;
     struct Scaled
     {

@@ -23,9 +23,11 @@ struct Row
 constexpr Row table[] = {
     {"account_balance_wallet", 0xE850},
     {"add", 0xE145},
+    {"add_business", 0xE729},
     {"add_circle", 0xE147},
     {"alarm_on", 0xE858},
     {"arrow_back", 0xE5C4},
+    {"arrow_back_ios_new", 0xE2EA},
     {"arrow_forward", 0xE5C8},
     {"badge", 0xEA67},
     {"bar_chart", 0xE26B},
@@ -100,6 +102,7 @@ constexpr Row table[] = {
     {"schedule", 0xE8B5},
     {"search", 0xE8B6},
     {"sell", 0xF05B},
+    {"send", 0xE163},
     {"settings", 0xE8B8},
     {"shield", 0xE9E0},
     {"shopping_cart", 0xE8CC},
@@ -107,6 +110,7 @@ constexpr Row table[] = {
     {"sports_esports", 0xEA28},
     {"star", 0xE838},
     {"stop", 0xE047},
+    {"storage", 0xE1DB},
     {"storefront", 0xEA12},
     {"swap_horiz", 0xE8D4},
     {"sync", 0xE627},
@@ -116,7 +120,9 @@ constexpr Row table[] = {
     {"trending_up", 0xE8E5},
     {"tune", 0xE429},
     {"tv", 0xE333},
+    {"update", 0xE923},
     {"upload", 0xF09B},
+    {"verified", 0xEF76},
     {"videogame_asset", 0xE338},
     {"view_in_ar", 0xE9FE},
     {"view_list", 0xE8EF},
@@ -125,6 +131,7 @@ constexpr Row table[] = {
     {"warning", 0xE002},
     {"warning_amber", 0xF083},
     {"wifi", 0xE63E},
+    {"wifi_off", 0xE648},
 };
 
 constexpr bool sortedByName()

@@ -15,8 +15,8 @@ const QImage &sourceImage()
     return image;
 }
 
-// The logo scaled and clipped for one size in device pixels.
-QImage makeLogo(int px)
+// The logo scaled and clipped for one size and corner radius in device pixels.
+QImage makeLogo(int px, qreal r)
 {
     QImage out(px, px, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
@@ -27,7 +27,6 @@ QImage makeLogo(int px)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    const qreal r = 0.24 * px;
     clip.addRoundedRect(QRectF(0, 0, px, px), r, r);
     p.setClipPath(clip);
     p.drawImage(QRectF(0, 0, px, px), src.scaled(px, px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -42,17 +41,30 @@ LogoMark::LogoMark(int size, QWidget *parent) : QWidget(parent), m_size(size)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void LogoMark::paint(QPainter &p, const QPointF &topLeft, qreal size)
+void LogoMark::setCornerRadius(qreal radius)
 {
-    static QCache<int, QImage> cache(8 * 1024 * 1024);
+    m_radius = radius;
+    update();
+}
+
+qreal LogoMark::cornerRadius() const
+{
+    return m_radius < 0 ? 0.24 * m_size : m_radius;
+}
+
+void LogoMark::paint(QPainter &p, const QPointF &topLeft, qreal size, qreal radius)
+{
+    static QCache<qint64, QImage> cache(8 * 1024 * 1024);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const int px = std::max(1, int(std::lround(size * dpr)));
-    QImage *logo = cache.object(px);
+    const int rpx = radius < 0 ? int(std::lround(0.24 * px * 16)) : int(std::lround(radius * dpr * 16));
+    const qint64 key = qint64(px) << 32 | rpx;
+    QImage *logo = cache.object(key);
     if (!logo) {
-        logo = new QImage(makeLogo(px));
+        logo = new QImage(makeLogo(px, rpx / 16.0));
         const qsizetype cost = logo->sizeInBytes();
-        cache.insert(px, logo, cost);
-        logo = cache.object(px);
+        cache.insert(key, logo, cost);
+        logo = cache.object(key);
         if (!logo)
             return;
     }
@@ -65,5 +77,5 @@ void LogoMark::paint(QPainter &p, const QPointF &topLeft, qreal size)
 void LogoMark::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paint(p, QPointF(0, 0), m_size);
+    paint(p, QPointF(0, 0), m_size, m_radius);
 }
