@@ -1,0 +1,383 @@
+#include "features/customer_picker.h"
+
+#include "core/digits.h"
+#include "core/floor_controller.h"
+#include "core/safe_call.h"
+#include "core/store.h"
+#include "features/balance_pill.h"
+#include "features/dialogs.h"
+#include "features/editor_field.h"
+#include "ui/app_text_style.h"
+#include "ui/divider.h"
+#include "ui/ghost_button.h"
+#include "ui/icons.h"
+#include "ui/kit_line_edit.h"
+#include "ui/kit_text.h"
+#include "ui/palette_scope.h"
+#include "ui/primary_button.h"
+#include "ui/text_controller.h"
+#include "ui/text_view.h"
+#include "ui/toast.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// One customer of the list.
+class CustomerRow : public QWidget
+{
+public:
+    CustomerRow(std::function<void(const Customer &)> onTap, QWidget *parent)
+        : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        m_pill = new BalancePill(0, this);
+    }
+
+    void set(const Customer &customer, bool divider)
+    {
+        m_customer = customer;
+        m_divider = divider;
+        m_pill->setBalance(customer.balance);
+        setObjectName(QStringLiteral("customer-%1").arg(customer.id));
+        placePill();
+        update();
+    }
+    const Customer &customer() const { return m_customer; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { placePill(); }
+    void enterEvent(QEnterEvent *) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        m_hovered = false;
+        update();
+    }
+    void mousePressEvent(QMouseEvent *event) override { m_down = event->button() == Qt::LeftButton; }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const bool hit = m_down && rect().contains(event->position().toPoint());
+        m_down = false;
+        if (hit && m_onTap) {
+            const auto tap = m_onTap;
+            const Customer chosen = m_customer;
+            callSafely("CustomerRow", tap, chosen);
+        }
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const PalettePtr pal = PaletteScope::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_hovered)
+            p.fillRect(rect(), PaletteColor::withOpacity(pal->text, 0.04));
+        if (m_divider)
+            p.fillRect(QRectF(0, height() - 1, width(), 1), pal->border);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const qreal start = 8;
+        const QRectF icon(rtl ? width() - start - 24 : start, 0, 24, height());
+        Icons::paint(p, icon, QStringLiteral("person"), 22, pal->accent);
+        const qreal textStart = start + 24 + 10;
+        const qreal textEnd = m_pill->width() + 16;
+        const qreal textW = std::max<qreal>(0, width() - textStart - textEnd);
+        const QRectF text(rtl ? width() - textStart - textW : textStart, 0, textW, height());
+        const AppTextStyle nameStyle = appTextStyle(14).withWeight(800).withHeight(1.35);
+        const AppTextStyle phoneStyle = appTextStyle(12.5).withHeight(1.35);
+        KitText::Options opt;
+        opt.align = Qt::AlignLeading | Qt::AlignVCenter;
+        if (!m_customer.phone) {
+            KitText::paint(p, text, m_customer.name, nameStyle, pal->text, opt);
+            return;
+        }
+        const qreal nameH = nameStyle.lineHeight();
+        const qreal phoneH = phoneStyle.lineHeight();
+        const qreal top = (height() - nameH - phoneH) / 2;
+        KitText::paint(p, QRectF(text.left(), top, text.width(), nameH), m_customer.name, nameStyle, pal->text, opt);
+        // The number reads left to right, at the start edge of the line.
+        KitText::Options ltr;
+        ltr.direction = Qt::LeftToRight;
+        ltr.align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+        KitText::paint(p, QRectF(text.left(), top + nameH, text.width(), phoneH), faDigits(*m_customer.phone),
+                       phoneStyle, pal->textMuted, ltr);
+    }
+
+private:
+    void placePill()
+    {
+        const QSize s = m_pill->sizeHint();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        m_pill->setGeometry(rtl ? 8 : width() - 8 - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+    }
+
+    std::function<void(const Customer &)> m_onTap;
+    Customer m_customer;
+    BalancePill *m_pill;
+    bool m_divider = false;
+    bool m_hovered = false;
+    bool m_down = false;
+};
+
+} // namespace
+
+// ---- CustomerRows ----
+
+CustomerRows::CustomerRows(std::function<void(const Customer &)> onTap, QWidget *parent)
+    : QAbstractScrollArea(parent), m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("customerRows"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(rowHeight / 2);
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 90); border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void CustomerRows::setCustomers(std::vector<Customer> customers)
+{
+    m_customers = std::move(customers);
+    const int total = int(std::min<std::size_t>(m_customers.size(), 1000000)) * rowHeight;
+    verticalScrollBar()->setRange(0, std::max(0, total - std::min(total, maxHeight)));
+    verticalScrollBar()->setPageStep(maxHeight);
+    verticalScrollBar()->setValue(0);
+    for (auto &[index, row] : m_rows) {
+        row->hide();
+        m_spare.push_back(row);
+    }
+    m_rows.clear();
+    updateGeometry();
+    layoutRows();
+}
+
+QWidget *CustomerRows::rowWidget(std::size_t index) const
+{
+    for (const auto &[i, row] : m_rows) {
+        if (i == index)
+            return row;
+    }
+    return nullptr;
+}
+
+QSize CustomerRows::sizeHint() const
+{
+    const qsizetype n = qsizetype(std::min<std::size_t>(m_customers.size(), maxHeight / rowHeight + 1));
+    return QSize(400, std::min<int>(maxHeight, int(n) * rowHeight));
+}
+
+QSize CustomerRows::minimumSizeHint() const
+{
+    return QSize(100, sizeHint().height());
+}
+
+void CustomerRows::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    layoutRows();
+}
+
+void CustomerRows::scrollContentsBy(int, int)
+{
+    layoutRows();
+}
+
+bool CustomerRows::viewportEvent(QEvent *event)
+{
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CustomerRows::layoutRows()
+{
+    const int top = verticalScrollBar()->value();
+    const int h = viewport()->height();
+    const int w = viewport()->width();
+    const std::size_t first = std::size_t(std::max(0, top / rowHeight));
+    const std::size_t last = std::min(m_customers.size(), std::size_t((top + h) / rowHeight + 1));
+    // Rows that left the view go back to the spares.
+    std::vector<std::pair<std::size_t, QWidget *>> kept;
+    for (auto &[index, row] : m_rows) {
+        if (index >= first && index < last) {
+            kept.emplace_back(index, row);
+        } else {
+            row->hide();
+            m_spare.push_back(row);
+        }
+    }
+    m_rows = std::move(kept);
+    for (std::size_t i = first; i < last; ++i) {
+        QWidget *row = rowWidget(i);
+        if (!row) {
+            if (m_spare.empty()) {
+                row = new CustomerRow(m_onTap, viewport());
+            } else {
+                row = m_spare.back();
+                m_spare.pop_back();
+            }
+            static_cast<CustomerRow *>(row)->set(m_customers[i], i + 1 < m_customers.size());
+            m_rows.emplace_back(i, row);
+        }
+        row->setGeometry(0, int(i) * rowHeight - top, w, rowHeight);
+        row->show();
+    }
+}
+
+// ---- CustomerPickerBody ----
+
+CustomerPickerBody::CustomerPickerBody(FloorController &floor, std::function<void(const Customer &)> onChosen,
+                                       QWidget *parent)
+    : QWidget(parent), m_floor(floor), m_onChosen(std::move(onChosen))
+{
+    m_search = new TextController(QString(), this);
+    m_name = new TextController(QString(), this);
+    m_phone = new TextController(QString(), this);
+    m_nationalId = new TextController(QString(), this);
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
+    auto *search = editorField(m_search, QStringLiteral("جستوجو با نام یا شماره…"), this);
+    search->setObjectName(QStringLiteral("customerSearch"));
+    search->setIcon(QStringLiteral("search"));
+    search->setOnChanged([this](const QString &) { refresh(); });
+    m_column->addWidget(search);
+
+    m_rows = new CustomerRows([this](const Customer &c) {
+        if (m_onChosen)
+            m_onChosen(c);
+    }, this);
+    m_column->addWidget(m_rows);
+    m_empty = new TextView(QString(), appTextStyle(13.5).withHeight(1.6), &LauncherPalette::textMuted, this);
+    m_empty->setObjectName(QStringLiteral("customersEmpty"));
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_empty->setMinimumHeight(56);
+    m_column->addWidget(m_empty);
+
+    m_column->addWidget(new Divider(Qt::Horizontal, this));
+
+    m_lower = new GhostButton(QStringLiteral("مشتری تازه"), [this] { startAdding(); }, 44, this);
+    static_cast<GhostButton *>(m_lower)->setIcon(QStringLiteral("person_add"));
+    m_lower->setObjectName(QStringLiteral("newCustomer"));
+    m_column->addWidget(m_lower);
+    refresh();
+}
+
+QString CustomerPickerBody::emptyText() const
+{
+    return m_empty->isHidden() ? QString() : m_empty->text();
+}
+
+void CustomerPickerBody::refresh()
+{
+    std::vector<Customer> found;
+    try {
+        found = m_floor.store().customers(m_search->text());
+    } catch (const std::exception &e) {
+        qWarning("customer search failed: %s", e.what());
+    }
+    const bool none = found.empty();
+    m_rows->setCustomers(std::move(found));
+    m_rows->setVisible(!none);
+    m_empty->setText(m_search->text().trimmed().isEmpty() ? QStringLiteral("هنوز مشتری ثبت نشده")
+                                                          : QStringLiteral("مشتریای پیدا نشد"));
+    m_empty->setVisible(none);
+}
+
+void CustomerPickerBody::startAdding()
+{
+    if (m_adding)
+        return;
+    m_adding = true;
+    auto *form = new QWidget(this);
+    form->setObjectName(QStringLiteral("quickAdd"));
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *name = editorField(m_name, QStringLiteral("نام مشتری"), form);
+    name->setObjectName(QStringLiteral("newName"));
+    name->setIcon(QStringLiteral("person"));
+    auto *phone = editorField(m_phone, QStringLiteral("شمارهٔ موبایل (اختیاری)"), form);
+    phone->setObjectName(QStringLiteral("newPhone"));
+    phone->setIcon(QStringLiteral("phone_iphone"));
+    phone->setTextDirection(Qt::LeftToRight);
+    phone->setInputHints(Qt::ImhDialableCharactersOnly);
+    auto *nationalId = editorField(m_nationalId, QStringLiteral("کد ملی (اختیاری)"), form);
+    nationalId->setObjectName(QStringLiteral("newNationalId"));
+    nationalId->setIcon(QStringLiteral("badge"));
+    nationalId->setTextDirection(Qt::LeftToRight);
+    nationalId->setInputHints(Qt::ImhDigitsOnly);
+    auto *save = new PrimaryButton(QStringLiteral("ثبت و انتخاب"), [this] { addCustomer(); }, 48, form);
+    save->setIcon(QStringLiteral("check"));
+    save->setObjectName(QStringLiteral("addCustomer"));
+    column->addWidget(name);
+    column->addWidget(phone);
+    column->addWidget(nationalId);
+    column->addWidget(save);
+    m_column->replaceWidget(m_lower, form);
+    m_lower->hide();
+    m_lower->deleteLater();
+    m_lower = form;
+    name->input()->setFocus(Qt::OtherFocusReason);
+}
+
+void CustomerPickerBody::addCustomer()
+{
+    qint64 id = 0;
+    const QString name = m_name->text();
+    const QString nationalId = m_nationalId->text();
+    const QString phone = toLatinDigits(m_phone->text());
+    const std::optional<QString> refused =
+        m_floor.run([&] { id = m_floor.store().saveCustomer(name, nationalId, phone); });
+    if (refused) {
+        Toast::show(this, *refused, ToastKind::error);
+        return;
+    }
+    std::optional<Customer> added;
+    try {
+        added = m_floor.store().customer(id);
+    } catch (const std::exception &e) {
+        qWarning("reading the new customer failed: %s", e.what());
+    }
+    if (!added) {
+        Toast::show(this, QStringLiteral("عملیات انجام نشد؛ دوباره تلاش کن"), ToastKind::error);
+        return;
+    }
+    if (m_onChosen)
+        m_onChosen(*added);
+}
+
+AppDialog *showCustomerPicker(QWidget *context, FloorController &floor,
+                              std::function<void(std::optional<Customer>)> onResult)
+{
+    auto chosen = std::make_shared<std::optional<Customer>>();
+    AppDialogOptions options;
+    options.icon = QStringLiteral("person_search");
+    options.width = 520;
+    return showAppDialog(
+        context, QStringLiteral("انتخاب مشتری"),
+        [&floor, chosen](AppDialog *dialog) -> QWidget * {
+            return new CustomerPickerBody(floor, [dialog, chosen](const Customer &c) {
+                *chosen = c;
+                dialog->pop(true);
+            });
+        },
+        [chosen, onResult = std::move(onResult)](const QVariant &value) {
+            if (!onResult)
+                return;
+            callSafely("showCustomerPicker", onResult, value.isValid() ? *chosen : std::nullopt);
+        },
+        options);
+}
