@@ -50,23 +50,6 @@ std::optional<QString> nonEmptyText(const Json &object, const char *key)
     return it == object.end() ? std::nullopt : nonEmptyString(*it);
 }
 
-// A number cut toward zero; absent or null gives 0, any other type throws.
-qint64 wholeNumber(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float()) {
-        const double v = it->get<double>();
-        if (!std::isfinite(v))
-            throw std::runtime_error("number out of range");
-        return static_cast<qint64>(std::trunc(v));
-    }
-    throw std::runtime_error("value is not a number");
-}
-
 TokenPair readTokenPair(const Json &answer)
 {
     const Json &object = requireObject(answer);

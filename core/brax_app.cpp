@@ -10,6 +10,8 @@
 #include "core/session.h"
 #include "core/store.h"
 #include "core/updater.h"
+#include "core/wallet_bridge.h"
+#include "core/wallet_coordinator.h"
 
 #include <QDebug>
 
@@ -167,6 +169,7 @@ void BraxApp::stopServices()
     run("stop usage", &BraxApp::stopUsage);
     run("stop weather", &BraxApp::closeWeather);
     run("stop agents", &BraxApp::closeAgents);
+    run("stop wallet", &BraxApp::closeWallet);
     run("stop live sync", &BraxApp::closeLiveSync);
     run("stop floor", &BraxApp::closeFloor);
     run("close store", &BraxApp::closeStore);
@@ -266,7 +269,26 @@ void BraxApp::openLiveSync(const QString &) {}
 // a site account in this store.
 void BraxApp::queueCustomerAccounts(BraxStore &) {}
 // The site-wallet bridge and its coordinator over the store.
-void BraxApp::openWallet(const QString &) {}
+void BraxApp::openWallet(const QString &gamenetId)
+{
+    m_walletBridge = new ApiWalletBridge(*m_api, *m_session, gamenetId, this);
+    m_wallet = new WalletCoordinator(*m_walletBridge, *m_store, this);
+}
+
+void BraxApp::closeWallet()
+{
+    // Disposed now, so an answer still on its way no longer touches the
+    // store; deleted from the event loop.
+    if (m_wallet) {
+        m_wallet->dispose();
+        m_wallet->deleteLater();
+        m_wallet = nullptr;
+    }
+    if (m_walletBridge) {
+        m_walletBridge->deleteLater();
+        m_walletBridge = nullptr;
+    }
+}
 // The agent manager with its LAN server (not yet listening), its account
 // summary fetcher (accountSummary with this gamenet's id) and the store's
 // session-closed hook.

@@ -11,6 +11,7 @@
 
 class AgentManager;
 class ApiClient;
+class ApiWalletBridge;
 class Autostart;
 class BraxStore;
 class FloorController;
@@ -20,6 +21,7 @@ class Preferences;
 class Session;
 class TokenStore;
 class Updater;
+class WalletCoordinator;
 class WeatherService;
 
 // The one owner of the application's services for the whole run, and the
@@ -55,6 +57,7 @@ public:
     const QString &openGamenetId() const { return m_openGamenetId; }
     AgentManager *agents() const { return m_agents; }
     LiveSync *liveSync() const { return m_liveSync; }
+    WalletCoordinator *wallet() const { return m_wallet; }
     WeatherService *weather() const { return m_weather; }
 
     // The self-updater, for the whole run.
@@ -118,6 +121,7 @@ private:
     void stopUsage();
     void closeWeather();
     void closeAgents();
+    void closeWallet();
     void closeLiveSync();
 
     Preferences &m_prefs;
@@ -133,6 +137,8 @@ private:
     // Filled by the services that later parts of the program bring.
     AgentManager *m_agents = nullptr;
     LiveSync *m_liveSync = nullptr;
+    ApiWalletBridge *m_walletBridge = nullptr; // children of this object
+    WalletCoordinator *m_wallet = nullptr;
     WeatherService *m_weather = nullptr;
     std::unique_ptr<Updater> m_updater;
 

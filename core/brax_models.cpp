@@ -206,6 +206,22 @@ BraxAccountSummary summaryFromJson(const Json &value)
 
 } // namespace
 
+qint64 wholeNumber(const nlohmann::json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return 0;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_number_float()) {
+        const double v = it->get<double>();
+        if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
+            throw std::runtime_error("number out of range");
+        return static_cast<qint64>(std::trunc(v));
+    }
+    throw std::runtime_error("value is not a number");
+}
+
 std::optional<QString> nonEmptyString(const nlohmann::json &value)
 {
     return nonEmpty(value);

@@ -15,6 +15,10 @@
 std::optional<QString> nonEmptyString(const nlohmann::json &value);
 std::optional<QString> nonEmptyString(const nlohmann::ordered_json &value);
 
+// The number under key of an object cut toward zero; absent or null gives 0.
+// Throws std::runtime_error for another type or a number out of range.
+qint64 wholeNumber(const nlohmann::json &object, const char *key);
+
 // One gamenet of the signed-in account.
 struct BraxGamenet
 {

@@ -357,6 +357,8 @@ public:
     // Site-wallet credit held for, or given back from, the customer.
     void addWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
     void releaseWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
+    // The same inside the caller's transaction.
+    void writeWalletRelease(qint64 customerId, qint64 amount, const QDateTime &at);
 
     // ---- payment parts (run inside the caller's transaction) ----
 
@@ -465,6 +467,9 @@ public:
     // Logs an event and keeps the 500 newest ids.
     void logAgentEvent(const std::optional<QString> &agentId, const QString &kind,
                        const std::optional<QString> &data = std::nullopt);
+    // The same inside the caller's transaction.
+    void writeAgentEvent(const std::optional<QString> &agentId, const QString &kind,
+                         const std::optional<QString> &data = std::nullopt);
     // The newest events first, at most limit.
     std::vector<AgentEvent> agentEvents(int limit);
     // The program running on a device (trimmed, at most 60 characters; empty

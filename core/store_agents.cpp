@@ -117,11 +117,15 @@ void BraxStore::touchAgent(const QString &id, const QDateTime &time)
 void BraxStore::logAgentEvent(const std::optional<QString> &agentId, const QString &kind,
                               const std::optional<QString> &data)
 {
-    transaction([&] {
-        db().exec("INSERT INTO agent_events(agent_id, kind, data, created_at) VALUES(?,?,?,?)",
-                  {agentId, kind, data, Clock::nowMs()});
-        db().exec("DELETE FROM agent_events WHERE id <= (SELECT MAX(id) FROM agent_events) - ?", {kEventsKept});
-    });
+    transaction([&] { writeAgentEvent(agentId, kind, data); });
+}
+
+void BraxStore::writeAgentEvent(const std::optional<QString> &agentId, const QString &kind,
+                                const std::optional<QString> &data)
+{
+    db().exec("INSERT INTO agent_events(agent_id, kind, data, created_at) VALUES(?,?,?,?)",
+              {agentId, kind, data, Clock::nowMs()});
+    db().exec("DELETE FROM agent_events WHERE id <= (SELECT MAX(id) FROM agent_events) - ?", {kEventsKept});
 }
 
 std::vector<AgentEvent> BraxStore::agentEvents(int limit)

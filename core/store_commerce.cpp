@@ -378,8 +378,14 @@ void BraxStore::releaseWalletHold(qint64 customerId, qint64 amount, const QDateT
 {
     if (amount <= 0)
         return;
-    transaction(
-        [&] { moveWallet(customerId, -amount, QStringLiteral("wallet_release"), kWalletReleaseNote, msOf(at)); });
+    transaction([&] { writeWalletRelease(customerId, amount, at); });
+}
+
+void BraxStore::writeWalletRelease(qint64 customerId, qint64 amount, const QDateTime &at)
+{
+    if (amount <= 0)
+        return;
+    moveWallet(customerId, -amount, QStringLiteral("wallet_release"), kWalletReleaseNote, msOf(at));
 }
 
 // ---- payment parts ----

@@ -287,8 +287,10 @@ TEST_F(ApiClientTest, TypedAnswersAreReadTolerantly)
     });
     ASSERT_TRUE(held.ok());
     EXPECT_EQ(held.value(), 0);
+    standin.setWalletTokens(QStringLiteral("u1"), 100);
     held = awaitApi<qint64>([&](QObject *ctx, auto done) {
-        api->walletHold(token, g, QStringLiteral("t"), QStringLiteral("s"), 40, ctx, done);
+        api->walletHold(token, g, CloudStandin::walletTicket(QStringLiteral("u1"), g), QStringLiteral("s"), 40, ctx,
+                        done);
     });
     ASSERT_TRUE(held.ok());
     EXPECT_EQ(held.value(), 40);

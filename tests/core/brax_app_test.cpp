@@ -9,6 +9,7 @@
 #include "core/preferences.h"
 #include "core/session.h"
 #include "core/store.h"
+#include "core/wallet_coordinator.h"
 #include "core/xdg_autostart.h"
 #include "tests/core/cloud_wait.h"
 #include "tools/cloud_standin/cloud_standin.h"
@@ -26,9 +27,10 @@ namespace {
 const QString owner = QStringLiteral("owner");
 const QString savedKey = QStringLiteral("brax.gamenetId");
 
-const QStringList stopOrder = {QStringLiteral("stop usage"),     QStringLiteral("stop weather"),
-                               QStringLiteral("stop agents"),    QStringLiteral("stop live sync"),
-                               QStringLiteral("stop floor"),     QStringLiteral("close store")};
+const QStringList stopOrder = {QStringLiteral("stop usage"),  QStringLiteral("stop weather"),
+                               QStringLiteral("stop agents"), QStringLiteral("stop wallet"),
+                               QStringLiteral("stop live sync"), QStringLiteral("stop floor"),
+                               QStringLiteral("close store")};
 const QStringList openOrder = {QStringLiteral("open store"),   QStringLiteral("open floor"),
                                QStringLiteral("open live sync"), QStringLiteral("open wallet"),
                                QStringLiteral("open agents"),  QStringLiteral("open weather"),
@@ -109,11 +111,14 @@ protected:
         EXPECT_EQ(app->openGamenetId(), id);
         EXPECT_EQ(QFileInfo(app->store()->path()).canonicalFilePath(),
                   QFileInfo(BraxStore::pathFor(id)).canonicalFilePath());
+        ASSERT_NE(app->wallet(), nullptr);
+        EXPECT_FALSE(app->wallet()->isDisposed());
     }
     void expectNothingOpen()
     {
         EXPECT_EQ(app->store(), nullptr);
         EXPECT_EQ(app->floor(), nullptr);
+        EXPECT_EQ(app->wallet(), nullptr);
         EXPECT_EQ(app->openGamenetId(), QString());
     }
 

@@ -1,5 +1,7 @@
 #include "tools/cloud_standin/cloud_standin.h"
 
+#include "tools/cloud_standin/standin_replies.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
@@ -9,6 +11,7 @@
 namespace {
 
 using json = nlohmann::json;
+using namespace StandinReplies;
 
 const QString otpPath = QStringLiteral("/auth/otp/request");
 
@@ -22,36 +25,6 @@ QByteArray randomBytes(int count)
     QByteArray bytes(count, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), count / 4);
     return bytes;
-}
-
-QString textOf(const json &body, const char *key)
-{
-    if (!body.is_object())
-        return {};
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
-HttpResponse failure(int status, const json &message)
-{
-    return HttpResponse::json(status, {{"statusCode", status}, {"message", message}});
-}
-
-HttpResponse unauthorized()
-{
-    return failure(401, "ورود شما معتبر نیست؛ دوباره وارد شو");
-}
-
-HttpResponse ok()
-{
-    return HttpResponse::json(200, {{"ok", true}});
 }
 
 bool isMobile(const QString &phone)
@@ -69,6 +42,7 @@ CloudStandin::CloudStandin(QObject *parent)
       m_signingKey(randomBytes(32))
 {
     installRoutes();
+    installWalletRoutes();
 }
 
 bool CloudStandin::listen(quint16 port)
@@ -202,6 +176,22 @@ bool CloudStandin::ownsGamenet(const QString &accountId, const QString &gamenetI
     return false;
 }
 
+void CloudStandin::hallRoute(const QByteArray &method, const QString &path,
+                             std::function<HttpResponse(const HttpRequest &, const QString &gamenetId)> handle)
+{
+    m_http->route(method, path, [this, handle = std::move(handle)](const HttpRequest &r) {
+        const QString id = authorize(r);
+        if (id.isEmpty())
+            return unauthorized();
+        QString gamenetId = r.query.queryItemValue(QStringLiteral("gamenetId"), QUrl::FullyDecoded);
+        if (gamenetId.isEmpty())
+            gamenetId = textOf(r.json(), "gamenetId");
+        if (!ownsGamenet(id, gamenetId))
+            return failure(403, "دسترسی به این گیمنت نداری");
+        return handle(r, gamenetId);
+    });
+}
+
 void CloudStandin::installRoutes()
 {
     HttpStandinServer &h = *m_http;
@@ -292,21 +282,6 @@ void CloudStandin::installRoutes()
     });
 
     // ---- hall services: each needs a token and a gamenet of the account ----
-    auto hallRoute = [this](const QByteArray &method, const QString &path,
-                            std::function<HttpResponse(const HttpRequest &, const QString &gamenetId)> handle) {
-        m_http->route(method, path, [this, handle = std::move(handle)](const HttpRequest &r) {
-            const QString id = authorize(r);
-            if (id.isEmpty())
-                return unauthorized();
-            QString gamenetId = r.query.queryItemValue(QStringLiteral("gamenetId"), QUrl::FullyDecoded);
-            if (gamenetId.isEmpty())
-                gamenetId = textOf(r.json(), "gamenetId");
-            if (!ownsGamenet(id, gamenetId))
-                return failure(403, "دسترسی به این گیمنت نداری");
-            return handle(r, gamenetId);
-        });
-    };
-
     hallRoute("GET", QStringLiteral("/brax/accounting"), [this](const HttpRequest &, const QString &gamenetId) {
         const auto it = m_accounting.find(gamenetId);
         if (it != m_accounting.end())
@@ -346,28 +321,6 @@ void CloudStandin::installRoutes()
 
     hallRoute("POST", QStringLiteral("/brax/customer-account"), [this](const HttpRequest &r, const QString &) {
         m_customerAccounts.push_back(r.json());
-        return ok();
-    });
-
-    hallRoute("POST", QStringLiteral("/brax/wallet/hold"), [this](const HttpRequest &r, const QString &) {
-        const json body = r.json();
-        m_walletJobs.push_back({{"kind", "hold"}, {"body", body}});
-        const qint64 wanted = body.is_object() && body.contains("maxTokens") && body["maxTokens"].is_number_integer()
-                                  ? body["maxTokens"].get<qint64>()
-                                  : 0;
-        return HttpResponse::json(201, {{"heldTokens", std::max<qint64>(0, wanted)}});
-    });
-
-    for (const char *kind : {"capture", "release"}) {
-        hallRoute("POST", QStringLiteral("/brax/wallet/") + QLatin1String(kind),
-                  [this, kind](const HttpRequest &r, const QString &) {
-                      m_walletJobs.push_back({{"kind", kind}, {"body", r.json()}});
-                      return ok();
-                  });
-    }
-
-    hallRoute("POST", QStringLiteral("/brax/cash"), [this](const HttpRequest &r, const QString &) {
-        m_walletJobs.push_back({{"kind", "cash"}, {"body", r.json()}});
         return ok();
     });
 

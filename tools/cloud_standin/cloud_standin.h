@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 // A local stand-in of the maker's cloud API for development and tests:
@@ -76,6 +77,25 @@ public:
     bool reservationEnabled(const QString &gamenetId) const;
     void setAccounting(const QString &gamenetId, nlohmann::json summary) { m_accounting[gamenetId] = std::move(summary); }
     void setGames(nlohmann::json items) { m_games = std::move(items); }
+    // Every customer-account request body, in arrival order.
+    const nlohmann::json &customerAccounts() const { return m_customerAccounts; }
+
+    // ---- site wallets (cloud_standin_wallet.cpp) ----
+    // Token wallets of site users; a ticket names its user in its payload's
+    // "uid". Holds are capped by the free tokens; capture and release of an
+    // unknown ref answer 404.
+    void setWalletTokens(const QString &siteUserId, qint64 tokens) { m_walletTokens[siteUserId] = tokens; }
+    // The free (not held) tokens of a site user.
+    qint64 walletTokens(const QString &siteUserId) const;
+    // The tokens held under a ref, or none.
+    std::optional<qint64> heldTokens(const QString &ref) const;
+    // Tokens captured from a site user so far.
+    qint64 capturedTokens(const QString &siteUserId) const;
+    // Every wallet call that the site accepted, in order: {"kind", "body"}.
+    const nlohmann::json &walletCalls() const { return m_walletCalls; }
+    // A ticket of the shape the site issues, for the wallet routes (signed
+    // with a placeholder: the stand-in reads only its payload).
+    static QString walletTicket(const QString &siteUserId, const QString &gamenetId);
 
 private:
     struct Otp
@@ -85,6 +105,11 @@ private:
     };
 
     void installRoutes();
+    void installWalletRoutes();
+    // A route of the hall services: needs a token and a gamenet of the
+    // account ("gamenetId" in the query or the body).
+    void hallRoute(const QByteArray &method, const QString &path,
+                   std::function<HttpResponse(const HttpRequest &, const QString &gamenetId)> handle);
     HttpResponse tokensFor(const QString &accountId);
     // The account of a valid bearer token, or empty.
     QString authorize(const HttpRequest &request) const;
@@ -104,7 +129,16 @@ private:
     std::map<QString, bool> m_reservation;
     std::map<QString, nlohmann::json> m_accounting;
     nlohmann::json m_customerAccounts = nlohmann::json::array();
-    nlohmann::json m_walletJobs = nlohmann::json::array();
+    struct WalletHoldRecord
+    {
+        QString siteUserId;
+        qint64 tokens = 0;
+    };
+    std::map<QString, qint64> m_walletTokens;           // site user -> free tokens
+    std::map<QString, qint64> m_capturedTokens;         // site user -> captured
+    std::map<QString, WalletHoldRecord> m_walletHolds;  // ref -> hold
+    std::map<QString, qint64> m_cashRefs;               // reported cash refs
+    nlohmann::json m_walletCalls = nlohmann::json::array();
     nlohmann::json m_usage = nlohmann::json::array();
     nlohmann::json m_games = nlohmann::json::array();
 };

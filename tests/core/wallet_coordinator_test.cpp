@@ -1,0 +1,565 @@
+#include "core/wallet_coordinator.h"
+
+#include "core/wallet_bridge.h"
+#include "tests/core/cloud_fixture.h"
+
+#include <QDateTime>
+
+namespace {
+
+using json = nlohmann::json;
+
+const QString siteUser = QStringLiteral("site-user-7");
+
+class WalletTest : public CloudTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        bridge = std::make_unique<ApiWalletBridge>(*api, *session, gamenetId);
+        wallet = std::make_unique<WalletCoordinator>(*bridge, *store);
+        store->onSessionClosed = [this](qint64 id) { wallet->onSessionClosed(id); };
+        tariffId = hourly(60000);
+        deviceId = addDevice(u("PC 1"));
+        customerId = store->customerForSiteUser(u("سارا"), QStringLiteral("09121112233"), siteUser).id;
+        ticket = CloudStandin::walletTicket(siteUser, gamenetId);
+    }
+
+    void TearDown() override
+    {
+        store->onSessionClosed = nullptr;
+        wallet.reset();
+        bridge.reset();
+    }
+
+    // A new coordinator over the same store, as after a restart.
+    void restart()
+    {
+        wallet = std::make_unique<WalletCoordinator>(*bridge, *store);
+    }
+
+    std::optional<WalletHold> hold(qint64 amount)
+    {
+        std::optional<std::optional<WalletHold>> result;
+        QObject ctx;
+        wallet->hold(customerId, amount, ticket, &ctx, [&](std::optional<WalletHold> h) { result = h; });
+        EXPECT_TRUE(spinUntil([&] { return result.has_value(); }));
+        return result.value_or(std::nullopt);
+    }
+
+    bool process()
+    {
+        std::optional<bool> failed;
+        QObject ctx;
+        wallet->processJobs(&ctx, [&](bool f) { failed = f; });
+        EXPECT_TRUE(spinUntil([&] { return failed.has_value(); }));
+        return failed.value_or(false);
+    }
+
+    qint64 balance() { return store->customer(customerId)->balance; }
+    void setBalance(qint64 value)
+    {
+        store->db().exec("UPDATE customers SET balance = ? WHERE id = ?", {value, customerId});
+    }
+
+    // A running session of the customer paid by a hold of `tokens` (the
+    // tokens' value credited to the balance as a login does).
+    qint64 sessionWithHold(qint64 tokens)
+    {
+        standin.setWalletTokens(siteUser, tokens);
+        const std::optional<WalletHold> h = hold(tokens * 50);
+        EXPECT_TRUE(h.has_value());
+        const qint64 id = store->startSession(customerId, deviceId, std::nullopt, tariff(tariffId));
+        wallet->rememberHold(id, *h);
+        lastHold = h.value_or(WalletHold{});
+        return id;
+    }
+
+    // Closes at once with nothing to pay: the balance stays as it is.
+    void closeFree(qint64 sessionId) { store->closeSession(sessionId, std::nullopt, 0, QString(), {}); }
+
+    json meta(const QString &key)
+    {
+        const std::optional<QString> text = store->getMeta(key);
+        return text ? json::parse(text->toStdString(), nullptr, false) : json();
+    }
+
+    QStringList jobKinds()
+    {
+        QStringList kinds;
+        for (const WalletJob &j : wallet->jobs())
+            kinds << j.kind;
+        return kinds;
+    }
+
+    QStringList siteCalls()
+    {
+        QStringList calls;
+        for (const json &c : standin.walletCalls())
+            if (c["kind"] != "hold")
+                calls << QString::fromStdString(c["kind"].get<std::string>()) + QLatin1Char(' ') +
+                         QString::fromStdString(c["body"]["sessionRef"].get<std::string>());
+        return calls;
+    }
+
+    std::unique_ptr<ApiWalletBridge> bridge;
+    std::unique_ptr<WalletCoordinator> wallet;
+    qint64 tariffId = 0;
+    qint64 deviceId = 0;
+    qint64 customerId = 0;
+    QString ticket;
+    WalletHold lastHold;
+};
+
+// ---- holds ----
+
+TEST_F(WalletTest, HoldAsksWholeTokensAndCreditsWhatTheSiteHeld)
+{
+    struct Case
+    {
+        qint64 amount;
+        qint64 walletTokens;
+        qint64 asked;     // maxTokens sent; 0: no request
+        qint64 held;      // 0: no hold
+    };
+    const Case cases[] = {
+        {1, 100, 1, 1},
+        {51, 100, 2, 2},
+        {50, 100, 1, 1},
+        {0, 100, 0, 0},
+        {-10, 100, 0, 0},
+        {500, 3, 10, 3}, // the site holds fewer than asked
+        {500, 0, 10, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        setBalance(0);
+        standin.setWalletTokens(siteUser, c.walletTokens);
+        const int before = requests("POST", "/brax/wallet/hold");
+        const std::optional<WalletHold> h = hold(c.amount);
+        EXPECT_EQ(requests("POST", "/brax/wallet/hold") - before, c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(standin.http().lastRequest("POST", QStringLiteral("/brax/wallet/hold"))->json()["maxTokens"],
+                      c.asked);
+        }
+        EXPECT_EQ(h.has_value(), c.held > 0);
+        EXPECT_EQ(h ? h->tokens : 0, c.held);
+        EXPECT_EQ(balance(), c.held * 50);
+        if (h) {
+            EXPECT_EQ(standin.heldTokens(h->ref), c.held);
+        }
+    }
+    // Holds that held nothing leave nothing to settle.
+    EXPECT_TRUE(wallet->jobs().empty());
+}
+
+TEST_F(WalletTest, HoldRefsAreUnique)
+{
+    standin.setWalletTokens(siteUser, 10);
+    const std::optional<WalletHold> a = hold(50);
+    const std::optional<WalletHold> b = hold(50);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->ref, b->ref);
+    EXPECT_TRUE(a->ref.startsWith(QLatin1Char('w')));
+    EXPECT_TRUE(a->ref.mid(1).startsWith(QString::number(clock.ms())));
+    EXPECT_EQ(a->ref.size(), 1 + QString::number(clock.ms()).size() + 4);
+}
+
+// A hold whose answer never came (or could not be read) may have held on the
+// site: its ref is queued for release. A refusal or a missing sign-in held
+// nothing.
+TEST_F(WalletTest, UnansweredHoldIsQueuedForRelease)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<HttpResponse> answer;
+        bool signedOut;
+        bool released;
+    };
+    const Case cases[] = {
+        {"connection dropped", HttpResponse::dropConnection(), false, true},
+        {"server error", HttpResponse::json(502, {{"message", "bad gateway"}}), false, true},
+        {"unreadable answer", HttpResponse::json(201, {{"heldTokens", "many"}}), false, true},
+        {"refused", HttpResponse::json(400, {{"message", "no"}}), false, false},
+        {"not an object", HttpResponse::json(201, json::array()), false, false},
+        {"signed out", std::nullopt, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        store->setMeta(WalletCoordinator::jobsKey, QStringLiteral("[]"));
+        restart();
+        if (c.signedOut)
+            signOut();
+        // Every try gets the answer: the network layer may send a request
+        // again once when its connection dropped.
+        if (c.answer)
+            standin.http().script("POST", QStringLiteral("/brax/wallet/hold"), *c.answer, -1);
+        standin.setWalletTokens(siteUser, 10);
+        EXPECT_FALSE(hold(100).has_value());
+        standin.http().clearScripts();
+        EXPECT_EQ(balance(), 0);
+        const std::vector<WalletJob> jobs = wallet->jobs();
+        ASSERT_EQ(jobs.size(), c.released ? 1u : 0u);
+        if (c.released) {
+            EXPECT_EQ(jobs[0].kind, QStringLiteral("release"));
+            EXPECT_TRUE(jobs[0].ref.startsWith(QLatin1Char('w')));
+            EXPECT_EQ(meta(WalletCoordinator::jobsKey).size(), 1u);
+            // The site never held it: the release is refused with 404 and dropped.
+            EXPECT_FALSE(process());
+            EXPECT_TRUE(wallet->jobs().empty());
+        }
+        if (c.signedOut)
+            signIn();
+    }
+}
+
+TEST_F(WalletTest, CancelledHoldGoesBackAndIsReleasedOnTheSite)
+{
+    standin.setWalletTokens(siteUser, 8);
+    const std::optional<WalletHold> h = hold(400);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(balance(), 400);
+    wallet->cancelHold(*h, customerId);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(jobKinds(), QStringList{QStringLiteral("release")});
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey)[0]["r"], h->ref.toStdString());
+    EXPECT_FALSE(process());
+    EXPECT_EQ(standin.walletTokens(siteUser), 8);
+    EXPECT_FALSE(standin.heldTokens(h->ref));
+}
+
+// ---- settlement ----
+
+TEST_F(WalletTest, ClosedSessionSettlesItsHold)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 balanceAtClose;
+        qint64 holdTokens;
+        qint64 balanceAfter;
+        const char *kind;
+        qint64 jobTokens;
+        const char *event;
+    };
+    const Case cases[] = {
+        {"part spent", 120, 4, 20, "capture", 2, "کسر 2 توکن از کیف پول مشتری و بازگشت 2 توکن"},
+        {"all spent", 0, 4, 0, "capture", 4, "کسر 4 توکن از کیف پول مشتری و بازگشت 0 توکن"},
+        {"in debt", -3000, 4, -3000, "capture", 4, "کسر 4 توکن از کیف پول مشتری و بازگشت 0 توکن"},
+        {"nothing spent", 200, 4, 0, "release", 0, "نگهداشت کیف پول بدون مصرف آزاد شد"},
+        {"more than held", 900, 4, 700, "release", 0, "نگهداشت کیف پول بدون مصرف آزاد شد"},
+        {"under one token", 49, 4, 49, "capture", 4, "کسر 4 توکن از کیف پول مشتری و بازگشت 0 توکن"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setBalance(0);
+        const qint64 id = sessionWithHold(c.holdTokens);
+        setBalance(c.balanceAtClose);
+        const std::size_t queued = wallet->jobs().size();
+        closeFree(id);
+
+        EXPECT_EQ(balance(), c.balanceAfter);
+        ASSERT_EQ(wallet->jobs().size(), queued + 1);
+        const WalletJob job = wallet->jobs().back();
+        EXPECT_EQ(job.kind, QString::fromLatin1(c.kind));
+        EXPECT_EQ(job.ref, lastHold.ref);
+        EXPECT_EQ(job.tokens, c.jobTokens);
+        EXPECT_EQ(job.at, clock.now());
+        EXPECT_FALSE(meta(WalletCoordinator::holdsKey).contains(std::to_string(id)));
+        EXPECT_EQ(meta(WalletCoordinator::jobsKey).size(), queued + 1);
+        const std::vector<AgentEvent> events = store->agentEvents(1);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, QStringLiteral("wallet"));
+        EXPECT_EQ(events[0].data, QString::fromUtf8(c.event));
+        EXPECT_FALSE(events[0].agentId);
+
+        // The site gets the capture or release; unused tokens go back there.
+        EXPECT_FALSE(process());
+        EXPECT_TRUE(wallet->jobs().empty());
+        EXPECT_EQ(standin.walletTokens(siteUser), c.holdTokens - c.jobTokens);
+        EXPECT_FALSE(standin.heldTokens(lastHold.ref));
+    }
+}
+
+TEST_F(WalletTest, SiteCustomersCashAndCardAreReported)
+{
+    const qint64 plain = store->saveCustomer(u("علی"), QString(), QStringLiteral("09351234567"));
+    store->topUp(customerId, 100000, PayMethod::cash);
+    struct Case
+    {
+        const char *name;
+        qint64 customer;
+        std::vector<PaymentPart> parts;
+        std::optional<qint64> reported;
+    };
+    const Case cases[] = {
+        {"cash and card", customerId, {{PayMethod::cash, 30000}, {PayMethod::card, 30000}}, 60000},
+        {"credit and debt left out", customerId, {{PayMethod::cash, 10000}, {PayMethod::credit, 30000},
+                                                  {PayMethod::debt, 20000}}, 10000},
+        {"all on credit", customerId, {{PayMethod::credit, 10000}, {PayMethod::debt, 50000}}, std::nullopt},
+        {"no site account", plain, {{PayMethod::cash, 60000}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = store->startSession(c.customer, deviceId, std::nullopt, tariff(tariffId));
+        clock.advanceSeconds(3600); // 60,000 toman of play
+        const std::size_t queued = wallet->jobs().size();
+        store->closeSession(id, c.customer, 0, QString(), c.parts);
+        ASSERT_EQ(wallet->jobs().size(), queued + (c.reported ? 1 : 0));
+        if (!c.reported)
+            continue;
+        const WalletJob job = wallet->jobs().back();
+        EXPECT_EQ(job.kind, QStringLiteral("cash"));
+        EXPECT_EQ(job.ref, QStringLiteral("c%1-%2").arg(id).arg(clock.ms()));
+        EXPECT_EQ(job.siteUserId, siteUser);
+        EXPECT_EQ(job.amount, *c.reported);
+        EXPECT_EQ(meta(WalletCoordinator::jobsKey).back()["u"], siteUser.toStdString());
+    }
+    // Settling sends nothing by itself.
+    EXPECT_EQ(requests("POST", "/brax/cash"), 0);
+    EXPECT_FALSE(process());
+    ASSERT_EQ(standin.walletCalls().size(), 2u);
+    EXPECT_EQ(standin.walletCalls()[0]["body"]["amountToman"], 60000);
+    EXPECT_EQ(standin.walletCalls()[1]["body"]["amountToman"], 10000);
+    EXPECT_EQ(standin.walletCalls()[1]["body"]["siteUserId"], siteUser.toStdString());
+}
+
+// A crash after the close was committed but before its settlement: the hold
+// is settled when the coordinator next starts, or before its next run.
+TEST_F(WalletTest, HoldsOfSessionsClosedUnsettledAreSettledLater)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start" : "before a run");
+        setBalance(0);
+        const qint64 id = sessionWithHold(4);
+        setBalance(120);
+        store->onSessionClosed = nullptr; // the settlement never ran
+        closeFree(id);
+        store->onSessionClosed = [this](qint64 s) { wallet->onSessionClosed(s); };
+        EXPECT_TRUE(meta(WalletCoordinator::holdsKey).contains(std::to_string(id)));
+
+        if (atStart) {
+            restart();
+            EXPECT_EQ(balance(), 20);
+            EXPECT_EQ(jobKinds(), QStringList{QStringLiteral("capture")});
+            EXPECT_FALSE(process());
+        } else {
+            EXPECT_FALSE(process());
+            EXPECT_EQ(balance(), 20);
+        }
+        EXPECT_TRUE(meta(WalletCoordinator::holdsKey).empty());
+        EXPECT_TRUE(wallet->jobs().empty());
+        EXPECT_EQ(standin.capturedTokens(siteUser), atStart ? 2 : 4);
+    }
+}
+
+// A settlement that fails part way writes nothing: the credit stays, the hold
+// stays remembered and nothing is queued; the next run settles it.
+TEST_F(WalletTest, FailedSettlementLeavesNothingHalfDone)
+{
+    const qint64 id = sessionWithHold(4);
+    setBalance(120);
+    store->db().exec("CREATE TEMP TRIGGER no_events BEFORE INSERT ON agent_events BEGIN SELECT RAISE(ABORT, 'full'); END");
+    closeFree(id); // the store drops the hook's error
+
+    EXPECT_EQ(balance(), 120);
+    EXPECT_TRUE(meta(WalletCoordinator::holdsKey).contains(std::to_string(id)));
+    EXPECT_TRUE(wallet->jobs().empty());
+    EXPECT_FALSE(store->getMeta(WalletCoordinator::jobsKey).has_value());
+    EXPECT_TRUE(store->agentEvents(5).empty());
+
+    store->db().exec("DROP TRIGGER no_events");
+    EXPECT_FALSE(process());
+    EXPECT_EQ(balance(), 20);
+    EXPECT_TRUE(meta(WalletCoordinator::holdsKey).empty());
+    EXPECT_EQ(standin.capturedTokens(siteUser), 2);
+}
+
+TEST_F(WalletTest, SessionWithoutHoldOrSiteMoneyWritesNothing)
+{
+    const qint64 id = store->startSession(customerId, deviceId, std::nullopt, tariff(tariffId));
+    const quint64 commits = store->commits();
+    closeFree(id);
+    EXPECT_EQ(store->commits(), commits + 1); // the close alone
+    EXPECT_TRUE(wallet->jobs().empty());
+}
+
+// ---- the queue ----
+
+TEST_F(WalletTest, QueueKeepsOrderAndWaitsAfterAFailure)
+{
+    standin.setWalletTokens(siteUser, 100);
+    std::vector<WalletHold> holds;
+    for (int i = 0; i < 3; ++i)
+        holds.push_back(*hold(100));
+    for (const WalletHold &h : holds)
+        wallet->cancelHold(h, customerId);
+
+    // The first release fails with 500: nothing behind it is tried.
+    standin.http().script("POST", QStringLiteral("/brax/wallet/release"), HttpResponse::json(500, {}));
+    EXPECT_TRUE(process());
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 1);
+    EXPECT_EQ(wallet->jobs().size(), 3u);
+    EXPECT_EQ(wallet->nextTry(), clock.now().addSecs(120));
+
+    clock.advanceSeconds(119);
+    EXPECT_FALSE(process());
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 1);
+
+    clock.advanceSeconds(1);
+    EXPECT_FALSE(process());
+    EXPECT_TRUE(wallet->jobs().empty());
+    EXPECT_EQ(siteCalls(), (QStringList{QStringLiteral("release ") + holds[0].ref,
+                                        QStringLiteral("release ") + holds[1].ref,
+                                        QStringLiteral("release ") + holds[2].ref}));
+    EXPECT_EQ(store->getMeta(WalletCoordinator::jobsKey), QStringLiteral("[]"));
+}
+
+TEST_F(WalletTest, RefusedJobsAreDroppedAndTheRunGoesOn)
+{
+    struct Case
+    {
+        int status;
+        bool dropped;
+    };
+    for (const Case c : {Case{400, true}, Case{404, true}, Case{401, false}, Case{409, false}, Case{503, false}}) {
+        SCOPED_TRACE(c.status);
+        restart();
+        store->setMeta(WalletCoordinator::jobsKey, QStringLiteral("[]"));
+        restart();
+        clock.advanceSeconds(200);
+        wallet->enqueue(WalletJob{QStringLiteral("release"), QStringLiteral("wA"), 0, {}, 0, clock.now()});
+        WalletJob cash{QStringLiteral("cash"), QStringLiteral("c1-1"), 0, siteUser, 5000, clock.now()};
+        wallet->enqueue(cash);
+        standin.http().script("POST", QStringLiteral("/brax/wallet/release"),
+                              HttpResponse::json(c.status, {{"message", "x"}}));
+        EXPECT_EQ(process(), !c.dropped);
+        EXPECT_EQ(wallet->jobs().size(), c.dropped ? 0u : 2u);
+    }
+}
+
+TEST_F(WalletTest, UnknownKindIsDroppedAndSignedOutWaits)
+{
+    wallet->enqueue(WalletJob{QStringLiteral("refund"), QStringLiteral("w1"), 3, {}, 0, clock.now()});
+    EXPECT_FALSE(process());
+    EXPECT_TRUE(wallet->jobs().empty());
+
+    wallet->enqueue(WalletJob{QStringLiteral("release"), QStringLiteral("w2"), 0, {}, 0, clock.now()});
+    signOut();
+    EXPECT_TRUE(process());
+    EXPECT_EQ(wallet->jobs().size(), 1u);
+    EXPECT_EQ(wallet->nextTry(), clock.now().addSecs(120));
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 0);
+}
+
+TEST_F(WalletTest, StoredQueueIsReadLeniently)
+{
+    struct Case
+    {
+        const char *stored;
+        QStringList refs;
+        qint64 lastAmount = 0;
+    };
+    const Case cases[] = {
+        {R"([{"k":"capture","r":"w1","t":2,"a":0,"at":5},{"k":"release","r":"w2","at":6}])", {"w1", "w2"}},
+        // Bad entries are skipped alone.
+        {R"([{"k":"capture","r":"w1","t":"2","at":5},7,{"k":"release","r":"w2","at":6},)"
+         R"({"k":"cash","r":"c1","u":5,"a":9,"at":7},{"k":"cash","r":"c2","at":"7"},{"r":"w3","at":1},)"
+         R"({"k":"release","r":"w4","at":8,"t":null,"a":1.9}])",
+         {"w2", "w4"},
+         1},
+        {R"({"k":"capture"})", {}},
+        {"not json", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        store->setMeta(WalletCoordinator::jobsKey, QString::fromUtf8(c.stored));
+        restart();
+        QStringList refs;
+        for (const WalletJob &j : wallet->jobs())
+            refs << j.ref;
+        EXPECT_EQ(refs, c.refs);
+        if (!refs.isEmpty()) {
+            EXPECT_EQ(wallet->jobs().back().amount, c.lastAmount);
+        }
+        wallet->saveJobs();
+        EXPECT_EQ(meta(WalletCoordinator::jobsKey).size(), std::size_t(c.refs.size()));
+    }
+}
+
+TEST_F(WalletTest, JobJsonKeepsItsKeyOrder)
+{
+    WalletJob cash{QStringLiteral("cash"), QStringLiteral("c9-1"), 0, siteUser, 7000,
+                   QDateTime::fromMSecsSinceEpoch(1234)};
+    EXPECT_EQ(cash.toJson().dump(), R"({"k":"cash","r":"c9-1","t":0,"u":"site-user-7","a":7000,"at":1234})");
+    WalletJob capture{QStringLiteral("capture"), QStringLiteral("w1"), 3, {}, 0, QDateTime::fromMSecsSinceEpoch(5)};
+    EXPECT_EQ(capture.toJson().dump(), R"({"k":"capture","r":"w1","t":3,"a":0,"at":5})");
+    EXPECT_EQ(WalletJob::fromJson(json::parse(cash.toJson().dump())), cash);
+}
+
+// Jobs stored by an earlier run go out before those made after the restart,
+// and each one is struck from the stored queue as soon as the site took it.
+TEST_F(WalletTest, StoredJobsGoFirstAndEachIsSavedOnceSent)
+{
+    store->setMeta(WalletCoordinator::jobsKey,
+                   QStringLiteral(R"([{"k":"cash","r":"c1-1","t":0,"u":"site-user-7","a":9000,"at":1}])"));
+    restart();
+    standin.setWalletTokens(siteUser, 10);
+    const WalletHold h = *hold(100);
+    wallet->cancelHold(h, customerId);
+    ASSERT_EQ(wallet->jobs().size(), 2u);
+
+    standin.http().setDelay("POST", QStringLiteral("/brax/wallet/release"), 400);
+    bool finished = false;
+    wallet->processJobs(nullptr, [&](bool) { finished = true; });
+    // While the release waits, the sent cash report is already gone from the store.
+    ASSERT_TRUE(spinUntil([&] { return standin.walletCalls().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return meta(WalletCoordinator::jobsKey).size() == 1; }));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey)[0]["k"], "release");
+    EXPECT_TRUE(wallet->isBusy());
+    // A run asked for meanwhile does nothing.
+    EXPECT_FALSE(process());
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    EXPECT_EQ(siteCalls(), (QStringList{QStringLiteral("cash c1-1"), QStringLiteral("release ") + h.ref}));
+}
+
+// Jobs made while a run waits for the site wait for the next run.
+TEST_F(WalletTest, JobsQueuedDuringARunWaitForTheNext)
+{
+    wallet->enqueue(WalletJob{QStringLiteral("release"), QStringLiteral("wX"), 0, {}, 0, clock.now()});
+    standin.http().setDelay("POST", QStringLiteral("/brax/wallet/release"), 300);
+    bool finished = false;
+    wallet->processJobs(nullptr, [&](bool) { finished = true; });
+    wallet->enqueue(WalletJob{QStringLiteral("release"), QStringLiteral("wY"), 0, {}, 0, clock.now()});
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 1);
+    ASSERT_EQ(wallet->jobs().size(), 1u);
+    EXPECT_EQ(wallet->jobs()[0].ref, QStringLiteral("wY"));
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey)[0]["r"], "wY");
+}
+
+// An answer that arrives after the gamenet closed touches nothing.
+TEST_F(WalletTest, DisposedCoordinatorIgnoresLateAnswers)
+{
+    wallet->enqueue(WalletJob{QStringLiteral("release"), QStringLiteral("wZ"), 0, {}, 0, clock.now()});
+    standin.http().setDelay("POST", QStringLiteral("/brax/wallet/release"), 200);
+    wallet->processJobs();
+    wallet->dispose();
+    ASSERT_TRUE(spinUntil([&] { return requests("POST", "/brax/wallet/release") == 1; }));
+    QTest::qWait(400);
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey)[0]["r"], "wZ");
+
+    standin.setWalletTokens(siteUser, 10);
+    std::optional<std::optional<WalletHold>> result;
+    wallet->hold(customerId, 100, ticket, nullptr, [&](std::optional<WalletHold> h) { result = h; });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(requests("POST", "/brax/wallet/hold"), 0);
+}
+
+} // namespace
