@@ -17,6 +17,8 @@ const QString kBadPhone = QStringLiteral("شمارهٔ تلفن معتبر نی�
 const QString kBadNationalId = QStringLiteral("کد ملی معتبر نیست؛ ۱۰ رقم را درست وارد کن");
 const QString kCustomerMissing = QStringLiteral("مشتری پیدا نشد");
 const QString kAmountNotPositive = QStringLiteral("مبلغ باید بیشتر از صفر باشد");
+// A sum of amounts that whole-toman arithmetic cannot hold.
+const QString kAmountTooLarge = QStringLiteral("مبلغ بیش از حد بزرگ است");
 const QString kTopUpMethod = QStringLiteral("شارژ فقط با نقد یا کارت ممکن است");
 const QString kOpenSessionOfCustomer = QStringLiteral("این مشتری نشست باز دارد");
 
@@ -284,6 +286,11 @@ std::vector<WalletMove> BraxStore::walletMoves(qint64 customerId)
 void BraxStore::moveWallet(qint64 customerId, qint64 delta, const QString &kind, const std::optional<QString> &note,
                            qint64 atMs)
 {
+    // SQLite would turn an overflowing sum into a floating-point balance.
+    const std::optional<SqlRow> row = db().queryOne("SELECT balance FROM customers WHERE id = ?", {customerId});
+    qint64 balance = 0;
+    if (row && __builtin_add_overflow(row->integer("balance"), delta, &balance))
+        throw StoreException(kAmountTooLarge);
     db().exec("UPDATE customers SET balance = balance + ? WHERE id = ?", {delta, customerId});
     db().exec("INSERT INTO wallet_moves(customer_id, delta, kind, note, created_at) VALUES(?,?,?,?,?)",
               {customerId, delta, kind, note, atMs});

@@ -1,6 +1,8 @@
 #include "features/commerce_widgets.h"
 
 #include "core/digits.h"
+#include "features/editor_field.h"
+#include "features/option_chip.h"
 #include "ui/app_text_style.h"
 #include "ui/text_controller.h"
 #include "ui/text_view.h"
@@ -44,4 +46,21 @@ QWidget *fieldLabel(const QString &text, QWidget *parent)
     column->addWidget(caption);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return box;
+}
+
+OptionChip *choiceChip(const QString &label, bool selected, std::function<void()> onTap, QWidget *parent)
+{
+    return optionChip(label, selected, std::move(onTap), std::nullopt, parent);
+}
+
+EditorField *plainField(TextController *controller, const QString &hint, Qt::LayoutDirection direction,
+                        Qt::InputMethodHints keyboard, std::function<void(const QString &)> onChanged, QWidget *parent)
+{
+    EditorField *field = editorField(controller, hint, parent);
+    field->setTextDirection(direction);
+    if (keyboard != Qt::ImhNone)
+        field->setInputHints(keyboard);
+    if (onChanged)
+        field->setOnChanged(std::move(onChanged));
+    return field;
 }

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
+class EditorField;
+class OptionChip;
 class QWidget;
 class TextController;
 
@@ -17,3 +20,13 @@ qint64 readIntField(const TextController &controller);
 
 // The caption above a form field: 12.5, bold, muted, 2 px above and 6 below.
 QWidget *fieldLabel(const QString &text, QWidget *parent = nullptr);
+
+// The commerce forms' selectable chip (the management pages' option chip):
+// filled in accent when selected; every tap runs the action.
+OptionChip *choiceChip(const QString &label, bool selected, std::function<void()> onTap, QWidget *parent = nullptr);
+
+// The commerce forms' plain text field, with an optional hint, text direction,
+// keyboard and change callback.
+EditorField *plainField(TextController *controller, const QString &hint = QString(),
+                        Qt::LayoutDirection direction = Qt::RightToLeft, Qt::InputMethodHints keyboard = Qt::ImhNone,
+                        std::function<void(const QString &)> onChanged = {}, QWidget *parent = nullptr);

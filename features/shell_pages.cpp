@@ -1,6 +1,7 @@
 #include "features/shell_pages.h"
 
 #include "core/brax_app.h"
+#include "features/customers_page.h"
 #include "features/dashboard_page.h"
 #include "features/empty_state.h"
 #include "features/settings_page.h"
@@ -58,9 +59,10 @@ QWidget *createPage(Page page, const PageContext &context)
         return pageSeam(page);
     case Page::settings:
         return new SettingsPage(context.app);
+    case Page::customers:
+        return new CustomersPage(context.floor);
     case Page::floor:
     case Page::buffet:
-    case Page::customers:
     case Page::register_:
     case Page::sessions:
     case Page::devices:

@@ -356,6 +356,17 @@ TEST_F(Customers, TopUpAndHoldRefusals)
     }
 }
 
+TEST_F(Customers, ABalanceThatWouldOverflowIsRefusedAndStaysWhole)
+{
+    const qint64 id = addCustomer("علی");
+    const qint64 max = std::numeric_limits<qint64>::max();
+    store->topUp(id, max - 10, PayMethod::cash);
+    expectRefused([&] { store->topUp(id, 11, PayMethod::cash); }, u8("مبلغ بیش از حد بزرگ است"));
+    store->topUp(id, 10, PayMethod::card);
+    EXPECT_EQ(store->customer(id)->balance, max);
+    EXPECT_EQ(store->walletMoves(id).size(), 2u);
+}
+
 TEST_F(Customers, WalletMovesAreTheTwentyNewestWithTiesByIdDescending)
 {
     const qint64 id = addCustomer("علی");
