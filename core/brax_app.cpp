@@ -12,6 +12,7 @@
 #include "core/updater.h"
 #include "core/wallet_bridge.h"
 #include "core/wallet_coordinator.h"
+#include "core/weather_service.h"
 
 #include <QDebug>
 
@@ -293,13 +294,29 @@ void BraxApp::closeWallet()
 // summary fetcher (accountSummary with this gamenet's id) and the store's
 // session-closed hook.
 void BraxApp::openAgents(const QString &, const std::optional<QString> &, const QString &) {}
-// The weather service over the store, its weather handed to the agents.
-void BraxApp::openWeather(const QString &) {}
+// The weather service over the store, started at once.
+void BraxApp::openWeather(const QString &gamenetId)
+{
+    m_weather = new WeatherService(gamenetId, *m_store, true, this);
+    m_weather->start();
+}
+
 // The agent manager's start (binds the LAN server itself, not waited for).
 void BraxApp::startAgents() {}
 // The usage tracker's start for the gamenet (not waited for).
 void BraxApp::startUsage(const QString &) {}
 void BraxApp::stopUsage() {}
-void BraxApp::closeWeather() {}
+
+void BraxApp::closeWeather()
+{
+    if (!m_weather)
+        return;
+    // Disposed now, so a refresh still waiting on the network never reaches
+    // the store; deleted from the event loop.
+    WeatherService *weather = std::exchange(m_weather, nullptr);
+    weather->dispose();
+    weather->deleteLater();
+}
+
 void BraxApp::closeAgents() {}
 void BraxApp::closeLiveSync() {}

@@ -44,6 +44,16 @@ std::optional<QString> Endpoints::acceptedOrigin(const QString &text)
     return std::nullopt;
 }
 
+bool Endpoints::acceptedUrl(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return false;
+    return acceptedOrigin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                              .toString(QUrl::FullyEncoded))
+        .has_value();
+}
+
 QString apiBaseUrl()
 {
     static bool warned = false;
@@ -54,4 +64,10 @@ QString siteBaseUrl()
 {
     static bool warned = false;
     return fromEnvironment(Endpoints::siteEnvVar, Endpoints::defaultSiteBaseUrl, warned);
+}
+
+QString forecastBaseUrl()
+{
+    static bool warned = false;
+    return fromEnvironment(Endpoints::forecastEnvVar, Endpoints::defaultForecastBaseUrl, warned);
 }

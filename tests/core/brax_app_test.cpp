@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "core/store.h"
 #include "core/wallet_coordinator.h"
+#include "core/weather_service.h"
 #include "core/xdg_autostart.h"
 #include "tests/core/cloud_wait.h"
 #include "tools/cloud_standin/cloud_standin.h"
@@ -113,6 +114,10 @@ protected:
                   QFileInfo(BraxStore::pathFor(id)).canonicalFilePath());
         ASSERT_NE(app->wallet(), nullptr);
         EXPECT_FALSE(app->wallet()->isDisposed());
+        ASSERT_NE(app->weather(), nullptr);
+        EXPECT_EQ(app->weather()->gamenetId(), id);
+        EXPECT_TRUE(app->weather()->persist());
+        EXPECT_TRUE(app->weather()->timerActive());
     }
     void expectNothingOpen()
     {
@@ -120,6 +125,7 @@ protected:
         EXPECT_EQ(app->floor(), nullptr);
         EXPECT_EQ(app->wallet(), nullptr);
         EXPECT_EQ(app->openGamenetId(), QString());
+        EXPECT_EQ(app->weather(), nullptr);
     }
 
     QTemporaryDir home;
@@ -251,6 +257,27 @@ TEST_F(BraxAppTest, AFailureLateInTheOpeningStopsWhatWasBuilt)
     failAt.clear();
     run([&](QObject *ctx, auto done) { app->gate().start(ctx, done); });
     expectOpen(QStringLiteral("g1"));
+}
+
+TEST_F(BraxAppTest, AFailureAfterTheWeatherServiceLeavesNoneRunning)
+{
+    standin.addGamenet(owner, {{"id", "g1"}, {"name", "Hall"}, {"lat", 35.7}, {"lon", 51.4}});
+    makeApp(standin.issueRefreshToken(owner));
+    QPointer<WeatherService> built;
+    bool disposedWhenStopped = false;
+    app->setLifecycleObserver([&](const QString &step) {
+        if (step == QStringLiteral("start agents")) {
+            built = app->weather();
+            throw std::runtime_error("injected failure");
+        }
+        if (step == QStringLiteral("stop agents") && built)
+            disposedWhenStopped = built->isDisposed() && !built->timerActive();
+    });
+    EXPECT_TRUE(boot());
+    expectNothingOpen();
+    app->setLifecycleObserver({});
+    EXPECT_TRUE(disposedWhenStopped);
+    ASSERT_TRUE(spinUntil([&] { return built.isNull(); }));
 }
 
 TEST_F(BraxAppTest, OfflineStartOpensTheSavedGamenetWithoutARecord)

@@ -43,6 +43,7 @@ CloudStandin::CloudStandin(QObject *parent)
 {
     installRoutes();
     installWalletRoutes();
+    installWeatherRoutes();
 }
 
 bool CloudStandin::listen(quint16 port)

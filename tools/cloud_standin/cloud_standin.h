@@ -97,6 +97,11 @@ public:
     // with a placeholder: the stand-in reads only its payload).
     static QString walletTicket(const QString &siteUserId, const QString &gamenetId);
 
+    // The weather: "/v1/forecast" (the forecast service's path) and the API's
+    // fallback "/weather" answer this Open-Meteo shaped object; null answers a
+    // mild day made from the coordinates asked for.
+    void setForecast(nlohmann::json answer) { m_forecast = std::move(answer); }
+
 private:
     struct Otp
     {
@@ -110,6 +115,7 @@ private:
     // account ("gamenetId" in the query or the body).
     void hallRoute(const QByteArray &method, const QString &path,
                    std::function<HttpResponse(const HttpRequest &, const QString &gamenetId)> handle);
+    void installWeatherRoutes();
     HttpResponse tokensFor(const QString &accountId);
     // The account of a valid bearer token, or empty.
     QString authorize(const HttpRequest &request) const;
@@ -141,4 +147,5 @@ private:
     nlohmann::json m_walletCalls = nlohmann::json::array();
     nlohmann::json m_usage = nlohmann::json::array();
     nlohmann::json m_games = nlohmann::json::array();
+    nlohmann::json m_forecast;
 };
