@@ -4,6 +4,7 @@
 #include "core/autostart.h"
 #include "core/floor_controller.h"
 #include "core/gamenet_gate.h"
+#include "core/install_id.h"
 #include "core/keychain_token_store.h"
 #include "core/preferences.h"
 #include "core/safe_call.h"
@@ -12,6 +13,7 @@
 #include "core/updater.h"
 #include "core/wallet_bridge.h"
 #include "core/wallet_coordinator.h"
+#include "core/usage_tracker.h"
 #include "core/weather_service.h"
 
 #include <QDebug>
@@ -48,6 +50,7 @@ BraxApp::~BraxApp()
     disconnect(m_gate.get(), nullptr, this, nullptr);
     disconnect(m_session.get(), nullptr, this, nullptr);
     stopServices();
+    m_usage.reset();
     m_gate.reset();
     m_session.reset();
     m_api.reset();
@@ -294,18 +297,20 @@ void BraxApp::closeWallet()
 // summary fetcher (accountSummary with this gamenet's id) and the store's
 // session-closed hook.
 void BraxApp::openAgents(const QString &, const std::optional<QString> &, const QString &) {}
+// The agent manager's start (binds the LAN server itself, not waited for).
+void BraxApp::startAgents() {}
+
+void BraxApp::closeAgents() {}
+void BraxApp::closeLiveSync() {}
+
+// ---- the weather and the usage tracker ----
+
 // The weather service over the store, started at once.
 void BraxApp::openWeather(const QString &gamenetId)
 {
     m_weather = new WeatherService(gamenetId, *m_store, true, this);
     m_weather->start();
 }
-
-// The agent manager's start (binds the LAN server itself, not waited for).
-void BraxApp::startAgents() {}
-// The usage tracker's start for the gamenet (not waited for).
-void BraxApp::startUsage(const QString &) {}
-void BraxApp::stopUsage() {}
 
 void BraxApp::closeWeather()
 {
@@ -318,5 +323,20 @@ void BraxApp::closeWeather()
     weather->deleteLater();
 }
 
-void BraxApp::closeAgents() {}
-void BraxApp::closeLiveSync() {}
+UsageTracker &BraxApp::usage()
+{
+    if (!m_usage)
+        m_usage = std::make_unique<UsageTracker>(m_prefs, *m_session, *m_api, ensureInstallId(m_prefs));
+    return *m_usage;
+}
+
+void BraxApp::startUsage(const QString &gamenetId)
+{
+    usage().start(gamenetId, *m_store);
+}
+
+void BraxApp::stopUsage()
+{
+    if (m_usage)
+        m_usage->stop();
+}

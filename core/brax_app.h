@@ -22,6 +22,7 @@ class Session;
 class TokenStore;
 class Updater;
 class WalletCoordinator;
+class UsageTracker;
 class WeatherService;
 
 // The one owner of the application's services for the whole run, and the
@@ -62,6 +63,9 @@ public:
 
     // The self-updater, for the whole run.
     Updater *updater() const { return m_updater.get(); }
+    // The usage tracker, for the whole run; made on first use with this
+    // computer's install id.
+    UsageTracker &usage();
 
     // The start-up sequence: restores the sign-in, then starts the gate.
     // Answers whether a signed-in session was restored.
@@ -141,6 +145,7 @@ private:
     WalletCoordinator *m_wallet = nullptr;
     WeatherService *m_weather = nullptr;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<UsageTracker> m_usage;
 
     std::function<void(const QString &)> m_observer;
 };

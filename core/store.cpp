@@ -860,7 +860,12 @@ DayStats BraxStore::dayStats(const QDateTime &from, const QDateTime &to)
 
 qint64 BraxStore::playedMinutes(const QDateTime &from, const QDateTime &to, const QDateTime &now)
 {
-    const qint64 closed = dayStats(from, to).minutes;
+    // dayStats' minutes, without its sales total.
+    const SqlRow s = *db().queryOne("SELECT COALESCE(SUM(ended_at - started_at),0) ms,"
+                                    " COALESCE(SUM(paused_total_sec),0) p"
+                                    " FROM sessions WHERE status='closed' AND started_at >= ? AND started_at < ?",
+                                    {from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch()});
+    const qint64 closed = std::max<qint64>(s.integer("ms") / 1000 - s.integer("p"), 0) / 60;
     const std::vector<SqlRow> rows =
         db().query("SELECT started_at, ended_at, paused_at, paused_total_sec, status FROM sessions"
                    " WHERE status IN ('active','paused') AND started_at >= ? AND started_at < ?",

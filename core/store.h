@@ -486,6 +486,15 @@ public:
     // was one; in one transaction.
     void removeFaceData(qint64 customerId);
 
+    // =====================================================================
+    // Usage figures (core/store_usage.cpp)
+    // =====================================================================
+
+    // Sessions (of any status) started in [from, to).
+    qint64 sessionsStartedIn(const QDateTime &from, const QDateTime &to);
+    // Non-archived devices of the kind.
+    qint64 deviceCount(DeviceKind kind);
+
 private:
     BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool queryOnly);
 

@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "core/store.h"
 #include "core/wallet_coordinator.h"
+#include "core/usage_tracker.h"
 #include "core/weather_service.h"
 #include "core/xdg_autostart.h"
 #include "tests/core/cloud_wait.h"
@@ -118,6 +119,8 @@ protected:
         EXPECT_EQ(app->weather()->gamenetId(), id);
         EXPECT_TRUE(app->weather()->persist());
         EXPECT_TRUE(app->weather()->timerActive());
+        EXPECT_TRUE(app->usage().running());
+        EXPECT_EQ(app->usage().gamenetId(), id);
     }
     void expectNothingOpen()
     {
@@ -126,6 +129,7 @@ protected:
         EXPECT_EQ(app->wallet(), nullptr);
         EXPECT_EQ(app->openGamenetId(), QString());
         EXPECT_EQ(app->weather(), nullptr);
+        EXPECT_FALSE(app->usage().running());
     }
 
     QTemporaryDir home;

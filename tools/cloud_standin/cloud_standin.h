@@ -96,6 +96,8 @@ public:
     // A ticket of the shape the site issues, for the wallet routes (signed
     // with a placeholder: the stand-in reads only its payload).
     static QString walletTicket(const QString &siteUserId, const QString &gamenetId);
+    // The usage reports accepted, oldest first.
+    const nlohmann::json &usageReports() const { return m_usage; }
 
     // The weather: "/v1/forecast" (the forecast service's path) and the API's
     // fallback "/weather" answer this Open-Meteo shaped object; null answers a
