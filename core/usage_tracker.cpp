@@ -1,5 +1,6 @@
 #include "core/usage_tracker.h"
 
+#include "core/app_version.h"
 #include "core/clock.h"
 #include "core/day_counters.h"
 #include "core/preferences.h"
@@ -104,7 +105,7 @@ ApiClient::Body UsageTracker::reportBody(const QDate &day, const QDateTime &now)
         {"sessionMinutes", clamp(m_store->playedMinutes(from, to, now), 200000)},
         {"pcCount", clamp(m_store->deviceCount(DeviceKind::pc), 2000)},
         {"consoleCount", clamp(m_store->deviceCount(DeviceKind::console), 500)},
-        {"appVersion", appVersion},
+        {"appVersion", kAppVersion},
     };
 }
 

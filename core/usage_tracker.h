@@ -24,8 +24,6 @@ class UsageTracker : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char *appVersion = "1.13.0";
-
     struct Timing
     {
         std::chrono::milliseconds minute{60 * 1000};
