@@ -137,8 +137,8 @@ void CustomerListView::paintEvent(QPaintEvent *event)
             path.addRoundedRect(row.adjusted(2, 3, -2, -3), 16, 16);
             p.fillPath(path, PaletteColor::withOpacity(palette->accent, i == m_pressed ? 0.14 : 0.08));
         }
-        m_pill->setBalance(c.balance);
-        const QSize pillSize = m_pill->sizeHint();
+        const QPixmap &pill = pillPicture(c.balance, palette);
+        const QSizeF pillSize = pill.deviceIndependentSize();
         const RowColumns col = columnsOf(row, pillSize.width());
 
         Icons::paint(p, col.icon, u"person", 22, palette->textMuted);
@@ -150,15 +150,37 @@ void CustomerListView::paintEvent(QPaintEvent *event)
         if (c.note && !c.note->isEmpty() && col.note.width() > 8)
             KitText::paint(p, col.note, c.note->simplified(), muted, palette->textMuted, rtl);
 
-        const QPoint pillAt(int(col.pill.left()), int(row.center().y() - pillSize.height() / 2.0));
-        m_pill->resize(pillSize);
-        m_pill->render(&p, pillAt, QRegion(), QWidget::DrawChildren);
+        p.drawPixmap(QPointF(col.pill.left(), std::round(row.center().y() - pillSize.height() / 2.0)), pill);
         Icons::paint(p, col.chevron, u"chevron_left", 20, palette->textMuted);
 
         if (i + 1 < int(m_customers.size())) {
             p.fillRect(QRectF(row.left(), row.bottom() - 0.5, row.width(), 1), palette->border);
         }
     }
+}
+
+const QPixmap &CustomerListView::pillPicture(qint64 balance, const PalettePtr &palette)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (palette != m_pillPalette || ratio != m_pillRatio) {
+        m_pills.clear();
+        m_pillPalette = palette;
+        m_pillRatio = ratio;
+    }
+    auto it = m_pills.find(balance);
+    if (it != m_pills.end())
+        return *it;
+    // A few hundred distinct balances at most are on screen; keep the cache small.
+    if (m_pills.size() > 512)
+        m_pills.clear();
+    m_pill->setBalance(balance);
+    const QSize size = m_pill->sizeHint();
+    m_pill->resize(size);
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    m_pill->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return *m_pills.insert(balance, picture);
 }
 
 void CustomerListView::setHovered(int row)

@@ -2,7 +2,11 @@
 
 #include "core/models.h"
 
+#include "core/launcher_palette.h"
+
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QPixmap>
 
 #include <functional>
 #include <vector>
@@ -43,10 +47,15 @@ protected:
 private:
     void updateScrollRange();
     void setHovered(int row);
+    // The balance pill of a balance as a picture, kept per palette.
+    const QPixmap &pillPicture(qint64 balance, const PalettePtr &palette);
 
     std::vector<Customer> m_customers;
     std::function<void(const Customer &)> m_onTap;
-    BalancePill *m_pill; // drawn into each row, never shown itself
+    BalancePill *m_pill; // drawn into pictures for the rows, never shown itself
+    QHash<qint64, QPixmap> m_pills;
+    PalettePtr m_pillPalette;
+    qreal m_pillRatio = 0;
     int m_hovered = -1;
     int m_pressed = -1;
 };

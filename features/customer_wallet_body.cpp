@@ -133,7 +133,7 @@ void CustomerWalletBody::build()
                                      &LauncherPalette::accent, 700,
                                      [this, debt] { m_amount->setText(QString::number(debt)); });
         whole->setObjectName(QStringLiteral("wholeDebt"));
-        column->addWidget(whole, 0, Qt::AlignRight);
+        column->addWidget(whole, 0, Qt::AlignLeading);
     }
 
     auto *submitButton = new PrimaryButton(QStringLiteral("ثبت در صندوق"), [this] { submit(); }, 48);

@@ -142,3 +142,13 @@ qreal KpiCard::valueScale() const
 {
     return static_cast<KpiBody *>(m_body)->valueScale();
 }
+
+QString KpiCard::label() const
+{
+    return static_cast<KpiBody *>(m_body)->label;
+}
+
+QString KpiCard::sub() const
+{
+    return static_cast<KpiBody *>(m_body)->sub;
+}

@@ -18,6 +18,8 @@ public:
     void setValue(const QString &value);
     void setSub(const QString &sub);
     QString value() const;
+    QString label() const;
+    QString sub() const;
     // The scale the value is drawn at (1 when it fits).
     qreal valueScale() const;
 

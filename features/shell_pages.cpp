@@ -4,6 +4,7 @@
 #include "features/customers_page.h"
 #include "features/dashboard_page.h"
 #include "features/empty_state.h"
+#include "features/register_page.h"
 #include "features/settings_page.h"
 
 #include <QWidget>
@@ -61,9 +62,10 @@ QWidget *createPage(Page page, const PageContext &context)
         return new SettingsPage(context.app);
     case Page::customers:
         return new CustomersPage(context.floor);
+    case Page::register_:
+        return new RegisterPage(context.floor);
     case Page::floor:
     case Page::buffet:
-    case Page::register_:
     case Page::sessions:
     case Page::devices:
     case Page::tariffs:
