@@ -6,9 +6,11 @@
 #include "core/gamenet_gate.h"
 #include "core/install_id.h"
 #include "core/keychain_token_store.h"
+#include "core/live_sync.h"
 #include "core/preferences.h"
 #include "core/safe_call.h"
 #include "core/session.h"
+#include "core/site_accounts.h"
 #include "core/store.h"
 #include "core/updater.h"
 #include "core/wallet_bridge.h"
@@ -268,10 +270,32 @@ void BraxApp::startUpdater()
     m_updater->start();
 }
 // Live counts and bookings of the gamenet (with the install id).
-void BraxApp::openLiveSync(const QString &) {}
+void BraxApp::openLiveSync(const QString &gamenetId)
+{
+    m_liveSync = new LiveSync(*m_api, *m_floor, gamenetId, ensureInstallId(m_prefs), m_prefs, *m_session, this);
+}
+
+void BraxApp::closeLiveSync()
+{
+    if (!m_liveSync)
+        return;
+    // Disposed now (no more timers or answers); deleted from the event loop,
+    // as a screen showing it may be what is stopping the services.
+    LiveSync *live = m_liveSync;
+    m_liveSync = nullptr;
+    live->dispose();
+    live->deleteLater();
+}
+
 // The store's customer-saved hook: customers with a mobile number queued for
-// a site account in this store.
-void BraxApp::queueCustomerAccounts(BraxStore &) {}
+// a site account in this store. The customer is saved whatever happens here.
+void BraxApp::queueCustomerAccounts(BraxStore &store)
+{
+    store.onCustomerSaved = [&store](const QString &name, const QString &phone,
+                                     const std::optional<QString> &nationalId) {
+        callSafely("BraxApp", [&] { enqueuePendingAccount(store, name, nationalId, phone); });
+    };
+}
 // The site-wallet bridge and its coordinator over the store.
 void BraxApp::openWallet(const QString &gamenetId)
 {
@@ -301,8 +325,6 @@ void BraxApp::openAgents(const QString &, const std::optional<QString> &, const 
 void BraxApp::startAgents() {}
 
 void BraxApp::closeAgents() {}
-void BraxApp::closeLiveSync() {}
-
 // ---- the weather and the usage tracker ----
 
 // The weather service over the store, started at once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -21,3 +22,4 @@ struct SiteBooking
     // values take their defaults (times: the moment of reading).
     static SiteBooking fromJson(const nlohmann::json &object);
 };
+Q_DECLARE_METATYPE(SiteBooking)

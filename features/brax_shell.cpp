@@ -4,6 +4,7 @@
 #include "core/digits.h"
 #include "core/floor_controller.h"
 #include "core/gamenet_gate.h"
+#include "core/live_sync.h"
 #include "core/safe_call.h"
 #include "core/site_booking.h"
 #include "core/updater.h"
@@ -156,8 +157,14 @@ void BraxShell::runUpdate()
                       });
 }
 
-// New site bookings reach showBooking once the gamenet's live link exists.
-void BraxShell::connectBookings() {}
+// New site bookings of the gamenet's live link reach showBooking.
+void BraxShell::connectBookings()
+{
+    if (LiveSync *live = m_app.liveSync()) {
+        connect(live, &LiveSync::newBooking, this,
+                [this](const SiteBooking &booking) { callSafely("BraxShell", [&] { showBooking(booking); }); });
+    }
+}
 
 // Whether the window is in front of the operator (shown and not minimised),
 // for the usage tracker once it exists.

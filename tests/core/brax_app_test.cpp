@@ -8,6 +8,8 @@
 #include "core/memory_token_store.h"
 #include "core/preferences.h"
 #include "core/session.h"
+#include "core/live_sync.h"
+#include "core/site_accounts.h"
 #include "core/store.h"
 #include "core/wallet_coordinator.h"
 #include "core/usage_tracker.h"
@@ -121,12 +123,16 @@ protected:
         EXPECT_TRUE(app->weather()->timerActive());
         EXPECT_TRUE(app->usage().running());
         EXPECT_EQ(app->usage().gamenetId(), id);
+        ASSERT_NE(app->liveSync(), nullptr);
+        EXPECT_FALSE(app->liveSync()->isDisposed());
+        EXPECT_EQ(app->liveSync()->gamenetId(), id);
     }
     void expectNothingOpen()
     {
         EXPECT_EQ(app->store(), nullptr);
         EXPECT_EQ(app->floor(), nullptr);
         EXPECT_EQ(app->wallet(), nullptr);
+        EXPECT_EQ(app->liveSync(), nullptr);
         EXPECT_EQ(app->openGamenetId(), QString());
         EXPECT_EQ(app->weather(), nullptr);
         EXPECT_FALSE(app->usage().running());
@@ -426,4 +432,22 @@ TEST_F(BraxAppTest, FailedSignInsStoreNothingAndTheNextOneWorks)
         app->api().loginWithEmail(QStringLiteral("owner@example.ir"), QStringLiteral("secret"), ctx, done);
     });
     ASSERT_TRUE(ok.ok());
+}
+
+TEST_F(BraxAppTest, CustomersWithAMobileNumberAreQueuedForASiteAccount)
+{
+    addGamenet("g1");
+    makeApp(standin.issueRefreshToken(owner));
+    ASSERT_TRUE(boot());
+    BraxStore &store = *app->store();
+    store.saveCustomer(QStringLiteral("مینا"), QString(), QStringLiteral("+989121234567"));
+    store.saveCustomer(QStringLiteral("رضا"), QString(), QStringLiteral("02188776655"));
+    ASSERT_EQ(loadPendingAccounts(store).size(), 1u);
+    EXPECT_EQ(loadPendingAccounts(store)[0].phone, QStringLiteral("09121234567"));
+
+    // A queue that cannot be written never stops the customer's save.
+    store.db().exec("CREATE TEMP TRIGGER no_meta BEFORE UPDATE ON meta BEGIN SELECT RAISE(ABORT, 'full'); END");
+    const qint64 id = store.saveCustomer(QStringLiteral("سارا"), QString(), QStringLiteral("09351112233"));
+    EXPECT_EQ(store.customer(id)->name, QStringLiteral("سارا"));
+    EXPECT_EQ(loadPendingAccounts(store).size(), 1u);
 }

@@ -1,0 +1,172 @@
+#include "core/site_accounts.h"
+
+#include "core/api_client.h"
+#include "core/clock.h"
+#include "core/safe_call.h"
+#include "core/store.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace {
+
+using json = nlohmann::json;
+
+// Drops every entry of these phones from the stored queue.
+void dropPhones(BraxStore &store, const std::set<QString> &phones)
+{
+    if (phones.empty())
+        return;
+    std::vector<PendingAccount> stored = loadPendingAccounts(store);
+    std::erase_if(stored, [&](const PendingAccount &a) { return phones.count(a.phone) > 0; });
+    savePendingAccounts(store, stored);
+}
+
+struct Run
+{
+    BraxStore &store;
+    PendingAccountSend send;
+    std::function<bool()> open;
+    std::function<void(bool)> done;
+    std::vector<PendingAccount> list;
+    std::size_t index = 0;
+    QDateTime now;
+};
+
+void finish(const std::shared_ptr<Run> &run, bool failed)
+{
+    callSafely("processPendingAccounts", run->done, failed);
+}
+
+// Goes on from run->index until it waits for the site or reaches the end.
+void step(const std::shared_ptr<Run> &run)
+{
+    try {
+        // Entries past their age are dropped together: no wait lies between
+        // them, so nothing can be queued meanwhile.
+        std::set<QString> expired;
+        while (run->index < run->list.size() &&
+               run->list[run->index].at.msecsTo(run->now) > pendingAccountMaxAgeMs)
+            expired.insert(run->list[run->index++].phone);
+        dropPhones(run->store, expired);
+    } catch (const std::exception &e) {
+        qWarning("Pending site accounts: %s", e.what());
+        finish(run, true);
+        return;
+    }
+    if (run->index >= run->list.size()) {
+        finish(run, false);
+        return;
+    }
+    const PendingAccount entry = run->list[run->index];
+    run->send(entry, [run, phone = entry.phone](ApiResult<ApiDone> result) {
+        if (!run->open())
+            return;
+        if (!result.ok() && result.error().statusCode != 400 && result.error().statusCode != 404) {
+            finish(run, true);
+            return;
+        }
+        try {
+            dropPhones(run->store, {phone});
+        } catch (const std::exception &e) {
+            qWarning("Pending site accounts: %s", e.what());
+            finish(run, true);
+            return;
+        }
+        ++run->index;
+        step(run);
+    });
+}
+
+} // namespace
+
+nlohmann::ordered_json PendingAccount::toJson() const
+{
+    nlohmann::ordered_json j;
+    j["name"] = name.toStdString();
+    j["phone"] = phone.toStdString();
+    j["at"] = at.toMSecsSinceEpoch();
+    if (nid)
+        j["nid"] = nid->toStdString();
+    return j;
+}
+
+std::optional<PendingAccount> PendingAccount::fromJson(const json &value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const auto name = value.find("name");
+    const auto phone = value.find("phone");
+    const auto at = value.find("at");
+    if (name == value.end() || !name->is_string() || phone == value.end() || !phone->is_string() ||
+        at == value.end() || !at->is_number_integer())
+        return std::nullopt;
+    PendingAccount a;
+    a.name = QString::fromStdString(name->get<std::string>());
+    a.phone = QString::fromStdString(phone->get<std::string>());
+    a.at = QDateTime::fromMSecsSinceEpoch(at->get<qint64>());
+    if (const auto nid = value.find("nid"); nid != value.end() && nid->is_string() && !nid->get<std::string>().empty())
+        a.nid = QString::fromStdString(nid->get<std::string>());
+    return a;
+}
+
+std::vector<PendingAccount> loadPendingAccounts(BraxStore &store)
+{
+    std::vector<PendingAccount> accounts;
+    try {
+        const std::optional<QString> text = store.getMeta(pendingAccountsKey);
+        if (!text)
+            return accounts;
+        const QByteArray bytes = text->toUtf8();
+        const json list = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (!list.is_array())
+            return accounts;
+        for (const json &element : list) {
+            if (std::optional<PendingAccount> a = PendingAccount::fromJson(element))
+                accounts.push_back(std::move(*a));
+        }
+    } catch (const std::exception &e) {
+        qWarning("Pending site accounts unreadable: %s", e.what());
+        accounts.clear();
+    }
+    return accounts;
+}
+
+void savePendingAccounts(BraxStore &store, const std::vector<PendingAccount> &accounts)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const PendingAccount &a : accounts)
+        list.push_back(a.toJson());
+    store.setMeta(pendingAccountsKey, QString::fromStdString(list.dump(-1, ' ', false, json::error_handler_t::replace)));
+}
+
+bool enqueuePendingAccount(BraxStore &store, const QString &name, const std::optional<QString> &nationalId,
+                           const QString &phone)
+{
+    const QString mobile = normalizeMobile(phone);
+    if (mobile.isEmpty())
+        return false;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    std::vector<PendingAccount> accounts = loadPendingAccounts(store);
+    std::erase_if(accounts, [&](const PendingAccount &a) { return a.phone == mobile; });
+    PendingAccount entry;
+    entry.name = trimmed;
+    entry.phone = mobile;
+    entry.at = Clock::now();
+    if (nationalId && !nationalId->isEmpty())
+        entry.nid = nationalId;
+    accounts.push_back(std::move(entry));
+    savePendingAccounts(store, accounts);
+    return true;
+}
+
+void processPendingAccounts(BraxStore &store, PendingAccountSend send, std::function<bool()> open,
+                            std::function<void(bool failed)> done)
+{
+    auto run = std::make_shared<Run>(Run{store, std::move(send), std::move(open), std::move(done), {}, 0, Clock::now()});
+    run->list = loadPendingAccounts(store);
+    step(run);
+}

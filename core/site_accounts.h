@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/api_result.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class BraxStore;
+
+// A customer waiting for an account on the maker's site, queued in the
+// gamenet's database ("site.accounts.pending") until the site took it, refused
+// it for good, or it is older than 7 days.
+struct PendingAccount
+{
+    QString name;              // trimmed, not empty
+    QString phone;             // 09 and nine digits
+    QDateTime at;              // when it was queued
+    std::optional<QString> nid; // the national id when known
+
+    nlohmann::ordered_json toJson() const;
+    // None unless an object whose "name" and "phone" are texts and "at" an
+    // integer; "nid" is kept only as a non-empty text.
+    static std::optional<PendingAccount> fromJson(const nlohmann::json &value);
+
+    bool operator==(const PendingAccount &) const = default;
+};
+
+inline const QString pendingAccountsKey = QStringLiteral("site.accounts.pending");
+// Entries older than this are dropped unsent.
+inline constexpr qint64 pendingAccountMaxAgeMs = 7LL * 24 * 3600 * 1000;
+
+// The stored queue; unreadable entries are skipped, an unreadable value (or
+// any error while reading) gives an empty list.
+std::vector<PendingAccount> loadPendingAccounts(BraxStore &store);
+void savePendingAccounts(BraxStore &store, const std::vector<PendingAccount> &accounts);
+// Queues a customer with a mobile number (once per number, at the end);
+// false when the number is no mobile number or the name is empty. Store
+// errors pass to the caller.
+bool enqueuePendingAccount(BraxStore &store, const QString &name, const std::optional<QString> &nationalId,
+                           const QString &phone);
+
+// Sends one entry; the answer goes to the callback.
+using PendingAccountSend = std::function<void(const PendingAccount &, std::function<void(ApiResult<ApiDone>)>)>;
+
+// Sends the queue in order. An entry is dropped when the site took it, when
+// the site refused it with 400 or 404, or unsent when it is older than 7
+// days; every drop reads the stored queue again, so entries queued meanwhile
+// stay. Any other failure (or a store error) stops the run: `done` gets
+// true; after the last entry it gets false. `open` is asked after each wait:
+// once it answers false the run stops without touching the store or calling
+// `done`.
+void processPendingAccounts(BraxStore &store, PendingAccountSend send, std::function<bool()> open,
+                            std::function<void(bool failed)> done);
