@@ -840,6 +840,29 @@ std::vector<SessionRow> BraxStore::closedSessions(std::optional<qint64> deviceId
     return list;
 }
 
+BraxStore::SessionTotals BraxStore::closedSessionTotals(std::optional<qint64> deviceId,
+                                                       const std::optional<QDateTime> &from, const QDateTime &now)
+{
+    // Each session's played seconds as SessionRow::playedSeconds counts them
+    // (whole seconds, pauses taken off, never negative), cut to whole minutes
+    // before they are added up.
+    std::string sql = "SELECT COUNT(*) c, COALESCE(SUM(amount),0) amount,"
+                      " COALESCE(SUM(MAX((COALESCE(ended_at, ?) - started_at) / 1000 - paused_total_sec, 0) / 60),0) m"
+                      " FROM sessions WHERE status = 'closed'";
+    SqlParams params;
+    params.emplace_back(now.toMSecsSinceEpoch());
+    if (from) {
+        sql += " AND started_at >= ?";
+        params.emplace_back(from->toMSecsSinceEpoch());
+    }
+    if (deviceId) {
+        sql += " AND device_id = ?";
+        params.emplace_back(*deviceId);
+    }
+    const SqlRow row = *db().queryOne(sql, params);
+    return SessionTotals{row.integer("c"), row.integer("m"), row.integer("amount")};
+}
+
 DayStats BraxStore::dayStats(const QDateTime &from, const QDateTime &to)
 {
     const qint64 a = from.toMSecsSinceEpoch();

@@ -54,6 +54,16 @@ struct StoreStartSessionFields
     // The start instant; the clock when empty.
     std::optional<QDateTime> now;
 };
+// The figures of the closed sessions of a period: how many, their played
+// minutes (whole minutes of each session, added up) and their stored amounts.
+struct StoreSessionTotals
+{
+    qint64 sessions = 0;
+    qint64 minutes = 0;
+    qint64 amount = 0;
+
+    bool operator==(const StoreSessionTotals &) const = default;
+};
 // What an account close took: debt written, credit used and the amount.
 struct StoreAccountClose
 {
@@ -218,12 +228,17 @@ public:
 
     using StartSessionFields = StoreStartSessionFields;
     using AccountClose = StoreAccountClose;
+    using SessionTotals = StoreSessionTotals;
 
 
     // Closed sessions, newest start first; of one device when given, started
     // at or after `from` when given.
     std::vector<SessionRow> closedSessions(std::optional<qint64> deviceId, int limit,
                                            const std::optional<QDateTime> &from = std::nullopt);
+    // The totals of every closed session that closedSessions would list
+    // without a limit; a session without an end counts up to now.
+    SessionTotals closedSessionTotals(std::optional<qint64> deviceId, const std::optional<QDateTime> &from,
+                                      const QDateTime &now);
     // Closed sessions started in [from, to) and counter sales made in it.
     DayStats dayStats(const QDateTime &from, const QDateTime &to);
     // dayStats' minutes plus the played time of the open sessions started in

@@ -244,6 +244,16 @@ void DeviceTile::setHealthAlert(const QString &text)
     update();
 }
 
+void DeviceTile::setOpacity(qreal opacity)
+{
+    m_effect->setOpacity(opacity);
+}
+
+qreal DeviceTile::opacity() const
+{
+    return m_effect->opacity();
+}
+
 DeviceState DeviceTile::state() const
 {
     return deviceStateOf(m_device, m_session, m_now);

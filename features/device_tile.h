@@ -47,6 +47,9 @@ public:
     void setNow(const QDateTime &now);
     void setAgentConnected(bool connected);
     void setHealthAlert(const QString &text);
+    // The whole card's opacity (a host dims tiles that fail its filter).
+    void setOpacity(qreal opacity);
+    qreal opacity() const;
 
     const Device &device() const { return m_device; }
     const std::optional<SessionRow> &session() const { return m_session; }

@@ -536,6 +536,63 @@ TEST_F(SessionsTest, ClosedSessionsNewestFirstByDeviceAndStart)
     EXPECT_EQ(ids(store->closedSessions(ps, 10, from)), (std::vector<qint64>{onPs[2], onPs[1]}));
 }
 
+TEST_F(SessionsTest, ClosedSessionTotalsFollowTheRowsMinuteRule)
+{
+    // Closes a session after played seconds (a pause in the middle when asked).
+    const auto play = [&](qint64 device, qint64 seconds, qint64 pausedSeconds, qint64 paid) {
+        const qint64 id = start(device);
+        if (pausedSeconds > 0) {
+            clock.advanceSeconds(seconds / 2);
+            store->pauseSession(id);
+            clock.advanceSeconds(pausedSeconds);
+            store->resumeSession(id);
+            clock.advanceSeconds(seconds - seconds / 2);
+        } else {
+            clock.advanceSeconds(seconds);
+        }
+        // A discount brings the bill to the paid figure.
+        const qint64 price = row(id).amountAt(clock.now());
+        store->closeSession(id, std::nullopt, price - paid, QString(), {{PayMethod::cash, paid}});
+        clock.advanceSeconds(5);
+        return id;
+    };
+    play(pc, 89, 0, 1000); // before the period below
+    const QDateTime from = clock.now();
+    play(pc, 89, 0, 15000);
+    play(pc, 89, 40, 15000);
+    play(ps, 59, 0, 0);
+    play(ps, 7260, 600, 122000);
+    start(pc); // open: never counted
+    clock.advanceSeconds(900);
+
+    struct Case
+    {
+        const char *name;
+        std::optional<qint64> device;
+        std::optional<QDateTime> from;
+        BraxStore::SessionTotals expected;
+    };
+    const Case cases[] = {
+        {"all", std::nullopt, std::nullopt, {5, 1 + 1 + 1 + 0 + 121, 153000}},
+        {"period", std::nullopt, from, {4, 1 + 1 + 0 + 121, 152000}},
+        {"device in period", pc, from, {2, 2, 30000}},
+        {"59 s adds nothing", ps, from, {2, 121, 122000}},
+        {"nothing", pc, clock.now(), {0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(store->closedSessionTotals(c.device, c.from, clock.now()), c.expected);
+        // The same figures as the listed rows give, one by one.
+        BraxStore::SessionTotals listed;
+        for (const SessionRow &r : store->closedSessions(c.device, 1000, c.from)) {
+            ++listed.sessions;
+            listed.minutes += r.playedSeconds(clock.now()) / 60;
+            listed.amount += r.amount.value_or(0);
+        }
+        EXPECT_EQ(listed, c.expected);
+    }
+}
+
 TEST_F(SessionsTest, DayStatsAndPlayedMinutes)
 {
     const QDateTime day = QDateTime::fromMSecsSinceEpoch(kStart);

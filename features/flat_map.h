@@ -1,0 +1,93 @@
+#pragma once
+
+#include "features/floor_page_state.h"
+#include "features/grid_painter.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QSizeF>
+#include <QWidget>
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class AgentManager;
+class DeviceTile;
+class FloorController;
+class Pill;
+class QVariantAnimation;
+
+// The flat map of the floor page: every device as a DeviceTile laid freely
+// by its stored 2-D position, those failing the page's filter faded to 0.22.
+// With editing on, a grid and a hint lie under the tiles and tiles are
+// dragged and dropped (the drop is stored through the controller, which
+// snaps the device to a free cell); otherwise a tap opens the dashboard.
+// It reads and writes the page state's dragOffsets.
+class FlatMap : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr qreal dimOpacity = 0.22;
+    static constexpr int fadeMs = 160;
+    static inline const QString editHint = QStringLiteral("دستگاهها را بکش و هر جا خواستی رها کن");
+
+    FlatMap(FloorController &floor, FloorPageState &state, AgentManager *agents, QWidget *parent = nullptr);
+    ~FlatMap() override;
+
+    // Lays the tiles out again from the snapshot and the page state.
+    void rebuild();
+    // Whether tiles are dragged (the page's editLayout in the map view).
+    void setEditing(bool editing);
+    bool isEditing() const { return m_editing; }
+
+    // The tile size for a panel width: 104..156 wide, 104..111.8 high.
+    static QSizeF tileSize(qreal width);
+    // Free spans of the last layout.
+    QSizeF spans() const { return m_spans; }
+    DeviceTile *tileOf(qint64 deviceId) const;
+    // The opacity the tile is fading to.
+    std::optional<qreal> targetOpacity(qint64 deviceId) const;
+    QWidget *editPill() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Tile
+    {
+        QPointer<DeviceTile> tile;
+        QVariantAnimation *fade = nullptr;
+        qreal target = 1;
+    };
+    // Where the device's tile stands (unclamped): its drag entry or its
+    // stored position over the spans.
+    QPointF positionOf(const Device &device) const;
+    void place(const Device &device, Tile &tile);
+    void fadeTo(Tile &tile, qreal target);
+    void drop(qint64 deviceId);
+    void open(qint64 deviceId);
+    const Device *deviceOf(qint64 deviceId) const;
+    void updateMask();
+
+    FloorController &m_floor;
+    FloorPageState &m_state;
+    AgentManager *m_agents;
+    bool m_editing = false;
+    std::unordered_map<qint64, Tile> m_tiles;
+    std::vector<qint64> m_order;
+    QSizeF m_tile;
+    QSizeF m_spans{1, 1};
+    Pill *m_pill;
+    QImage m_grid;
+    std::optional<GridPainter> m_gridPainter;
+    // The pointer on a tile.
+    qint64 m_pressed = -1;
+    QPointF m_pressAt;
+    QPointF m_lastAt;
+    bool m_dragging = false;
+};

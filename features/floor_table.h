@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/models.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class AgentManager;
+class FloorController;
+
+// The table view of the floor page: one row per device given, in the given
+// order, with its kind, name, live state, the customer of its open session,
+// the played time and the amount so far, and a chevron. State, customer,
+// time and amount follow the controller's clock every second; a tap on a row
+// opens the device's dashboard. The rows are painted, not widgets, so a big
+// hall costs only the rows on screen.
+class FloorTable : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 56;
+    static inline const QString guest = QStringLiteral("مهمان");
+    static inline const QString noSession = QStringLiteral("—");
+
+    // What a row shows now.
+    struct Row
+    {
+        Device device;
+        DeviceState state = DeviceState::free;
+        QString customer;
+        bool hasSession = false;
+        QString time;   // H:MM:SS, Persian digits
+        QString amount; // formatToman
+    };
+
+    FloorTable(FloorController &floor, AgentManager *agents, QWidget *parent = nullptr);
+
+    // The devices to list (ids of the controller's devices, in order).
+    void setDevices(const std::vector<qint64> &ids);
+    // Reads the rows again at the controller's now.
+    void refresh();
+
+    const std::vector<Row> &rows() const { return m_rows; }
+    QRect rowRect(int index) const;
+    int rowAt(const QPoint &pos) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void open(int index);
+
+    FloorController &m_floor;
+    AgentManager *m_agents;
+    std::vector<qint64> m_ids;
+    std::vector<Row> m_rows;
+    int m_hover = -1;
+    int m_pressed = -1;
+};

@@ -1,0 +1,274 @@
+#include "features/floor_page.h"
+
+#include "features/device_tile.h"
+#include "features/editor_field.h"
+#include "features/flat_map.h"
+#include "features/floor_table.h"
+#include "features/mode_button.h"
+#include "features/option_chip.h"
+#include "hall_page_fixture.h"
+#include "ui/kit_line_edit.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+class FloorPageTest : public HallPageTest
+{
+protected:
+    FloorPage *open()
+    {
+        delete m_page;
+        m_page = new FloorPage(floor(), nullptr, {}, &host.window);
+        m_page->setGeometry(0, 0, 1100, 720);
+        m_page->show();
+        QApplication::processEvents();
+        return m_page;
+    }
+
+    // The names of the table's rows.
+    QStringList tableNames() const
+    {
+        QStringList out;
+        for (const FloorTable::Row &row : m_page->table()->rows())
+            out << row.device.name;
+        return out;
+    }
+
+    QString chipText(std::size_t i) const { return m_page->chips()[i]->label(); }
+
+    void search(const QString &text)
+    {
+        KitLineEdit *input = m_page->searchField()->input();
+        input->clear();
+        type(input, text);
+    }
+
+    std::optional<QString> storedView() { return store->getMeta(FloorPage::viewKey); }
+
+    FloorPage *m_page = nullptr;
+};
+
+} // namespace
+
+TEST_F(FloorPageTest, EmptyHallShowsOnlyTheQuickSetUpUntilDevicesArrive)
+{
+    FloorPage *page = open();
+    EXPECT_TRUE(page->emptyHall()->isVisible());
+    EXPECT_FALSE(page->toolbar()->isVisible());
+    EXPECT_FALSE(page->currentView()->isVisible());
+
+    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
+    device(QStringLiteral("PC 1"));
+    floor().reload();
+    EXPECT_FALSE(page->emptyHall()->isVisible());
+    EXPECT_TRUE(page->toolbar()->isVisible());
+    // The view stored when the page was made (none: iso) stays.
+    EXPECT_EQ(page->state().mode, FloorMode::iso);
+    EXPECT_EQ(open()->state().mode, FloorMode::list);
+}
+
+TEST_F(FloorPageTest, ChipsCountLiveStatesAndFilterTheTable)
+{
+    hourly();
+    const qint64 free1 = device(QStringLiteral("PC 1"));
+    const qint64 busy = device(QStringLiteral("PC 2"));
+    const qint64 warn = device(QStringLiteral("PC 3"));
+    const qint64 over = device(QStringLiteral("PC 4"));
+    const qint64 paused = device(QStringLiteral("PS5"), DeviceKind::console);
+    const qint64 repair = device(QStringLiteral("PC 5"));
+    session(busy, 600);
+    session(warn, 57 * 60, 60);
+    session(over, 31 * 60, 30);
+    store->pauseSession(session(paused, 300));
+    store->setMaintenance(repair, true);
+    Q_UNUSED(free1);
+    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
+    FloorPage *page = open();
+
+    const QStringList expected = {"همه · ۶", "آزاد · ۱", "در حال بازی · ۱", "رو به پایان · ۱", "زمان تمام شد · ۱",
+                                  "تعمیر · ۱"};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(chipText(i), expected[qsizetype(i)]);
+    EXPECT_TRUE(page->chips()[0]->isSelected());
+
+    struct Case
+    {
+        std::size_t chip;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {1, {"PC 1"}}, {2, {"PC 2"}}, {3, {"PC 3"}}, {4, {"PC 4"}}, {5, {"PC 5"}},
+        {0, {"PC 1", "PC 2", "PC 3", "PC 4", "PS5", "PC 5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chip);
+        click(page->chips()[c.chip]);
+        EXPECT_EQ(tableNames(), c.names);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(page->chips()[i]->isSelected(), i == c.chip);
+    }
+    // A second tap on a selected chip clears the filter.
+    click(page->chips()[1]);
+    click(page->chips()[1]);
+    EXPECT_FALSE(page->state().filter);
+    EXPECT_EQ(tableNames().size(), 6);
+}
+
+TEST_F(FloorPageTest, RowsFollowTheClockWhileCountsWaitForTheNextRebuild)
+{
+    hourly();
+    const qint64 pc = device(QStringLiteral("PC 1"));
+    session(pc, 3600 - 310, 60, QStringLiteral("سارا"));
+    device(QStringLiteral("PC 2"));
+    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
+    FloorPage *page = open();
+    const FloorTable::Row *row = &page->table()->rows()[0];
+    EXPECT_EQ(row->state, DeviceState::busy);
+    EXPECT_EQ(row->customer, QStringLiteral("سارا"));
+    EXPECT_EQ(row->time, QStringLiteral("۰۰:۵۴:۵۰"));
+    EXPECT_EQ(row->amount, QStringLiteral("۶۰٬۰۰۰ تومان"));
+    EXPECT_EQ(page->table()->rows()[1].customer, FloorTable::noSession);
+
+    advance(20);
+    row = &page->table()->rows()[0];
+    EXPECT_EQ(row->state, DeviceState::warning);
+    EXPECT_EQ(row->time, QStringLiteral("۰۰:۵۵:۱۰"));
+    // The chips count as of the last rebuild.
+    EXPECT_EQ(chipText(2), QStringLiteral("در حال بازی · ۱"));
+    EXPECT_EQ(chipText(3), QStringLiteral("رو به پایان · ۰"));
+    floor().reload();
+    EXPECT_EQ(chipText(2), QStringLiteral("در حال بازی · ۰"));
+    EXPECT_EQ(chipText(3), QStringLiteral("رو به پایان · ۱"));
+}
+
+TEST_F(FloorPageTest, SearchIgnoresCaseBlanksAndDigitScripts)
+{
+    device(QStringLiteral("PC 12"));
+    device(QStringLiteral("PC ۳"));
+    device(QStringLiteral("کنسول VIP"), DeviceKind::console);
+    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
+    FloorPage *page = open();
+    struct Case
+    {
+        QString typed;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"pc", {"PC 12", "PC ۳"}},
+        {"  Pc 1 ", {"PC 12"}},
+        {"۱۲", {"PC 12"}},
+        {"١٢", {"PC 12"}},
+        {"3", {"PC ۳"}},
+        {"کنسول", {"کنسول VIP"}},
+        {"vip", {"کنسول VIP"}},
+        {"", {"PC 12", "PC ۳", "کنسول VIP"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        search(c.typed);
+        EXPECT_EQ(page->state().query, c.typed.trimmed());
+        EXPECT_EQ(tableNames(), c.names);
+    }
+}
+
+TEST_F(FloorPageTest, NoMatchShowsTheEmptyTableAndFadesEveryTile)
+{
+    device(QStringLiteral("PC 1"));
+    const qint64 ps = device(QStringLiteral("PS5"), DeviceKind::console);
+    hourly();
+    session(ps, 60);
+    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
+    FloorPage *page = open();
+    click(page->chips()[1]);
+    search(QStringLiteral("ps"));
+    EXPECT_TRUE(page->noMatch()->isVisible());
+    EXPECT_TRUE(page->table()->rows().empty());
+
+    click(page->modeButton(FloorMode::map));
+    for (const Device &d : floor().devices()) {
+        EXPECT_EQ(page->map()->targetOpacity(d.id), FlatMap::dimOpacity);
+        DeviceTile *tile = page->map()->tileOf(d.id);
+        EXPECT_TRUE(waitFor([&] { return std::abs(tile->opacity() - FlatMap::dimOpacity) < 1e-6; }));
+    }
+    // Clearing the search brings the free one back at full opacity.
+    search(QString());
+    EXPECT_EQ(page->map()->targetOpacity(floor().devices()[0].id), 1.0);
+    EXPECT_EQ(page->map()->targetOpacity(ps), FlatMap::dimOpacity);
+}
+
+TEST_F(FloorPageTest, TheViewIsStoredOnEveryTapAndReadBack)
+{
+    device(QStringLiteral("PC 1"));
+    struct Case
+    {
+        std::optional<QString> stored;
+        FloorMode shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, FloorMode::iso},
+        {QStringLiteral("map"), FloorMode::map},
+        {QStringLiteral("list"), FloorMode::list},
+        {QStringLiteral("LIST"), FloorMode::iso},
+        {QStringLiteral("grid"), FloorMode::iso},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("none")).toStdString());
+        store->db().exec("DELETE FROM meta WHERE k = 'floor.view'");
+        if (c.stored)
+            store->setMeta(FloorPage::viewKey, *c.stored);
+        FloorPage *page = open();
+        EXPECT_EQ(page->state().mode, c.shown);
+        for (const FloorMode m : {FloorMode::iso, FloorMode::map, FloorMode::list})
+            EXPECT_EQ(page->modeButton(m)->isSelected(), m == c.shown);
+        // Showing the page writes nothing.
+        EXPECT_EQ(storedView(), c.stored);
+    }
+    FloorPage *page = open();
+    click(page->modeButton(FloorMode::list));
+    EXPECT_EQ(storedView(), QStringLiteral("list"));
+    store->db().exec("DELETE FROM meta WHERE k = 'floor.view'");
+    click(page->modeButton(FloorMode::list));
+    EXPECT_EQ(storedView(), QStringLiteral("list"));
+    EXPECT_EQ(open()->state().mode, FloorMode::list);
+}
+
+TEST_F(FloorPageTest, AFailedWriteOfTheViewStillSwitchesIt)
+{
+    device(QStringLiteral("PC 1"));
+    FloorPage *page = open();
+    store->db().exec("CREATE TRIGGER no_meta BEFORE INSERT ON meta BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    click(page->modeButton(FloorMode::list));
+    EXPECT_EQ(page->state().mode, FloorMode::list);
+    EXPECT_TRUE(page->currentView()->isVisible());
+    EXPECT_EQ(storedView(), std::nullopt);
+}
+
+TEST_F(FloorPageTest, TheIsometricPlaceShowsTheMapWithoutItsLayoutChip)
+{
+    device(QStringLiteral("PC 1"));
+    FloorPage *page = open();
+    EXPECT_EQ(page->state().mode, FloorMode::iso);
+    EXPECT_EQ(page->isoView(), nullptr);
+    EXPECT_EQ(page->currentView()->findChild<FlatMap *>(), page->map());
+    EXPECT_TRUE(page->map()->isVisible());
+    EXPECT_TRUE(page->modeButton(FloorMode::iso)->isSelected());
+    EXPECT_FALSE(page->layoutChip()->isVisible());
+    EXPECT_TRUE(page->tvButton()->isVisible());
+
+    click(page->modeButton(FloorMode::map));
+    EXPECT_TRUE(page->layoutChip()->isVisible());
+    click(page->layoutChip());
+    EXPECT_TRUE(page->layoutChip()->isSelected());
+    EXPECT_TRUE(page->map()->isEditing());
+    EXPECT_TRUE(page->map()->editPill()->isVisible());
+    // Editing lives on across other views, shown only in the map.
+    click(page->modeButton(FloorMode::iso));
+    EXPECT_FALSE(page->map()->isEditing());
+    click(page->modeButton(FloorMode::list));
+    EXPECT_TRUE(page->tvButton()->isVisible());
+    EXPECT_FALSE(page->layoutChip()->isVisible());
+    click(page->modeButton(FloorMode::map));
+    EXPECT_TRUE(page->state().editLayout);
+    EXPECT_TRUE(page->map()->isEditing());
+}

@@ -1,0 +1,74 @@
+// The floor page: the empty hall, the table, the flat map (also while it is
+// edited and in place of the isometric view) and a filtered view.
+#include "tools/gallery/gallery.h"
+#include "tools/gallery/demo_hall.h"
+
+#include "core/store.h"
+#include "features/editor_field.h"
+#include "features/floor_page.h"
+#include "features/option_chip.h"
+#include "ui/kit_line_edit.h"
+#include "ui/art_backdrop.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+using gallery::DemoHall;
+
+FloorPage *page(QWidget *host, DemoHall::Fill fill, FloorMode mode)
+{
+    auto *hall = new DemoHall(fill, host);
+    hall->store().setMeta(FloorPage::viewKey, name(mode));
+    auto *art = new ArtBackdrop(0.8, host);
+    art->setGeometry(host->rect());
+    auto *column = new QVBoxLayout(art);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto *p = new FloorPage(hall->floor(), nullptr, {}, art);
+    p->setObjectName(QStringLiteral("page"));
+    column->addWidget(p);
+    return p;
+}
+
+FloorPage *pageOf(QWidget *host)
+{
+    return static_cast<FloorPage *>(gallery::child(host, "page"));
+}
+
+const QSize big(1280, 800);
+const QSize small(1040, 680);
+
+gallery::Register shots{
+    {.name = QStringLiteral("floor-empty"), .size = big,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::empty, FloorMode::iso); }},
+    {.name = QStringLiteral("floor-table"), .size = big,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::hall, FloorMode::list); }},
+    {.name = QStringLiteral("floor-table-small"), .size = small,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::hall, FloorMode::list); }},
+    {.name = QStringLiteral("floor-map"), .size = big,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::hall, FloorMode::map); }, .settleMs = 300},
+    {.name = QStringLiteral("floor-map-small"), .size = small,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::hall, FloorMode::map); }, .settleMs = 300},
+    {.name = QStringLiteral("floor-map-editing"), .size = big,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::hall, FloorMode::map); },
+     .act = [](QWidget *host) { pageOf(host)->layoutChip()->tap(); }, .settleMs = 300},
+    {.name = QStringLiteral("floor-iso-standin"), .size = big,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::hall, FloorMode::iso); },
+     .act = [](QWidget *host) { pageOf(host)->tapChip(DeviceState::busy); }, .settleMs = 400},
+    {.name = QStringLiteral("floor-filtered"), .size = big,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::hall, FloorMode::list); },
+     .act = [](QWidget *host) {
+         gallery::focus(pageOf(host)->searchField());
+         gallery::type(pageOf(host)->searchField()->input(), QStringLiteral("pc"));
+         pageOf(host)->tapChip(DeviceState::free);
+     },
+     .settleMs = 300, .alone = true},
+    {.name = QStringLiteral("floor-no-match"), .size = small,
+     .build = [](QWidget *host) { page(host, DemoHall::Fill::hall, FloorMode::list); },
+     .act = [](QWidget *host) {
+         gallery::type(pageOf(host)->searchField()->input(), QStringLiteral("xyz"));
+     },
+     .settleMs = 300, .alone = true},
+};
+
+} // namespace
