@@ -11,6 +11,7 @@
 #include "features/iso/iso_floor_view_factory.h"
 #include "features/mode_button.h"
 #include "features/option_chip.h"
+#include "features/tv/tv_dialog.h"
 #include "ui/flow_layout.h"
 #include "ui/glass_panel.h"
 #include "ui/kit_scroll.h"
@@ -45,9 +46,9 @@ const std::array<ChipSpec, 6> &chipSpecs()
 
 } // namespace
 
-FloorPage::FloorPage(FloorController &floor, AgentManager *agents, std::function<void(const QString &)> onNavigate,
-                     QWidget *parent)
-    : QWidget(parent), m_floor(floor), m_agents(agents), m_onNavigate(std::move(onNavigate))
+FloorPage::FloorPage(FloorController &floor, AgentManager *agents, const TvInfo &tv,
+                     std::function<void(const QString &)> onNavigate, QWidget *parent)
+    : QWidget(parent), m_floor(floor), m_agents(agents), m_tv(tv), m_onNavigate(std::move(onNavigate))
 {
     try {
         m_state.mode = floorModeFromName(floor.store().getMeta(viewKey));
@@ -129,8 +130,8 @@ void FloorPage::buildToolbar()
         m_modes[std::size_t(mode)] = button;
         flow->addWidget(button);
     }
-    m_tv = new ModeButton(QStringLiteral("tv"), QStringLiteral("تلویزیون"), false, [this] { openTv(); }, m_toolbar);
-    flow->addWidget(m_tv);
+    m_tvButton = new ModeButton(QStringLiteral("tv"), QStringLiteral("تلویزیون"), false, [this] { openTv(); }, m_toolbar);
+    flow->addWidget(m_tvButton);
 
     m_layout = optionChip(QStringLiteral("چیدمان نقشه"), false, [this] {
         m_state.editLayout = !m_state.editLayout;
@@ -274,4 +275,5 @@ void FloorPage::quickSetup()
 
 void FloorPage::openTv()
 {
+    showTvDialog(this, m_floor, m_tv);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/floor_page_state.h"
+#include "features/tv/tv_info.h"
 
 #include <QWidget>
 
@@ -33,8 +34,8 @@ public:
     static constexpr int searchWidth = 190;
     static inline const QString viewKey = QStringLiteral("floor.view");
 
-    FloorPage(FloorController &floor, AgentManager *agents, std::function<void(const QString &)> onNavigate,
-              QWidget *parent = nullptr);
+    FloorPage(FloorController &floor, AgentManager *agents, const TvInfo &tv,
+              std::function<void(const QString &)> onNavigate, QWidget *parent = nullptr);
     ~FloorPage() override;
 
     const FloorPageState &state() const { return m_state; }
@@ -54,7 +55,7 @@ public:
     const std::array<OptionChip *, 6> &chips() const { return m_chips; }
     EditorField *searchField() const { return m_search; }
     ModeButton *modeButton(FloorMode mode) const { return m_modes[std::size_t(mode)]; }
-    ModeButton *tvButton() const { return m_tv; }
+    ModeButton *tvButton() const { return m_tvButton; }
     OptionChip *layoutChip() const { return m_layout; }
     FloorTable *table() const { return m_table; }
     FlatMap *map() const { return m_map; }
@@ -74,6 +75,7 @@ private:
 
     FloorController &m_floor;
     AgentManager *m_agents;
+    TvInfo m_tv;
     std::function<void(const QString &)> m_onNavigate;
     FloorPageState m_state;
 
@@ -84,7 +86,7 @@ private:
     TextController *m_query = nullptr;
     EditorField *m_search = nullptr;
     std::array<ModeButton *, 3> m_modes{};
-    ModeButton *m_tv = nullptr;
+    ModeButton *m_tvButton = nullptr;
     OptionChip *m_layout = nullptr;
     GlassPanel *m_tablePanel = nullptr;
     QScrollArea *m_tableScroll = nullptr;

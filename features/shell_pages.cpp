@@ -3,7 +3,9 @@
 #include "core/brax_app.h"
 #include "features/customers_page.h"
 #include "features/dashboard_page.h"
+#include "features/devices_page.h"
 #include "features/empty_state.h"
+#include "features/floor_page.h"
 #include "features/register_page.h"
 #include "features/settings_page.h"
 
@@ -65,9 +67,11 @@ QWidget *createPage(Page page, const PageContext &context)
     case Page::register_:
         return new RegisterPage(context.floor);
     case Page::floor:
+        return new FloorPage(context.floor, context.app.agents(), context.tv, context.floorNavigate);
+    case Page::devices:
+        return new DevicesPage(context.floor);
     case Page::buffet:
     case Page::sessions:
-    case Page::devices:
     case Page::tariffs:
         return pageSeam(page);
     }

@@ -47,7 +47,12 @@ QRegion GlassPanel::opaqueOver(const QWidget *source) const
     const QRect sourceRect(mapFrom(top, source->mapTo(top, QPoint(0, 0))), source->size());
     const int corner = int(std::ceil(std::max<qreal>(0, std::min({m_radius, width() / 2.0, height() / 2.0})))) + 1;
     QRegion inside = QRegion(rect().adjusted(0, corner, 0, -corner)) + QRegion(rect().adjusted(corner, 0, -corner, 0));
-    return inside & sourceRect;
+    // Only what the ancestors leave to be seen (a panel scrolled partly out
+    // of a scroll area's viewport hides nothing beyond it).
+    QRect shown = rect();
+    for (const QWidget *a = parentWidget(); a && !a->isWindow(); a = a->parentWidget())
+        shown &= QRect(mapFrom(a, QPoint(0, 0)), a->size());
+    return inside & sourceRect & shown;
 }
 
 void GlassPanel::setChild(QWidget *child)

@@ -19,7 +19,7 @@ protected:
     FloorPage *open()
     {
         delete m_page;
-        m_page = new FloorPage(floor(), nullptr, {}, &host.window);
+        m_page = new FloorPage(floor(), nullptr, TvInfo(), {}, &host.window);
         m_page->setGeometry(0, 0, 1100, 720);
         m_page->show();
         QApplication::processEvents();

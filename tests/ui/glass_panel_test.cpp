@@ -1,6 +1,7 @@
 #include "ui/glass_panel.h"
 
 #include "support/kit_host.h"
+#include "ui/art_backdrop.h"
 #include "ui/blur.h"
 #include "ui/outer_shadow_painter.h"
 #include "ui/shadow_cache.h"
@@ -92,4 +93,22 @@ TEST(GlassPanel, ShadowsAreBlurredOnceForAnySize)
     for (int w = 240; w < 700; w += 7)
         ShadowCache::paint(p, QRectF(20, 20, w, 90), 22, sigma, QColor(0, 0, 0, 115));
     EXPECT_EQ(ShadowCache::blurCount() - before, 2);
+}
+
+TEST(GlassPanel, HidesOnlyWhatItsAncestorsLetShow)
+{
+    KitHost host;
+    auto *backdrop = new ArtBackdrop(0.8, &host.window);
+    backdrop->setGeometry(0, 0, 600, 400);
+    // A viewport 300 high with a panel running 200 past its bottom edge.
+    auto *viewport = new QWidget(backdrop);
+    viewport->setGeometry(50, 50, 400, 300);
+    auto *panel = new GlassPanel(viewport);
+    panel->setGeometry(0, 100, 400, 400);
+    host.show();
+    const QRegion hidden = panel->opaqueOver(backdrop);
+    ASSERT_FALSE(hidden.isEmpty());
+    EXPECT_LE(hidden.boundingRect().bottom(), 199);
+    EXPECT_TRUE(hidden.contains(QPoint(200, 150)));
+    EXPECT_FALSE(hidden.contains(QPoint(200, 250)));
 }

@@ -25,8 +25,14 @@ QDateTime DemoHall::now()
     return QDateTime(QDate(2026, 12, 17), QTime(20, 0), QTimeZone("Asia/Tehran")).toLocalTime();
 }
 
+DemoHall *DemoHall::of(QObject *host)
+{
+    return static_cast<DemoHall *>(host->findChild<QObject *>(QStringLiteral("demoHall")));
+}
+
 DemoHall::DemoHall(Fill fill, QObject *parent) : QObject(parent)
 {
+    setObjectName(QStringLiteral("demoHall"));
     Clock::setSource([] { return clockMs(); });
     m_store = BraxStore::openFile(m_dir.filePath(QStringLiteral("brax-demo.db")));
     if (fill == Fill::hall)

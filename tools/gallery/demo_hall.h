@@ -27,6 +27,9 @@ public:
     DemoHall(Fill fill, QObject *parent);
     ~DemoHall() override;
 
+    // The hall living under a host.
+    static DemoHall *of(QObject *host);
+
     BraxStore &store() const { return *m_store; }
     FloorController &floor() const { return *m_floor; }
 

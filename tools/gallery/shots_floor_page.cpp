@@ -24,7 +24,7 @@ FloorPage *page(QWidget *host, DemoHall::Fill fill, FloorMode mode)
     art->setGeometry(host->rect());
     auto *column = new QVBoxLayout(art);
     column->setContentsMargins(24, 24, 24, 24);
-    auto *p = new FloorPage(hall->floor(), nullptr, {}, art);
+    auto *p = new FloorPage(hall->floor(), nullptr, TvInfo(), {}, art);
     p->setObjectName(QStringLiteral("page"));
     column->addWidget(p);
     return p;
