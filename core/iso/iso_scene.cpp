@@ -79,9 +79,23 @@ IsoBox sortBoxOf(const IsoPlaced &e)
     return IsoBox{e.x0, e.x1, e.y0, e.y1, z};
 }
 
+// Whether a decor entry hangs on the face of its wall that is turned away
+// from the viewer (towards smaller x or y in view space).
+bool behindWall(const IsoPlaced &decor, const IsoPlaced &wall)
+{
+    if (decor.prims.empty())
+        return false;
+    const bool alongX = wall.x1 - wall.x0 >= wall.y1 - wall.y0;
+    const double middle = alongX ? (wall.y0 + wall.y1) / 2 : (wall.x0 + wall.x1) / 2;
+    return std::all_of(decor.prims.begin(), decor.prims.end(), [&](const Prim &p) {
+        return (alongX ? p.y + p.d : p.x + p.w) <= middle + 0.000001;
+    });
+}
+
 // Wall decor goes right after the last wall it overlaps, or later when an
 // entry that must be painted before it comes after that wall (a wall meeting
-// its own at a corner); decor on no wall goes last.
+// its own at a corner); decor on the wall's far face goes right before the
+// wall, which hides it; decor on no wall goes last.
 std::vector<IsoPlaced> decorAfterWalls(std::vector<IsoPlaced> sorted)
 {
     if (std::none_of(sorted.begin(), sorted.end(), [](const IsoPlaced &e) { return isDecor(e.kind); }))
@@ -90,7 +104,8 @@ std::vector<IsoPlaced> decorAfterWalls(std::vector<IsoPlaced> sorted)
     std::vector<IsoPlaced> decor;
     for (IsoPlaced &e : sorted)
         (isDecor(e.kind) ? decor : rest).push_back(std::move(e));
-    std::vector<std::vector<std::size_t>> attached(rest.size());
+    std::vector<std::vector<std::size_t>> before(rest.size());
+    std::vector<std::vector<std::size_t>> after(rest.size());
     std::vector<std::size_t> loose;
     for (std::size_t k = 0; k < decor.size(); ++k) {
         const IsoPlaced &d = decor[k];
@@ -106,6 +121,10 @@ std::vector<IsoPlaced> decorAfterWalls(std::vector<IsoPlaced> sorted)
             loose.push_back(k);
             continue;
         }
+        if (behindWall(d, rest[*wall])) {
+            before[*wall].push_back(k);
+            continue;
+        }
         const IsoBox box = sortBoxOf(d);
         std::size_t at = *wall;
         for (std::size_t i = rest.size(); i-- > at + 1;) {
@@ -114,13 +133,15 @@ std::vector<IsoPlaced> decorAfterWalls(std::vector<IsoPlaced> sorted)
                 break;
             }
         }
-        attached[at].push_back(k);
+        after[at].push_back(k);
     }
     std::vector<IsoPlaced> out;
     out.reserve(rest.size() + decor.size());
     for (std::size_t i = 0; i < rest.size(); ++i) {
+        for (std::size_t k : before[i])
+            out.push_back(std::move(decor[k]));
         out.push_back(std::move(rest[i]));
-        for (std::size_t k : attached[i])
+        for (std::size_t k : after[i])
             out.push_back(std::move(decor[k]));
     }
     for (std::size_t k : loose)

@@ -70,9 +70,13 @@ QPointF smooth(const NpcSeg &seg, double u)
 
 NpcDirector::NpcDirector(NpcWorld world, QStringList lines) : m_world(std::move(world)), m_lines(std::move(lines)) {}
 
-std::vector<QPointF> NpcDirector::walkPoints(const NpcCell &a, const NpcCell &b) const
+const std::vector<QPointF> &NpcDirector::walkPoints(const NpcCell &a, const NpcCell &b, WalkMemo &memo) const
 {
-    std::vector<QPointF> out;
+    // Walks repeat while a plan is built again with fewer stops.
+    const auto key = std::make_pair(m_world.cellIndex(a.x, a.y), m_world.cellIndex(b.x, b.y));
+    if (const auto found = memo.find(key); found != memo.end())
+        return found->second;
+    std::vector<QPointF> &out = memo[key];
     if (const auto path = m_world.pathBetween(a, b)) {
         out.reserve(path->size());
         for (const NpcCell &c : *path)
@@ -83,7 +87,8 @@ std::vector<QPointF> NpcDirector::walkPoints(const NpcCell &a, const NpcCell &b)
     return out;
 }
 
-std::vector<NpcSeg> NpcDirector::segments(std::uint32_t hash, const QStringList &lines, int stops) const
+std::vector<NpcSeg> NpcDirector::segments(std::uint32_t hash, const QStringList &lines, int stops,
+                                          WalkMemo &memo) const
 {
     const std::int64_t h = hash;
     const std::int64_t spotCount = static_cast<std::int64_t>(m_world.spots.size());
@@ -97,7 +102,7 @@ std::vector<NpcSeg> NpcDirector::segments(std::uint32_t hash, const QStringList 
             for (const NpcCell &c : m_world.approach)
                 points.push_back(centre(c));
         }
-        const std::vector<QPointF> walk = walkPoints(current, spot);
+        const std::vector<QPointF> &walk = walkPoints(current, spot, memo);
         points.insert(points.end(), walk.begin(), walk.end());
         segs.push_back(walkSeg(T, std::move(points)));
         T = segs.back().end;
@@ -121,7 +126,7 @@ std::vector<NpcSeg> NpcDirector::segments(std::uint32_t hash, const QStringList 
         T = segs.back().end;
         current = spot;
     }
-    std::vector<QPointF> out = walkPoints(current, m_world.entry);
+    std::vector<QPointF> out = walkPoints(current, m_world.entry, memo);
     for (auto it = m_world.approach.rbegin(); it != m_world.approach.rend(); ++it)
         out.push_back(centre(*it));
     segs.push_back(walkSeg(T, std::move(out)));
@@ -140,11 +145,12 @@ NpcPlan NpcDirector::buildPlan(int guest, std::int64_t cycle) const
     plan.variant = static_cast<int>((hash >> 9) & 7);
     if (m_world.spots.empty())
         return plan;
+    WalkMemo memo;
     int stops = 6;
-    plan.segs = segments(hash, lines, stops);
+    plan.segs = segments(hash, lines, stops, memo);
     while (plan.segs.back().end > 162 && stops > 1) {
         --stops;
-        plan.segs = segments(hash, lines, stops);
+        plan.segs = segments(hash, lines, stops, memo);
     }
     const double slack = std::max(cycleSeconds - plan.segs.back().end, 0.0);
     if (slack > 0) {

@@ -63,8 +63,9 @@ public:
     std::size_t cachedPlans() const { return m_plans.size(); }
 
 private:
-    std::vector<QPointF> walkPoints(const NpcCell &a, const NpcCell &b) const;
-    std::vector<NpcSeg> segments(std::uint32_t hash, const QStringList &lines, int stops) const;
+    using WalkMemo = std::map<std::pair<int, int>, std::vector<QPointF>>;
+    const std::vector<QPointF> &walkPoints(const NpcCell &a, const NpcCell &b, WalkMemo &memo) const;
+    std::vector<NpcSeg> segments(std::uint32_t hash, const QStringList &lines, int stops, WalkMemo &memo) const;
 
     NpcWorld m_world;
     QStringList m_lines;

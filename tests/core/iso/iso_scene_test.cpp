@@ -182,6 +182,38 @@ TEST(IsoScene, WallDecorTakesItsWallsHeightAndComesRightAfterIt)
     EXPECT_EQ(loose.placed.back().key, QStringLiteral("i:99"));
 }
 
+// A painting hangs on one face of its wall: painted after the wall where that
+// face is turned to the viewer, right before it (and so hidden) where not.
+TEST(IsoScene, PaintingsOnTheFarFaceGoBeforeTheirWall)
+{
+    struct Case
+    {
+        int side, rot;
+        bool horizontal;
+        int offset;
+    };
+    const Case cases[] = {
+        {0, 0, true, 1},   {0, 1, true, -1},  {0, 2, true, -1},  {0, 3, true, 1},
+        {1, 0, true, -1},  {1, 1, true, 1},   {1, 2, true, 1},   {1, 3, true, -1},
+        {0, 0, false, 1},  {0, 1, false, 1},  {0, 2, false, -1}, {0, 3, false, -1},
+        {1, 1, false, -1}, {1, 3, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "side " << c.side << " rot " << c.rot << (c.horizontal ? " along x" : " along y"));
+        LayoutStore ls;
+        const qint64 wall = *ls.item(5, 5, ItemKind::wall, c.horizontal ? sized(6, 1) : sized(1, 6));
+        const qint64 picture = *ls.item(c.horizontal ? 6 : 5, c.horizontal ? 5 : 6, ItemKind::painting,
+                                        c.horizontal ? sized(2, 1, c.side) : sized(1, 2, c.side));
+        const HallLayout hall = ls.layout();
+        const IsoScene scene = IsoScene::build(hall.area, hall.devices, hall.items, c.rot, {WallMode::tall, false});
+        const std::vector<QString> order = keys(scene.placed);
+        const auto at = [&](qint64 id) {
+            return std::find(order.begin(), order.end(), QStringLiteral("i:%1").arg(id)) - order.begin();
+        };
+        EXPECT_EQ(at(picture) - at(wall), c.offset);
+    }
+}
+
 TEST(IsoScene, ZonesAreGroundAndBoundsAreHeldToTheGrid)
 {
     LayoutStore ls;
