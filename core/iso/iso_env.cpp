@@ -1,5 +1,7 @@
 #include "core/iso/iso_env.h"
 
+#include "core/weather_service.h"
+
 #include <algorithm>
 
 namespace {
@@ -26,6 +28,11 @@ double IsoEnv::daylightAt(double m, double rise, double set)
     const double up = smoothstep((m - (rise - 22.5)) / 45);
     const double down = 1 - smoothstep((m - (set - 22.5)) / 45);
     return std::clamp(std::min(up, down), 0.0, 1.0);
+}
+
+IsoEnv IsoEnv::fromWeatherService(const WeatherService &service, const QDateTime &now)
+{
+    return fromWeather(service.weather(), now);
 }
 
 IsoEnv IsoEnv::fromWeather(const std::optional<WeatherInfo> &weather, const QDateTime &now)

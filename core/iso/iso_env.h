@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class WeatherService;
+
 enum class Sky { clear, cloudy, fog, rain, storm, snow };
 QString toText(Sky sky);
 
@@ -23,6 +25,8 @@ struct IsoEnv
 
     // From a report no older than 6 hours, else a fixed 06:30 to 18:30 day.
     static IsoEnv fromWeather(const std::optional<WeatherInfo> &weather, const QDateTime &now);
+    // From the service's current weather.
+    static IsoEnv fromWeatherService(const WeatherService &service, const QDateTime &now);
     // Daylight at minute m of the day: 45-minute ramps centred on sunrise and
     // sunset.
     static double daylightAt(double m, double rise, double set);

@@ -1,6 +1,9 @@
 #include "core/iso/iso_env.h"
 #include "core/iso/iso_scene.h"
 #include "core/iso/person.h"
+#include "core/weather_service.h"
+
+#include "iso_layout_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +130,22 @@ TEST(IsoEnv, IgnoresStaleAndFarAheadReports)
         // The fixed day starts at 06:30; the report's at 06:00.
         EXPECT_EQ(env.daylight > 0.5, c.used);
     }
+}
+
+TEST(IsoEnv, ReadsTheWeatherServicesReport)
+{
+    const QDateTime now = at(12, 0);
+    LayoutStore ls;
+    {
+        // Nothing cached yet: the fixed day.
+        const WeatherService none(QStringLiteral("g1"), *ls.store, false);
+        EXPECT_EQ(IsoEnv::fromWeatherService(none, now), IsoEnv::fromWeather(std::nullopt, now));
+    }
+    ls.store->setMeta(QStringLiteral("wx.cache"),
+                      QString::fromStdString(report(71, now.addSecs(-600)).toJson().dump()));
+    const WeatherService service(QStringLiteral("g1"), *ls.store, false);
+    ASSERT_TRUE(service.weather());
+    const IsoEnv env = IsoEnv::fromWeatherService(service, now);
+    EXPECT_EQ(env.sky, Sky::snow);
+    EXPECT_EQ(env, IsoEnv::fromWeather(service.weather(), now));
 }
