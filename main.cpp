@@ -1,13 +1,16 @@
 #include "main.h"
 
+#include "core/brax_app.h"
 #include "core/preferences.h"
 #include "core/single_instance.h"
+#include "features/brax_root.h"
 #include "ui/app_fonts.h"
+#include "ui/app_text_style.h"
+#include "ui/toolkit_translations.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QThread>
-#include <QWidget>
 
 namespace {
 
@@ -17,15 +20,6 @@ int runTvApp(const QStringList &arguments)
 {
     Q_UNUSED(arguments);
     return 0;
-}
-
-void showMainWindow(QWidget *window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 } // namespace
@@ -59,21 +53,21 @@ int braxMain(const QStringList &arguments)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     AppFonts::ensureLoaded();
-    const std::unique_ptr<Preferences> prefs = Preferences::openUser();
+    QApplication::setFont(appTextStyle(14).font());
+    ToolkitTranslations::install();
+    // The program ends with its window (quitApp), not when the window hides.
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<Preferences> prefs = Preferences::openUser();
     const bool minimized = startsMinimized(commandLine, *prefs);
 
-    // The window and its root view come with the shell; an empty window for now.
-    auto *window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Tavrin Brax"));
-    window->setMinimumSize(1040, 680);
-    window->resize(1280, 800);
+    auto *root = new BraxRoot(std::move(prefs));
+    QObject::connect(root, &QObject::destroyed, qApp, [] { QCoreApplication::quit(); });
     if (!minimized)
-        showMainWindow(window);
+        root->showMainWindow();
 
-    QObject::connect(instance, &SingleInstance::activateRequested, window, [window] {
+    QObject::connect(instance, &SingleInstance::activateRequested, root, [root] {
         qInfo("Tavrin Brax: a second start asked for the window");
-        showMainWindow(window);
+        root->showMainWindow();
     });
     return kRunEventLoop;
 }

@@ -44,6 +44,7 @@ CloudStandin::CloudStandin(QObject *parent)
     installRoutes();
     installWalletRoutes();
     installWeatherRoutes();
+    installAvatarRoutes();
 }
 
 bool CloudStandin::listen(quint16 port)

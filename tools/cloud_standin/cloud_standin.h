@@ -49,6 +49,20 @@ public:
 
     // Adds the demo account with one approved gamenet.
     void seedDemo();
+    // Adds three accounts for the start-up screens (password demoPassword):
+    // none@ without gamenets, one@ with one approved gamenet, three@ with an
+    // approved, a pending and a rejected gamenet (a logo, a logo that is not
+    // a picture, none).
+    void seedGateAccounts();
+    static constexpr const char *noGamenetsEmail = "none@tavrin.local";
+    static constexpr const char *oneGamenetEmail = "one@tavrin.local";
+    static constexpr const char *threeGamenetsEmail = "three@tavrin.local";
+    // Paths of the logo pictures under /uploads/: a PNG, and an answer that
+    // says PNG but is not a picture.
+    static constexpr const char *logoPath = "/uploads/logo-1.png";
+    static constexpr const char *brokenLogoPath = "/uploads/broken.png";
+    // Every request for the gamenet list fails with a server error from now on.
+    void failGamenetList();
     void addAccount(Account account);
     Account *account(const QString &id);
     void addGamenet(const QString &accountId, nlohmann::json gamenet);
@@ -118,6 +132,8 @@ private:
     void hallRoute(const QByteArray &method, const QString &path,
                    std::function<HttpResponse(const HttpRequest &, const QString &gamenetId)> handle);
     void installWeatherRoutes();
+    // Gamenet logos under /uploads/ (gate_seed.cpp).
+    void installAvatarRoutes();
     HttpResponse tokensFor(const QString &accountId);
     // The account of a valid bearer token, or empty.
     QString authorize(const HttpRequest &request) const;

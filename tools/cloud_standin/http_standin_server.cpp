@@ -151,6 +151,7 @@ void HttpStandinServer::clearScripts()
 {
     m_scripts.clear();
     m_delays.clear();
+    m_delayAll = 0;
 }
 
 int HttpStandinServer::count(const QByteArray &method, const QString &pattern) const
@@ -313,6 +314,8 @@ HttpResponse HttpStandinServer::dispatch(HttpRequest &request)
     }
     if (const auto delay = m_delays.find(key); delay != m_delays.end() && response.delayMs == 0)
         response.delayMs = delay->second;
+    else if (response.delayMs == 0)
+        response.delayMs = m_delayAll;
     return response;
 }
 

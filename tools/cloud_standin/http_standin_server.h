@@ -80,6 +80,8 @@ public:
     void script(const QByteArray &method, const QString &pattern, HttpResponse response, int times = 1);
     // Every answer of the route is held back this long.
     void setDelay(const QByteArray &method, const QString &pattern, int delayMs);
+    // Every answer of a route without a delay of its own is held back this long.
+    void setDelayAll(int delayMs) { m_delayAll = delayMs; }
     // Forgets scripts and delays.
     void clearScripts();
 
@@ -117,6 +119,7 @@ private:
     std::vector<Route> m_routes;
     std::map<QString, std::vector<Script>> m_scripts;
     std::map<QString, int> m_delays;
+    int m_delayAll = 0;
     std::map<QString, int> m_counts;
     std::vector<std::pair<QString, HttpRequest>> m_log;
     QHash<QTcpSocket *, Connection> m_connections;

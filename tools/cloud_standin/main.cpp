@@ -1,5 +1,5 @@
 // The cloud stand-in as a program: serves the maker's API on a loopback port.
-//   cloud_standin [--port N] [--demo] [--port-file PATH]
+//   cloud_standin [--port N] [--demo] [--gate-accounts] [--fail-list] [--delay MS] [--port-file PATH]
 #include "tools/cloud_standin/cloud_standin.h"
 
 #include <QCoreApplication>
@@ -14,6 +14,9 @@ int main(int argc, char *argv[])
 
     quint16 port = 0;
     bool demo = false;
+    bool gateAccounts = false;
+    bool failList = false;
+    int delayMs = 0;
     QString portFile;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--port") && i + 1 < args.size())
@@ -22,8 +25,15 @@ int main(int argc, char *argv[])
             demo = true;
         else if (args[i] == QLatin1String("--port-file") && i + 1 < args.size())
             portFile = args[++i];
+        else if (args[i] == QLatin1String("--gate-accounts"))
+            gateAccounts = true;
+        else if (args[i] == QLatin1String("--fail-list"))
+            failList = true;
+        else if (args[i] == QLatin1String("--delay") && i + 1 < args.size())
+            delayMs = args[++i].toInt();
         else {
-            QTextStream(stderr) << "usage: cloud_standin [--port N] [--demo] [--port-file PATH]\n";
+            QTextStream(stderr) << "usage: cloud_standin [--port N] [--demo] [--gate-accounts] [--fail-list] [--delay MS]"
+                                   " [--port-file PATH]\n";
             return 2;
         }
     }
@@ -31,6 +41,11 @@ int main(int argc, char *argv[])
     CloudStandin standin;
     if (demo)
         standin.seedDemo();
+    if (gateAccounts)
+        standin.seedGateAccounts();
+    if (failList)
+        standin.failGamenetList();
+    standin.http().setDelayAll(delayMs);
     if (!standin.listen(port)) {
         QTextStream(stderr) << "cloud_standin: cannot listen on port " << port << "\n";
         return 1;

@@ -1,0 +1,80 @@
+#include "features/gate_frame.h"
+
+#include "ui/art_backdrop.h"
+#include "ui/glass_panel.h"
+#include "ui/kit_scroll.h"
+#include "ui/reveal.h"
+#include "ui/title_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// Room around the card inside the scrolled area.
+constexpr int kMargin = 24;
+} // namespace
+
+GateFrame::GateFrame(BraxApp &, QWidget *content, int maxWidth, QWidget *parent, double shade)
+    : QWidget(parent), m_content(content), m_maxWidth(maxWidth)
+{
+    setObjectName(QStringLiteral("gate-frame"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    m_backdrop = new ArtBackdrop(shade, this);
+    root->addWidget(m_backdrop);
+
+    // The title bar lies over the top strip; the card centres below it.
+    auto *column = new QVBoxLayout(m_backdrop);
+    column->setContentsMargins(0, AppTitleBar::barHeight, 0, 0);
+    m_scroll = newKitScrollArea(m_backdrop);
+    column->addWidget(m_scroll);
+
+    auto *area = new QWidget;
+    area->setAttribute(Qt::WA_TranslucentBackground);
+    auto *rows = new QVBoxLayout(area);
+    rows->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    rows->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    m_panel = new GlassPanel(area);
+    m_panel->setObjectName(QStringLiteral("gate-card"));
+    m_panel->setGlowColor(ColorRef(&LauncherPalette::glow));
+    m_panel->setPadding(QMargins(28, 28, 28, 28));
+    m_panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_panel->setChild(content);
+    row->addWidget(m_panel);
+    row->addStretch(1);
+    rows->addLayout(row);
+    rows->addStretch(1);
+    m_scroll->setWidget(area);
+    m_reveal = new Reveal(m_panel);
+    m_scroll->viewport()->installEventFilter(this);
+    fitPanel();
+}
+
+GateFrame *GateFrame::fill(QWidget *screen, BraxApp &app, QWidget *content, int maxWidth, double shade)
+{
+    auto *root = new QVBoxLayout(screen);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new GateFrame(app, content, maxWidth, screen, shade);
+    root->addWidget(frame);
+    return frame;
+}
+
+void GateFrame::fitPanel()
+{
+    // As wide as allowed, never wider than the room the window leaves.
+    const int room = m_scroll->viewport()->width() - 2 * kMargin;
+    m_panel->setFixedWidth(std::clamp(room, 240, m_maxWidth));
+}
+
+bool GateFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitPanel();
+    return QWidget::eventFilter(watched, event);
+}
