@@ -132,7 +132,7 @@ private:
     void hallRoute(const QByteArray &method, const QString &path,
                    std::function<HttpResponse(const HttpRequest &, const QString &gamenetId)> handle);
     void installWeatherRoutes();
-    // Gamenet logos under /uploads/ (gate_seed.cpp).
+    // Gamenet logos under /uploads/ (cloud_standin_gate.cpp).
     void installAvatarRoutes();
     HttpResponse tokensFor(const QString &accountId);
     // The account of a valid bearer token, or empty.

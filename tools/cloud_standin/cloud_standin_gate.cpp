@@ -1,5 +1,6 @@
 // The stand-in's accounts and logos for the start-up screens.
 #include "tools/cloud_standin/cloud_standin.h"
+#include "tools/cloud_standin/standin_replies.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -58,7 +59,7 @@ void CloudStandin::installAvatarRoutes()
             png.body = logoPng(name.mid(5, name.size() - 9).toInt());
             return png;
         }
-        return HttpResponse::json(404, {{"statusCode", 404}, {"message", "Not Found"}});
+        return StandinReplies::failure(404, "Not Found");
     });
 }
 
