@@ -249,7 +249,7 @@ IsoScene IsoScene::build(const IsoArea &area, const std::vector<Device> &devices
         e.itemId = item->id;
         e.kind = item->kind;
         e.label = item->label;
-        e.color = item->color;
+        e.color = std::clamp(item->color, 0, 8);
         if (item->kind == ItemKind::zone) {
             scene.ground.push_back(make(std::move(e), itemRect(*item), {}));
             continue;

@@ -17,6 +17,21 @@
 #include <random>
 #include <vector>
 
+// A floor item row as a test writes it by hand (a damaged file may hold any).
+inline FloorItem floorItem(qint64 id, ItemKind kind, qint64 gx, qint64 gy, int w, int d, int rot = 0, int color = 0)
+{
+    FloorItem it;
+    it.id = id;
+    it.kind = kind;
+    it.gx = gx;
+    it.gy = gy;
+    it.w = w;
+    it.d = d;
+    it.rot = rot;
+    it.color = color;
+    return it;
+}
+
 struct HallLayout
 {
     IsoArea area;

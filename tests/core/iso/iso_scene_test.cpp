@@ -22,19 +22,6 @@ FloorItemOptions sized(int w, int d, int rot = 0)
     return o;
 }
 
-FloorItem rawItem(qint64 id, ItemKind kind, qint64 gx, qint64 gy, int w, int d, int rot = 0)
-{
-    FloorItem it;
-    it.id = id;
-    it.kind = kind;
-    it.gx = gx;
-    it.gy = gy;
-    it.w = w;
-    it.d = d;
-    it.rot = rot;
-    return it;
-}
-
 std::vector<QString> keys(const std::vector<IsoPlaced> &list)
 {
     std::vector<QString> out;
@@ -177,7 +164,7 @@ TEST(IsoScene, WallDecorTakesItsWallsHeightAndComesRightAfterIt)
 
     // Decor on no wall (a hand-edited row) goes last.
     std::vector<FloorItem> items = hall.items;
-    items.push_back(rawItem(99, ItemKind::painting, 20, 3, 2, 1));
+    items.push_back(floorItem(99, ItemKind::painting, 20, 3, 2, 1));
     const IsoScene loose = IsoScene::build(hall.area, hall.devices, items, 0, {WallMode::tall, false});
     EXPECT_EQ(loose.placed.back().key, QStringLiteral("i:99"));
 }
@@ -240,13 +227,13 @@ TEST(IsoScene, ZonesAreGroundAndBoundsAreHeldToTheGrid)
 TEST(IsoScene, DamagedRowsAreReadWithoutFailing)
 {
     const std::vector<FloorItem> items = {
-        rawItem(1, ItemKind::wall, 60, 5, 10, 1),   // reaches past the grid: left out
-        rawItem(2, ItemKind::table, -1, 3, 2, 1),   // left out
-        rawItem(3, ItemKind::table, 5, 5, 0, 1),    // no size: left out
-        rawItem(4, ItemKind::table, 5, 5, 2, 1, -3), // turns as rot 1
-        rawItem(5, ItemKind::painting, 2, 2, 2, 1, -1),
-        rawItem(6, ItemKind::wall, 2, 2, 1000000000, 1), // huge run: left out
-        rawItem(7, ItemKind::chair, 9, 9, 1, 1, 7),
+        floorItem(1, ItemKind::wall, 60, 5, 10, 1),   // reaches past the grid: left out
+        floorItem(2, ItemKind::table, -1, 3, 2, 1),   // left out
+        floorItem(3, ItemKind::table, 5, 5, 0, 1),    // no size: left out
+        floorItem(4, ItemKind::table, 5, 5, 2, 1, -3), // turns as rot 1
+        floorItem(5, ItemKind::painting, 2, 2, 2, 1, -1),
+        floorItem(6, ItemKind::wall, 2, 2, 1000000000, 1), // huge run: left out
+        floorItem(7, ItemKind::chair, 9, 9, 1, 1, 7, -4),
     };
     Device far;
     far.id = 1;
@@ -267,6 +254,7 @@ TEST(IsoScene, DamagedRowsAreReadWithoutFailing)
     const IsoPlaced *table = scene.byKey(QStringLiteral("i:4"));
     EXPECT_EQ(table->x1 - table->x0, 1);
     EXPECT_EQ(table->y1 - table->y0, 2);
+    EXPECT_EQ(scene.byKey(QStringLiteral("i:7"))->color, 0);
     const IsoPlaced *device = scene.byKey(QStringLiteral("d:2"));
     EXPECT_EQ(device->x1 - device->x0, 2);
 }

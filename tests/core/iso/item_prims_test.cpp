@@ -1,6 +1,8 @@
 #include "core/iso/item_prims.h"
 #include "core/iso/painting_prims.h"
 
+#include "iso_layout_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,20 +10,6 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
-
-FloorItem itemOf(ItemKind kind, qint64 gx, qint64 gy, int w, int d, int rot = 0, int color = 0)
-{
-    FloorItem it;
-    it.id = 1;
-    it.kind = kind;
-    it.gx = gx;
-    it.gy = gy;
-    it.w = w;
-    it.d = d;
-    it.rot = rot;
-    it.color = color;
-    return it;
-}
 
 WallNet netOf(const std::vector<FloorItem> &items)
 {
@@ -59,9 +47,9 @@ TEST(ItemFootprint, SwapsOnlyForTurnableKinds)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(name(c.kind).toStdString() + " rot " + std::to_string(c.rot));
-        EXPECT_EQ(itemOf(c.kind, 0, 0, c.w, c.d, c.rot).footprint(), std::make_pair(c.fw, c.fd));
+        EXPECT_EQ(floorItem(1, c.kind, 0, 0, c.w, c.d, c.rot).footprint(), std::make_pair(c.fw, c.fd));
     }
-    const FloorItem table = itemOf(ItemKind::table, 4, 6, 2, 1, 1);
+    const FloorItem table = floorItem(1, ItemKind::table, 4, 6, 2, 1, 1);
     EXPECT_TRUE(inside(prims(table, IsoStyle{}), 4, 6, 1, 2));
 }
 
@@ -76,14 +64,14 @@ TEST(ItemColor, DefaultsForZeroAndHoldsOtherValuesToThePalette)
                           {9, 0xFF94A3B8}, {1000, 0xFF94A3B8}, {-4, 0xFF112233}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.color);
-        EXPECT_EQ(colorOr(itemOf(ItemKind::table, 0, 0, 2, 1, 0, c.color), 0xFF112233), c.expected);
+        EXPECT_EQ(colorOr(floorItem(1, ItemKind::table, 0, 0, 2, 1, 0, c.color), 0xFF112233), c.expected);
     }
 }
 
 TEST(WallPrims, JoinNeighboursWithSlabsAndStubs)
 {
     // A lone post: three layers 0.28 square, centred.
-    const FloorItem post = itemOf(ItemKind::wall, 5, 5, 1, 1);
+    const FloorItem post = floorItem(1, ItemKind::wall, 5, 5, 1, 1);
     const Prims lone = prims(post, IsoStyle{});
     ASSERT_EQ(lone.size(), 3u);
     for (const Prim &p : lone) {
@@ -100,16 +88,16 @@ TEST(WallPrims, JoinNeighboursWithSlabsAndStubs)
     EXPECT_NEAR(lone[2].h, 0.05, 1e-12);
 
     // A run of three with a wall cell before it: flush at the start, clean end.
-    const FloorItem run = itemOf(ItemKind::wall, 5, 5, 3, 1);
-    const FloorItem before = itemOf(ItemKind::wall, 4, 5, 1, 1);
+    const FloorItem run = floorItem(1, ItemKind::wall, 5, 5, 3, 1);
+    const FloorItem before = floorItem(1, ItemKind::wall, 4, 5, 1, 1);
     const Prims slab = prims(run, IsoStyle{}, netOf({run, before}));
     ASSERT_EQ(slab.size(), 3u);
     EXPECT_DOUBLE_EQ(slab[0].x, 5);
     EXPECT_NEAR(slab[0].x + slab[0].w, 5 + 2.64, 1e-12);
 
     // Cells above and below: two stubs per layer, after each layer's slab.
-    const FloorItem above = itemOf(ItemKind::wall, 5, 4, 1, 1);
-    const FloorItem below = itemOf(ItemKind::wall, 5, 6, 1, 1);
+    const FloorItem above = floorItem(1, ItemKind::wall, 5, 4, 1, 1);
+    const FloorItem below = floorItem(1, ItemKind::wall, 5, 6, 1, 1);
     const Prims cross = prims(post, IsoStyle{}, netOf({post, above, below}));
     ASSERT_EQ(cross.size(), 9u);
     EXPECT_DOUBLE_EQ(cross[1].y, 5);
@@ -118,20 +106,20 @@ TEST(WallPrims, JoinNeighboursWithSlabsAndStubs)
     EXPECT_EQ(cross[3].color, 0xFFB4C0D6u);
 
     // Glass keeps its own colours and role; a wall takes its colour choice.
-    const Prims glass = prims(itemOf(ItemKind::glass, 0, 0, 2, 1, 0, 3), IsoStyle{});
+    const Prims glass = prims(floorItem(1, ItemKind::glass, 0, 0, 2, 1, 0, 3), IsoStyle{});
     EXPECT_EQ(glass[1].color, 0xFF9EDBFFu);
     EXPECT_EQ(glass[1].role, PrimRole::glass);
     EXPECT_NEAR(glass[0].d, 0.2, 1e-12);
-    EXPECT_EQ(prims(itemOf(ItemKind::wall, 0, 0, 2, 1, 0, 3), IsoStyle{})[1].color, 0xFFEC4899u);
+    EXPECT_EQ(prims(floorItem(1, ItemKind::wall, 0, 0, 2, 1, 0, 3), IsoStyle{})[1].color, 0xFFEC4899u);
 }
 
 TEST(DoorPrims, TurnByTheWallsBesideThem)
 {
-    const FloorItem door = itemOf(ItemKind::door, 5, 5, 1, 1, 0);
-    const FloorItem turnedDoor = itemOf(ItemKind::door, 5, 5, 1, 1, 1);
-    const FloorItem north = itemOf(ItemKind::wall, 5, 4, 1, 1);
-    const FloorItem west = itemOf(ItemKind::wall, 4, 5, 1, 1);
-    const FloorItem south = itemOf(ItemKind::wall, 5, 6, 1, 1);
+    const FloorItem door = floorItem(1, ItemKind::door, 5, 5, 1, 1, 0);
+    const FloorItem turnedDoor = floorItem(1, ItemKind::door, 5, 5, 1, 1, 1);
+    const FloorItem north = floorItem(1, ItemKind::wall, 5, 4, 1, 1);
+    const FloorItem west = floorItem(1, ItemKind::wall, 4, 5, 1, 1);
+    const FloorItem south = floorItem(1, ItemKind::wall, 5, 6, 1, 1);
     struct Case
     {
         const char *name;
@@ -179,17 +167,17 @@ TEST(ItemPrims, KindsGiveTheirListedParts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(name(c.kind).toStdString());
-        const Prims p = prims(itemOf(c.kind, 0, 0, c.w, c.d), IsoStyle{});
+        const Prims p = prims(floorItem(1, c.kind, 0, 0, c.w, c.d), IsoStyle{});
         ASSERT_EQ(p.size(), c.count);
         if (c.count) {
             EXPECT_EQ(p[0].color, c.firstColor);
         }
     }
     // The LED strip hangs at 0.62 of the wall height.
-    EXPECT_NEAR(prims(itemOf(ItemKind::ledStrip, 0, 0, 3, 1), IsoStyle{IsoStyle::lowWall})[0].z, 0.279, 1e-12);
-    EXPECT_NEAR(prims(itemOf(ItemKind::ledStrip, 0, 0, 1, 3), IsoStyle{})[0].z, 0.93, 1e-12);
+    EXPECT_NEAR(prims(floorItem(1, ItemKind::ledStrip, 0, 0, 3, 1), IsoStyle{IsoStyle::lowWall})[0].z, 0.279, 1e-12);
+    EXPECT_NEAR(prims(floorItem(1, ItemKind::ledStrip, 0, 0, 1, 3), IsoStyle{})[0].z, 0.93, 1e-12);
     // Bottles take (2j + k) mod 5 of their colours.
-    const Prims fridge = prims(itemOf(ItemKind::drinkFridge, 0, 0, 1, 1), IsoStyle{});
+    const Prims fridge = prims(floorItem(1, ItemKind::drinkFridge, 0, 0, 1, 1), IsoStyle{});
     EXPECT_EQ(fridge[3].color, 0xFFEF4444u);
     EXPECT_EQ(fridge[7].color, 0xFF22C55Eu); // shelf 1, bottle 0
     EXPECT_EQ(fridge[13].color, 0xFFF59E0Bu); // shelf 2, bottle 2
@@ -218,7 +206,7 @@ TEST(ItemPrims, StayInsideTheirFootprintAtEveryRotation)
                 for (double height : {IsoStyle::tallWall, IsoStyle::lowWall}) {
                     SCOPED_TRACE(name(kind).toStdString() + " " + std::to_string(w) + "x" + std::to_string(d) +
                                  " rot " + std::to_string(rot));
-                    const FloorItem it = itemOf(kind, 7, 3, w, d, rot);
+                    const FloorItem it = floorItem(1, kind, 7, 3, w, d, rot);
                     const auto [fw, fd] = it.footprint();
                     EXPECT_TRUE(inside(prims(it, IsoStyle{height}), 7, 3, fw, fd));
                 }
