@@ -9,6 +9,9 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 std::optional<qint64> parseIntText(const QString &text)
 {
     const QString latin = toLatinDigits(text.trimmed());
@@ -33,6 +36,20 @@ std::optional<qint64> parseIntText(const QString &text)
 qint64 readIntField(const TextController &controller)
 {
     return parseIntText(controller.text()).value_or(0);
+}
+
+qint64 readHeldIntField(const TextController &controller)
+{
+    const QString text = controller.text();
+    if (const std::optional<qint64> value = parseIntText(text))
+        return *value;
+    // Only a well-formed whole number that did not fit is held.
+    const QString latin = toLatinDigits(text.trimmed());
+    const bool negative = latin.startsWith(u'-');
+    const QString digits = latin.startsWith(u'-') || latin.startsWith(u'+') ? latin.mid(1) : latin;
+    if (digits.isEmpty() || std::any_of(digits.begin(), digits.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return 0;
+    return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 QWidget *fieldLabel(const QString &text, QWidget *parent)

@@ -17,6 +17,9 @@ std::optional<qint64> parseIntText(const QString &text);
 
 // The whole number typed in a field; 0 when empty or unreadable. Never fails.
 qint64 readIntField(const TextController &controller);
+// The same, but a whole number beyond 64 bits is held at the nearest bound
+// instead of reading 0 (an amount too large counts as too large).
+qint64 readHeldIntField(const TextController &controller);
 
 // The caption above a form field: 12.5, bold, muted, 2 px above and 6 below.
 QWidget *fieldLabel(const QString &text, QWidget *parent = nullptr);

@@ -12,6 +12,7 @@
 #include "ui/ghost_button.h"
 #include "ui/icons.h"
 #include "ui/kit_line_edit.h"
+#include "ui/kit_scroll.h"
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
 #include "ui/primary_button.h"
@@ -140,11 +141,7 @@ CustomerRows::CustomerRows(std::function<void(const Customer &)> onTap, QWidget 
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(rowHeight / 2);
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 90); border-radius: 4px; min-height: 24px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    styleKitScrollBar(verticalScrollBar());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -269,6 +269,11 @@ QColor DeviceTile::stateColor() const
     return roleColor(*PaletteScope::of(this), state());
 }
 
+QColor DeviceTile::stateColor(const LauncherPalette &palette, DeviceState state)
+{
+    return roleColor(palette, state);
+}
+
 QString DeviceTile::stateIcon(DeviceState state)
 {
     switch (state) {

@@ -59,6 +59,8 @@ public:
     QString stateLabel() const;
     QColor stateColor() const;
     static QString stateIcon(DeviceState state);
+    // The one colour of each state wherever it is drawn.
+    static QColor stateColor(const LauncherPalette &palette, DeviceState state);
     static QString kindIcon(DeviceKind kind);
     // warning or overtime: thick border and strong glow.
     bool isAlert() const;

@@ -87,8 +87,12 @@ void FlowLayout::setGeometry(const QRect &rect)
 void FlowLayout::clear()
 {
     while (QLayoutItem *item = takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
+        // Deleted on the next turn of the loop: the tap that asked for the
+        // clear may come from one of these widgets.
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
 }

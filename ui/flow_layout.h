@@ -28,7 +28,7 @@ public:
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
 
-    // Deletes every item and its widget.
+    // Takes every item out; their widgets are hidden and deleted later.
     void clear();
 
 private:

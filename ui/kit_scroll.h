@@ -1,8 +1,12 @@
 #pragma once
 
 class QScrollArea;
+class QScrollBar;
 class QWidget;
 
 // A scroll area of the kit: no frame, transparent (the backdrop and glass show
 // through), vertical only, with a thin rounded scroll bar.
 QScrollArea *newKitScrollArea(QWidget *parent = nullptr);
+
+// The kit's thin rounded look of a vertical scroll bar.
+void styleKitScrollBar(QScrollBar *bar);

@@ -1,0 +1,254 @@
+#include "features/session_bill.h"
+
+#include "core/digits.h"
+#include "core/floor_controller.h"
+#include "core/safe_call.h"
+#include "core/store.h"
+#include "features/balance_pill.h"
+#include "features/commerce_widgets.h"
+#include "features/customer_picker.h"
+#include "features/editor_field.h"
+#include "features/number_field.h"
+#include "features/payment_editor.h"
+#include "features/text_format.h"
+#include "ui/app_text_style.h"
+#include "ui/divider.h"
+#include "ui/ghost_button.h"
+#include "ui/primary_button.h"
+#include "ui/text_controller.h"
+#include "ui/text_view.h"
+#include "ui/toast.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <limits>
+
+// ---- Line ----
+
+SessionBill::Line::Line(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 3, 0, 3);
+    row->setSpacing(12);
+    m_label = new TextView(label, appTextStyle(13.5).withHeight(1.5), &LauncherPalette::textMuted, this);
+    m_value = new TextView(value, appTextStyle(13.5).withWeight(800).withHeight(1.5), &LauncherPalette::text, this);
+    m_value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    row->addWidget(m_label, 1);
+    row->addWidget(m_value);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SessionBill::Line::setValue(const QString &value)
+{
+    m_value->setText(value);
+}
+
+QString SessionBill::Line::label() const
+{
+    return m_label->text();
+}
+
+QString SessionBill::Line::value() const
+{
+    return m_value->text();
+}
+
+// ---- SessionBill ----
+
+QString SessionBill::title(const Device &device)
+{
+    return QStringLiteral("پایان نشست «") + device.name + QStringLiteral("»");
+}
+
+SessionBill::SessionBill(FloorController &floor, const Device &device, const SessionRow &session,
+                         std::function<void(qint64)> onClosed, QWidget *parent)
+    : QWidget(parent), m_floor(floor), m_device(device), m_session(session), m_onClosed(std::move(onClosed))
+{
+    m_discount = new TextController(QString(), this);
+    m_note = new TextController(QString(), this);
+    try {
+        if (session.customerId)
+            m_customer = floor.store().customer(*session.customerId);
+        m_items = floor.store().sessionItems(session.id);
+    } catch (const std::exception &e) {
+        qWarning("reading the bill failed: %s", e.what());
+    }
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const auto addLine = [&](const QString &label, const QString &value) {
+        auto *line = new Line(label, value, this);
+        m_lines.push_back(line);
+        column->addWidget(line);
+        return line;
+    };
+    m_played = addLine(QStringLiteral("زمان بازی"), QString());
+    addLine(QStringLiteral("تعرفه"), session.tariff.name);
+    m_timeCost = addLine(QStringLiteral("هزینهٔ زمان"), QString());
+    for (const LineItem &item : m_items)
+        addLine(item.name + QStringLiteral(" × ") + faDigits(QString::number(item.qty)),
+                formatToman(item.qty * item.unitPrice));
+    m_totalLine = addLine(QStringLiteral("جمع صورتحساب"), QString());
+
+    column->addSpacing(8);
+    auto *discount = new NumberField(QStringLiteral("تخفیف"), m_discount, QStringLiteral("تومان"), QString(), this);
+    discount->setObjectName(QStringLiteral("discount"));
+    discount->setOnChanged([this] { rebuild(); });
+    column->addWidget(discount);
+    auto *note = editorField(m_note, QStringLiteral("یادداشت (اختیاری)"), this);
+    note->setObjectName(QStringLiteral("note"));
+    column->addSpacing(4);
+    column->addWidget(note);
+
+    column->addSpacing(8);
+    column->addWidget(new Divider(Qt::Horizontal, this));
+    column->addSpacing(4);
+    auto *payableRow = new QHBoxLayout;
+    payableRow->addWidget(new TextView(QStringLiteral("قابل پرداخت"), appTextStyle(15).withWeight(800).withHeight(1.4),
+                                       &LauncherPalette::text, this),
+                          1);
+    m_payableValue = new TextView(QString(), appTextStyle(24).withWeight(900).withHeight(1.3), &LauncherPalette::accent,
+                                  this);
+    m_payableValue->setObjectName(QStringLiteral("payable"));
+    payableRow->addWidget(m_payableValue);
+    column->addLayout(payableRow);
+
+    auto *customerRow = new QHBoxLayout;
+    customerRow->setSpacing(10);
+    m_customerName = new TextView(QString(), appTextStyle(13.5).withWeight(700).withHeight(1.5), &LauncherPalette::text,
+                                  this);
+    m_customerName->setObjectName(QStringLiteral("billCustomer"));
+    customerRow->addWidget(m_customerName, 1);
+    m_pillSlot = new QWidget(this);
+    auto *pillRow = new QHBoxLayout(m_pillSlot);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    customerRow->addWidget(m_pillSlot);
+    m_customerButton = new GhostButton(QString(), [this] { pickCustomer(); }, 40, this);
+    m_customerButton->setIcon(QStringLiteral("person_search"));
+    m_customerButton->setObjectName(QStringLiteral("billPickCustomer"));
+    customerRow->addWidget(m_customerButton);
+    column->addSpacing(6);
+    column->addLayout(customerRow);
+    column->addSpacing(6);
+
+    m_t = floor.now();
+    m_editor = new PaymentEditor(std::max<qint64>(0, session.amountAt(m_t)), m_customer,
+                                 [this](const std::vector<PaymentPart> &parts, const std::optional<QString> &error) {
+                                     m_parts = parts;
+                                     if (error != m_error) {
+                                         m_error = error;
+                                         rebuild();
+                                     }
+                                 },
+                                 this);
+    column->addWidget(m_editor);
+    m_errorText = new TextView(QString(), appTextStyle(13).withWeight(700).withHeight(1.5), &LauncherPalette::warning,
+                               this);
+    m_errorText->setObjectName(QStringLiteral("billError"));
+    m_errorText->setWrap(true);
+    column->addWidget(m_errorText);
+    column->addSpacing(8);
+    m_submit = new PrimaryButton(QStringLiteral("ثبت و بستن نشست"), {}, 50, this);
+    m_submit->setIcon(QStringLiteral("check"));
+    m_submit->setObjectName(QStringLiteral("billSubmit"));
+    column->addWidget(m_submit);
+    setCustomer(m_customer);
+    rebuild();
+}
+
+std::vector<std::pair<QString, QString>> SessionBill::lines() const
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (const Line *line : m_lines)
+        out.emplace_back(line->label(), line->value());
+    return out;
+}
+
+bool SessionBill::canSubmit() const
+{
+    return m_submit->isTappable();
+}
+
+void SessionBill::rebuild()
+{
+    m_t = m_floor.now();
+    m_played->setValue(formatDuration(m_session.playedSeconds(m_t)));
+    m_timeCost->setValue(formatToman(m_session.timeCost(m_t)));
+    m_total = m_session.amountAt(m_t);
+    m_totalLine->setValue(formatToman(m_total));
+    // A discount above the total (also one beyond 64 bits) leaves nothing.
+    const qint64 discount = readHeldIntField(*m_discount);
+    qint64 rest = 0;
+    if (__builtin_sub_overflow(m_total, discount, &rest))
+        rest = discount > 0 ? 0 : std::numeric_limits<qint64>::max();
+    m_payable = std::max<qint64>(0, rest);
+    m_payableValue->setText(formatToman(m_payable));
+    m_editor->setInputs(m_payable, m_customer);
+    m_errorText->setText(m_error.value_or(QString()));
+    m_errorText->setVisible(m_error.has_value());
+    m_submit->setAction(m_error ? PrimaryButton::Action() : PrimaryButton::Action([this] { submit(); }));
+}
+
+void SessionBill::setCustomer(const std::optional<Customer> &customer)
+{
+    m_customer = customer;
+    if (customer) {
+        m_customerName->setText(customer->name);
+        m_customerName->setRole(&LauncherPalette::text);
+    } else {
+        m_customerName->setText(QStringLiteral("مشتری انتخاب نشده (برای اعتبار یا نسیه لازم است)"));
+        m_customerName->setRole(&LauncherPalette::textMuted);
+    }
+    if (m_pill) {
+        m_pill->hide();
+        m_pill->deleteLater();
+        m_pill = nullptr;
+    }
+    if (customer) {
+        m_pill = new BalancePill(*customer, m_pillSlot);
+        m_pill->setObjectName(QStringLiteral("billBalance"));
+        m_pillSlot->layout()->addWidget(m_pill);
+    }
+    m_pillSlot->setVisible(customer.has_value());
+    m_customerButton->setLabel(customer ? QStringLiteral("تغییر") : QStringLiteral("انتخاب مشتری"));
+}
+
+void SessionBill::pickCustomer()
+{
+    QPointer<SessionBill> self(this);
+    showCustomerPicker(this, m_floor, [self](std::optional<Customer> picked) {
+        if (!self || !picked)
+            return;
+        self->setCustomer(picked);
+        self->rebuild();
+    });
+}
+
+void SessionBill::submit()
+{
+    if (m_error)
+        return;
+    const qint64 sessionId = m_session.id;
+    const std::optional<qint64> customerId = m_customer ? std::optional<qint64>(m_customer->id) : std::nullopt;
+    const qint64 discount = readHeldIntField(*m_discount);
+    const QString note = m_note->text();
+    const std::vector<PaymentPart> parts = m_parts;
+    const QDateTime at = m_t;
+    qint64 amount = 0;
+    QPointer<SessionBill> self(this);
+    const std::optional<QString> refused = m_floor.run(
+        [&] { amount = m_floor.store().closeSession(sessionId, customerId, discount, note, parts, at); });
+    if (!self)
+        return;
+    if (refused) {
+        Toast::show(this, *refused, ToastKind::error);
+        return;
+    }
+    if (m_onClosed) {
+        const auto onClosed = m_onClosed;
+        callSafely("SessionBill", onClosed, amount);
+    }
+}
