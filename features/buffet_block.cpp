@@ -138,6 +138,7 @@ void BuffetBlock::rebuild()
         remove->setObjectName(QStringLiteral("takeBack"));
         row->addWidget(remove);
         m_lineColumn->addWidget(rowWidget);
+        rowWidget->show();
     }
     m_lines->setVisible(!m_items.empty());
 }

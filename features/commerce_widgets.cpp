@@ -56,7 +56,8 @@ QWidget *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 2, 0, 6);
+    // 2 px at the sides keep the ink of a first or last letter unclipped.
+    column->setContentsMargins(2, 2, 2, 6);
     column->setSpacing(0);
     auto *caption = new TextView(text, appTextStyle(12.5).withWeight(700).withHeight(1.4), &LauncherPalette::textMuted);
     caption->setObjectName(QStringLiteral("fieldLabel"));

@@ -327,6 +327,7 @@ void CustomerPickerBody::startAdding()
     m_lower->hide();
     m_lower->deleteLater();
     m_lower = form;
+    form->show();
     name->input()->setFocus(Qt::OtherFocusReason);
 }
 

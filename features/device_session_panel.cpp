@@ -144,8 +144,10 @@ void DeviceSessionPanel::rebuild()
             m_content = m_running;
             break;
         }
-        if (m_content)
+        if (m_content) {
             m_column->addWidget(m_content);
+            m_content->show();
+        }
     }
     if (m_view == View::start && found)
         refreshStart(*found);
@@ -285,6 +287,7 @@ void DeviceSessionPanel::refreshStart(const Device &device)
                 chooseGame(game);
             }, true, 14, m_form.gameSlot);
             m_form.gameSlot->layout()->addWidget(m_form.games);
+            m_form.games->show();
         }
         m_form.games->setCurrent(m_chosenGame);
         m_form.games->refresh();
@@ -321,6 +324,7 @@ void DeviceSessionPanel::refreshStart(const Device &device)
         m_form.pill = new BalancePill(*m_pickedCustomer, m_form.pillSlot);
         m_form.pill->setObjectName(QStringLiteral("customerBalance"));
         static_cast<QHBoxLayout *>(m_form.pillSlot->layout())->insertWidget(0, m_form.pill);
+        m_form.pill->show();
     }
     m_form.pillSlot->setVisible(m_pickedCustomer.has_value());
 }

@@ -6,6 +6,7 @@
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -131,10 +132,11 @@ void OptionChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal line = hasFocus() ? 1.6 : 1.0;
+    const bool ring = m_keyFocus && hasFocus();
+    const qreal line = ring ? 1.6 : 1.0;
     const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
     p.setBrush(fillColor());
-    p.setPen(QPen(hasFocus() && !m_selected ? PaletteScope::of(this)->accent : outlineColor(), line));
+    p.setPen(QPen(ring && !m_selected ? PaletteScope::of(this)->accent : outlineColor(), line));
     p.drawRoundedRect(box, kRadius, kRadius);
 
     const QRectF inner = QRectF(rect()).adjusted(kPad, 0, -kPad, 0);
@@ -181,6 +183,20 @@ void OptionChip::enterEvent(QEnterEvent *)
 void OptionChip::leaveEvent(QEvent *)
 {
     m_hovered = false;
+    update();
+}
+
+void OptionChip::focusInEvent(QFocusEvent *event)
+{
+    m_keyFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void OptionChip::focusOutEvent(QFocusEvent *event)
+{
+    m_keyFocus = false;
+    QWidget::focusOutEvent(event);
     update();
 }
 

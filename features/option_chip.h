@@ -54,6 +54,8 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_label;
@@ -65,6 +67,8 @@ private:
     std::optional<ColorRef> m_border;
     bool m_down = false;
     bool m_hovered = false;
+    // The focus came from the keyboard: the ring shows.
+    bool m_keyFocus = false;
 };
 
 // The form helper of the management and commerce pages: a new chip.

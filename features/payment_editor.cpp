@@ -151,7 +151,8 @@ void PaymentEditor::buildMethods()
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(12);
     m_grid->setVerticalSpacing(10);
-    int i = 0;
+    m_inputs.clear();
+    m_columns = 0;
     for (PayMethod method : offered()) {
         auto *chip = optionChip(allByLabel(method), false, [this, method] { payAllBy(method); }, std::nullopt, chipRow);
         chip->setObjectName(QStringLiteral("payAll-") + name(method));
@@ -170,11 +171,31 @@ void PaymentEditor::buildMethods()
             m_touched = true;
             recompute();
         });
-        m_grid->addWidget(input, i / 2, i % 2);
-        ++i;
+        m_inputs.push_back(input);
     }
     column->addWidget(chipRow);
     column->addWidget(fields);
+    chipRow->show();
+    fields->show();
+    placeFields();
+}
+
+void PaymentEditor::placeFields()
+{
+    const int columns = width() >= 440 ? 2 : 1;
+    if (columns == m_columns || !m_grid)
+        return;
+    m_columns = columns;
+    for (QWidget *input : m_inputs)
+        m_grid->removeWidget(input);
+    for (std::size_t i = 0; i < m_inputs.size(); ++i)
+        m_grid->addWidget(m_inputs[i], int(i) / columns, int(i) % columns);
+}
+
+void PaymentEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFields();
 }
 
 void PaymentEditor::writeField(PayMethod method, const QString &text)

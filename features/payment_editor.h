@@ -56,8 +56,13 @@ public:
 
     static QString allByLabel(PayMethod method);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildMethods();
+    // Two fields a row where they fit, else one.
+    void placeFields();
     void scheduleRecompute();
     void writeField(PayMethod method, const QString &text);
     // The four field values summed; a sum beyond 64 bits is marked over.
@@ -77,6 +82,8 @@ private:
     bool m_pending = false;
     FlowLayout *m_chips = nullptr;
     QGridLayout *m_grid = nullptr;
+    std::vector<QWidget *> m_inputs;
+    int m_columns = 0;
     QWidget *m_methods = nullptr;
     QWidget *m_status = nullptr;
 };

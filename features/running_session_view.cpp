@@ -307,9 +307,9 @@ void RunningSessionView::rebuildControls()
                    [this, &store, n] { change([&store, n](qint64 id) { store.setControllers(id, n); }); });
         }
     }
-    button(QStringLiteral("+۳۰ دقیقه"), QStringLiteral("add"), QStringLiteral("extend-30"),
+    button(QStringLiteral("+۳۰ دقیقه"), QStringLiteral("timer"), QStringLiteral("extend-30"),
            [this, &store] { change([&store](qint64 id) { store.extendSession(id, 30); }); });
-    button(QStringLiteral("+۱ ساعت"), QStringLiteral("add"), QStringLiteral("extend-60"),
+    button(QStringLiteral("+۱ ساعت"), QStringLiteral("timer"), QStringLiteral("extend-60"),
            [this, &store] { change([&store](qint64 id) { store.extendSession(id, 60); }); });
     button(QStringLiteral("انتقال به دستگاه دیگر"), QStringLiteral("swap_horiz"), QStringLiteral("transfer"),
            [this] { m_panel.transferSession(); });

@@ -211,6 +211,7 @@ void SessionBill::setCustomer(const std::optional<Customer> &customer)
         m_pill = new BalancePill(*customer, m_pillSlot);
         m_pill->setObjectName(QStringLiteral("billBalance"));
         m_pillSlot->layout()->addWidget(m_pill);
+        m_pill->show();
     }
     m_pillSlot->setVisible(customer.has_value());
     m_customerButton->setLabel(customer ? QStringLiteral("تغییر") : QStringLiteral("انتخاب مشتری"));

@@ -90,6 +90,7 @@ void SessionGamesList::rebuildRows()
         auto *duration = new TextView(QString(), appTextStyle(12.5).withHeight(1.5), &LauncherPalette::textMuted, line);
         row->addWidget(duration, 0, Qt::AlignTop);
         m_column->addWidget(line);
+        line->show();
         m_rows.push_back(Row{line, duration, open, play.fromSec, play.toSec.value_or(0)});
     }
 }

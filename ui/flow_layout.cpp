@@ -19,6 +19,10 @@ FlowLayout::~FlowLayout()
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
+    // A widget added to a shown row shows at once, not on the next turn of
+    // the loop, unless it was hidden on purpose.
+    if (QWidget *w = item->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        w->show();
 }
 
 int FlowLayout::count() const

@@ -5,7 +5,8 @@
 
 // Lays its items out in rows that wrap onto as many lines as the width needs,
 // from the leading edge (the right one in a right-to-left widget), with fixed
-// gaps between items and between lines. Hidden widgets take no room.
+// gaps between items and between lines. Hidden widgets take no room; a widget
+// added shows at once unless it was hidden on purpose.
 class FlowLayout : public QLayout
 {
 public:

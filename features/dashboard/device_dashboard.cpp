@@ -24,7 +24,9 @@ namespace {
 
 constexpr int kInset = 20;
 constexpr int kMaxWidth = 1120;
-constexpr int kPad = 24;
+constexpr int kPad = 10;
+// Room around the panel inside the scrolling area for its buttons' glow.
+constexpr int kGlowRoom = 14;
 constexpr int kBarrierAlpha = 158; // black at 62 %
 
 // The modal frame of a device's dashboard over the whole window: a dimmed
@@ -52,6 +54,8 @@ public:
         m_session = new DeviceSessionPanel(floor, deviceId, true);
         m_session->installEventFilter(this);
         m_scroll->setWidget(m_session);
+        m_session->setAutoFillBackground(false);
+        m_session->setContentsMargins(kGlowRoom, kGlowRoom, kGlowRoom, kGlowRoom);
         m_panel->contentLayout()->addWidget(m_scroll, 1);
         setGeometry(window->rect());
         place();

@@ -89,8 +89,9 @@ TEST_F(PaymentEditorTest, StartsWithTheAmountInCashAndReportsAfterTheFirstFrame)
             const bool shown = std::find(c.offered.begin(), c.offered.end(), m) != c.offered.end();
             auto *chip = find<OptionChip>(&host.window, QStringLiteral("payAll-") + name(m));
             EXPECT_EQ(chip && chip->isVisible(), shown) << name(m).toStdString();
-            if (chip && shown)
+            if (chip && shown) {
                 EXPECT_EQ(chip->label(), PaymentEditor::allByLabel(m));
+            }
             QWidget *field = input(m);
             EXPECT_EQ(field && field->isVisible(), shown) << name(m).toStdString();
         }

@@ -41,6 +41,13 @@ protected:
         QApplication::processEvents();
     }
 
+    // A reload of the floor and the turn of the loop that shows its rebuild.
+    void reload()
+    {
+        floor->reload();
+        QApplication::processEvents();
+    }
+
     std::optional<SessionRow> openOn(qint64 deviceId) { return store->openSessionOfDevice(deviceId); }
 
     qint64 hourlyId = 0;
