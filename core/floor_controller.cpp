@@ -63,6 +63,12 @@ void FloorController::addNotice(const FloorNotice &notice)
     deliver(notice);
 }
 
+void FloorController::notifyChanged()
+{
+    if (!m_disposed)
+        emit changed();
+}
+
 void FloorController::deliver(const FloorNotice &notice)
 {
     if (m_disposed)

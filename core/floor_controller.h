@@ -72,6 +72,9 @@ public:
     void setDeviceAlerts(QHash<qint64, QString> alerts);
     // Puts a notice of another service on the stream; dropped after dispose().
     void addNotice(const FloorNotice &notice);
+    // Tells the listeners without a reload: the agent link after it changed
+    // the online devices or the alerts.
+    void notifyChanged();
 
     // Brings all six lists up to the database and tells the listeners. Only
     // lists whose table changed since their last read are read again. A list

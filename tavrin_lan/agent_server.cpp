@@ -1,0 +1,450 @@
+#include "tavrin_lan/agent_server.h"
+
+#include "core/clock.h"
+#include "tavrin_lan/agent_host.h"
+#include "tavrin_lan/conn.h"
+#include "tavrin_lan/json_read.h"
+
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QByteArray kDiscover = QByteArrayLiteral("TAVRIN-BRAX-DISCOVER");
+const QByteArray kNotFound = QByteArrayLiteral("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+
+// Whether a request head (up to its blank line) asks for the WebSocket
+// upgrade at exactly "/agent". The WebSocket side checks the rest.
+bool isAgentUpgrade(const QByteArray &head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    if (lines.isEmpty())
+        return false;
+    const QList<QByteArray> request = lines.first().trimmed().split(' ');
+    if (request.size() != 3 || request[0] != "GET" || request[1] != "/agent")
+        return false;
+    bool upgrade = false;
+    bool connection = false;
+    bool version = false;
+    bool key = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "upgrade")
+            upgrade = value.toLower() == "websocket";
+        else if (name == "connection")
+            for (const QByteArray &token : value.toLower().split(','))
+                connection = connection || token.trimmed() == "upgrade";
+        else if (name == "sec-websocket-version")
+            version = value == "13";
+        else if (name == "sec-websocket-key")
+            key = !value.isEmpty();
+    }
+    return upgrade && connection && version && key;
+}
+
+QString addressText(const QHostAddress &address)
+{
+    if (address.isNull())
+        return QString();
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).toString() : address.toString();
+}
+
+} // namespace
+
+AgentServer::AgentServer(AgentHost &host, const QString &name, const AgentServerOptions &options, QObject *parent)
+    : QObject(parent), m_host(host), m_name(name), m_options(options)
+{
+    m_reaper.setInterval(kReapMs);
+    connect(&m_reaper, &QTimer::timeout, this, &AgentServer::reap);
+}
+
+AgentServer::~AgentServer()
+{
+    stop();
+}
+
+std::optional<QString> AgentServer::start()
+{
+    if (m_http)
+        return std::nullopt;
+    auto *http = new QTcpServer(this);
+    http->setListenBacklogSize(1024);
+    http->setMaxPendingConnections(kMaxHandshakes);
+    if (!http->listen(m_options.address, m_options.httpPort)) {
+        const QString error = http->errorString();
+        delete http;
+        return error.isEmpty() ? QStringLiteral("listen failed") : error;
+    }
+    m_http = http;
+    connect(m_http, &QTcpServer::newConnection, this, &AgentServer::onNewTcpConnection);
+
+    m_ws = new QWebSocketServer(m_name, QWebSocketServer::NonSecureMode, this);
+    m_ws->setMaxPendingConnections(kMaxHandshakes);
+    m_ws->setHandshakeTimeout(int(kHeadMs));
+    connect(m_ws, &QWebSocketServer::newConnection, this, &AgentServer::onWebSocket);
+
+    m_reaper.start();
+
+    auto *udp = new QUdpSocket(this);
+    if (udp->bind(m_options.address, m_options.udpPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        m_udp = udp;
+        connect(m_udp, &QUdpSocket::readyRead, this, &AgentServer::onDiscovery);
+    } else {
+        delete udp;
+    }
+    return std::nullopt;
+}
+
+void AgentServer::stop()
+{
+    m_reaper.stop();
+    delete m_udp;
+    m_udp = nullptr;
+
+    // Every accepted connection, proven or not; the authenticated ones report
+    // their agent offline. Answers of the host that come later find them gone.
+    const QList<Conn *> conns = m_all.values();
+    for (Conn *conn : conns)
+        conn->abort();
+    m_all.clear();
+    m_conns.clear();
+
+    const QList<QTcpSocket *> heads = m_heads.keys();
+    for (QTcpSocket *socket : heads)
+        dropSocket(socket);
+    const QList<QTcpSocket *> upgrading = m_upgrading.keys();
+    for (QTcpSocket *socket : upgrading)
+        dropSocket(socket);
+    m_heads.clear();
+    m_upgrading.clear();
+
+    if (m_http) {
+        m_http->close();
+        m_http->disconnect(this);
+        m_http->deleteLater();
+        m_http = nullptr;
+    }
+    if (m_ws) {
+        m_ws->disconnect(this);
+        m_ws->deleteLater();
+        m_ws = nullptr;
+    }
+}
+
+bool AgentServer::isListening() const
+{
+    return m_http != nullptr;
+}
+
+quint16 AgentServer::port() const
+{
+    return m_http ? m_http->serverPort() : m_options.httpPort;
+}
+
+quint16 AgentServer::discoveryPort() const
+{
+    return m_udp ? m_udp->localPort() : 0;
+}
+
+int AgentServer::connectionCount() const
+{
+    return int(m_heads.size() + m_upgrading.size() + m_all.size());
+}
+
+int AgentServer::handshakeCount() const
+{
+    int n = int(m_heads.size() + m_upgrading.size());
+    for (const Conn *conn : m_all)
+        if (!conn->isAuthenticated() && !conn->isPaired() && !conn->isClosing())
+            ++n;
+    return n;
+}
+
+// ---- HTTP and the upgrade ----
+
+void AgentServer::onNewTcpConnection()
+{
+    while (m_http && m_http->hasPendingConnections()) {
+        QTcpSocket *socket = m_http->nextPendingConnection();
+        if (!socket)
+            break;
+        if (handshakeCount() >= kMaxHandshakes) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_heads.insert(socket, Head{Clock::nowMs()});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onHead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropSocket(socket); });
+        QTimer::singleShot(int(kHeadMs), socket, [this, socket] {
+            if (m_heads.contains(socket))
+                dropSocket(socket);
+        });
+        if (socket->bytesAvailable() > 0)
+            onHead(socket);
+    }
+}
+
+void AgentServer::onHead(QTcpSocket *socket)
+{
+    if (!m_heads.contains(socket))
+        return;
+    const QByteArray peeked = socket->peek(kMaxHeadBytes + 4);
+    const qsizetype end = peeked.indexOf("\r\n\r\n");
+    if (end < 0 || end + 4 > kMaxHeadBytes) {
+        if (end >= 0 || peeked.size() >= kMaxHeadBytes)
+            dropSocket(socket);
+        return;
+    }
+    const QByteArray head = peeked.left(end);
+    m_heads.remove(socket);
+    socket->disconnect(this);
+    if (!isAgentUpgrade(head) || !m_ws) {
+        answerNotFound(socket);
+        return;
+    }
+    // The WebSocket side reads the head from the socket's buffer itself.
+    m_upgrading.insert(socket, Clock::nowMs());
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_upgrading.remove(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (m_upgrading.remove(socket))
+            socket->deleteLater();
+    });
+    m_ws->handleConnection(socket);
+}
+
+void AgentServer::answerNotFound(QTcpSocket *socket)
+{
+    socket->readAll();
+    socket->write(kNotFound);
+    socket->disconnectFromHost();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(int(kHeadMs), socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
+void AgentServer::dropSocket(QTcpSocket *socket)
+{
+    m_heads.remove(socket);
+    m_upgrading.remove(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void AgentServer::onWebSocket()
+{
+    while (m_ws && m_ws->hasPendingConnections()) {
+        QWebSocket *ws = m_ws->nextPendingConnection();
+        if (!ws)
+            break;
+        // The TCP socket under it, to watch what the peer leaves unread.
+        QTcpSocket *tcp = nullptr;
+        for (auto it = m_upgrading.cbegin(); it != m_upgrading.cend(); ++it) {
+            QTcpSocket *s = it.key();
+            if (s->parent() == ws
+                || (s->peerPort() == ws->peerPort() && s->peerAddress() == ws->peerAddress())) {
+                tcp = s;
+                break;
+            }
+        }
+        if (tcp) {
+            m_upgrading.remove(tcp);
+            tcp->disconnect(this);
+        }
+        auto *conn = new Conn(*this, ws, tcp, addressText(ws->peerAddress()));
+        if (!conn->isDone())
+            m_all.insert(conn);
+    }
+}
+
+// ---- discovery ----
+
+void AgentServer::onDiscovery()
+{
+    while (m_udp && m_udp->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_udp->receiveDatagram();
+        if (!datagram.isValid())
+            break;
+        const QString text = QString::fromUtf8(datagram.data()).trimmed();
+        if (text != QLatin1String(kDiscover))
+            continue;
+        const QByteArray reply = "TAVRIN-BRAX|" + QByteArray::number(port()) + '|' + m_name.toUtf8();
+        m_udp->writeDatagram(reply, datagram.senderAddress(), quint16(datagram.senderPort()));
+    }
+}
+
+// ---- connections ----
+
+void AgentServer::authenticated(Conn *conn)
+{
+    const QString id = *conn->agentId();
+    Conn *old = m_conns.value(id);
+    m_conns.insert(id, conn);
+    if (old && old != conn) {
+        old->markReplaced();
+        old->close();
+    }
+}
+
+void AgentServer::connectionEnded(Conn *conn)
+{
+    const std::optional<QString> &id = conn->agentId();
+    if (!id || m_conns.value(*id) != conn)
+        return;
+    m_conns.remove(*id);
+    try {
+        m_host.onPresence(*id, false, Json::object());
+    } catch (const std::exception &e) {
+        qWarning("agent presence: %s", e.what());
+    } catch (...) {
+    }
+}
+
+void AgentServer::release(Conn *conn)
+{
+    m_all.remove(conn);
+}
+
+bool AgentServer::isConnected(const QString &agentId) const
+{
+    return m_conns.contains(agentId);
+}
+
+void AgentServer::disconnectAgent(const QString &agentId)
+{
+    if (Conn *conn = m_conns.value(agentId))
+        conn->close();
+}
+
+// ---- sends started by the owner ----
+
+nlohmann::ordered_json AgentServer::configPayload()
+{
+    Json j = Json::object();
+    const std::optional<AdminConfig> admin = m_host.adminConfig();
+    j["admin"] = admin ? admin->toJson() : Json();
+    j["gid"] = JsonRead::str(m_host.gamenetId());
+    j["gn"] = JsonRead::str(m_host.gamenetName());
+    const std::optional<QString> logo = m_host.logoUrl();
+    j["gl"] = logo ? JsonRead::str(*logo) : Json();
+    j["apps"] = m_host.launcherApps();
+    j["hk"] = JsonRead::str(m_host.hotkey());
+    j["sp"] = m_host.steamPolicy().toJson();
+    if (const std::optional<Json> wx = m_host.weatherJson())
+        j["wx"] = *wx;
+    return j;
+}
+
+void AgentServer::pushConfig()
+{
+    if (m_conns.isEmpty())
+        return;
+    Json payload;
+    try {
+        payload = configPayload();
+    } catch (const std::exception &e) {
+        qWarning("agent config: %s", e.what());
+        return;
+    }
+    const QList<Conn *> conns = m_conns.values();
+    for (Conn *conn : conns)
+        if (m_all.contains(conn))
+            conn->send(QStringLiteral("config"), payload);
+}
+
+void AgentServer::pushState(const QString &agentId)
+{
+    Conn *conn = m_conns.value(agentId);
+    if (!conn)
+        return;
+    try {
+        const Json state = m_host.stateFor(agentId).toJson();
+        if (m_conns.value(agentId) == conn)
+            conn->send(QStringLiteral("state"), state);
+    } catch (const std::exception &e) {
+        qWarning("agent state: %s", e.what());
+    }
+}
+
+void AgentServer::broadcastState()
+{
+    const QList<QString> ids = m_conns.keys();
+    for (const QString &id : ids)
+        pushState(id);
+}
+
+bool AgentServer::command(const QString &agentId, const QString &kind, const nlohmann::ordered_json &extra)
+{
+    Conn *conn = m_conns.value(agentId);
+    if (!conn)
+        return false;
+    Json payload = Json::object();
+    payload["kind"] = JsonRead::str(kind);
+    if (extra.is_object())
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            payload[it.key()] = it.value();
+    conn->send(QStringLiteral("command"), payload);
+    return true;
+}
+
+// ---- limits ----
+
+void AgentServer::reap()
+{
+    try {
+        const qint64 now = Clock::nowMs();
+        const QList<Conn *> conns = m_all.values();
+        for (Conn *conn : conns) {
+            if (!m_all.contains(conn) || conn->isClosing())
+                continue;
+            if (conn->isAuthenticated()) {
+                if (now - conn->lastActivity() > kSilentMs)
+                    conn->close();
+            } else if (!conn->isPaired() && now - conn->openedAt() >= kProveMs) {
+                conn->close();
+            }
+        }
+        QList<QTcpSocket *> late;
+        for (auto it = m_heads.cbegin(); it != m_heads.cend(); ++it)
+            if (now - it->openedAt >= kHeadMs)
+                late.append(it.key());
+        for (auto it = m_upgrading.cbegin(); it != m_upgrading.cend(); ++it)
+            if (now - it.value() >= kHeadMs)
+                late.append(it.key());
+        for (QTcpSocket *socket : late)
+            dropSocket(socket);
+        for (auto it = m_attempts.begin(); it != m_attempts.end();) {
+            it->removeIf([now](qint64 t) { return t < now - kAttemptWindowMs; });
+            it = it->isEmpty() ? m_attempts.erase(it) : std::next(it);
+        }
+    } catch (const std::exception &e) {
+        qWarning("agent reaper: %s", e.what());
+    }
+}
+
+bool AgentServer::allowAttempt(const QString &address)
+{
+    const qint64 now = Clock::nowMs();
+    QList<qint64> &times = m_attempts[address];
+    times.removeIf([now](qint64 t) { return t < now - kAttemptWindowMs; });
+    if (times.size() >= kAttemptsPerWindow)
+        return false;
+    times.append(now);
+    return true;
+}

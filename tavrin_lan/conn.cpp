@@ -1,0 +1,360 @@
+#include "tavrin_lan/conn.h"
+
+#include "core/clock.h"
+#include "tavrin_lan/agent_host.h"
+#include "tavrin_lan/agent_server.h"
+#include "tavrin_lan/json_read.h"
+#include "tavrin_lan/lan_bytes.h"
+
+#include <QTcpSocket>
+#include <QWebSocket>
+
+#include <memory>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kBadTicket = QStringLiteral("ورود تأیید نشد؛ دوباره امتحان کن");
+const QString kLoginError = QStringLiteral("خطا در ورود؛ به صندوق مراجعه کنید");
+const QString kTooManyAttempts = QStringLiteral("تلاشهای زیاد؛ یک دقیقه بعد دوباره امتحان کن");
+const QString kWrongCode = QStringLiteral("کد اشتباه است یا منقضی شده");
+const QString kDefaultPcName = QStringLiteral("کامپیوتر");
+
+// A peer that does not answer our close frame is cut off after this long.
+constexpr int kHardCloseMs = 3000;
+
+QString textMember(const Json &payload, const char *key)
+{
+    return JsonRead::text(JsonRead::member(payload, key)).value_or(QString());
+}
+
+} // namespace
+
+Conn::Conn(AgentServer &server, QWebSocket *socket, QTcpSocket *tcp, const QString &remoteAddress)
+    : QObject(&server),
+      m_server(server),
+      m_socket(socket),
+      m_tcp(tcp),
+      m_remoteAddress(remoteAddress),
+      m_challenge(randomHex(16))
+{
+    m_socket->setParent(this);
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(Frame::kMaxMessageBytes));
+    m_socket->setMaxAllowedIncomingFrameSize(quint64(Frame::kMaxMessageBytes));
+    m_openedAt = m_lastActivity = Clock::nowMs();
+
+    unsigned_(QStringLiteral("welcome"), 0,
+              Json{{"challenge", JsonRead::str(m_challenge)}, {"v", 1}, {"name", JsonRead::str(server.name())}});
+
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &Conn::onData);
+    // Frames are text; anything binary ends the connection.
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this] { close(); });
+    connect(m_socket, &QWebSocket::disconnected, this, [this] {
+        onDone();
+        deleteLater();
+    });
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { onDone(); });
+
+    m_proveTimer.setSingleShot(true);
+    connect(&m_proveTimer, &QTimer::timeout, this, [this] {
+        if (!m_agentId && !m_paired)
+            close();
+    });
+    m_proveTimer.start(int(AgentServer::kProveMs));
+
+    m_hardClose.setSingleShot(true);
+    connect(&m_hardClose, &QTimer::timeout, this, [this] {
+        m_socket->abort();
+        deleteLater();
+    });
+
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        onDone();
+        deleteLater();
+    }
+}
+
+Conn::~Conn() = default;
+
+void Conn::unsigned_(const QString &type, qint64 seq, nlohmann::ordered_json payload)
+{
+    Frame f;
+    f.f = QStringLiteral("h");
+    f.s = seq;
+    f.y = type;
+    f.d = std::move(payload);
+    sendFrame(f);
+}
+
+void Conn::send(const QString &type, const nlohmann::ordered_json &payload, const std::optional<QString> &requestId)
+{
+    if (!m_sessionKey || m_closing)
+        return;
+    Frame f;
+    f.f = QStringLiteral("h");
+    f.s = m_outbound.next();
+    f.y = type;
+    f.r = requestId;
+    f.d = payload;
+    f.a = m_agentId;
+    sendFrame(f.sign(*m_sessionKey));
+}
+
+void Conn::sendFrame(const Frame &frame)
+{
+    if (m_closing)
+        return;
+    try {
+        const std::string text = frame.encode();
+        m_socket->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    } catch (...) {
+        // An encoding or write failure is dropped; the peer's silence ends it.
+    }
+    if (m_socket->bytesToWrite() > AgentServer::kMaxUnsentBytes)
+        abort();
+}
+
+void Conn::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_proveTimer.stop();
+    m_socket->close();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        deleteLater();
+    else
+        m_hardClose.start(kHardCloseMs);
+    onDone();
+}
+
+void Conn::abort()
+{
+    m_closing = true;
+    m_proveTimer.stop();
+    m_hardClose.stop();
+    m_socket->abort();
+    onDone();
+    deleteLater();
+}
+
+void Conn::onDone()
+{
+    m_closing = true;
+    m_proveTimer.stop();
+    m_server.release(this);
+    if (m_done)
+        return;
+    m_done = true;
+    m_server.connectionEnded(this);
+}
+
+void Conn::onData(const QString &message)
+{
+    if (m_closing)
+        return;
+    try {
+        m_lastActivity = Clock::nowMs();
+        const std::optional<Frame> frame = Frame::decode(message);
+        if (!frame || frame->f != QLatin1String("a")) {
+            close();
+            return;
+        }
+        if (m_sessionKey)
+            afterHandshake(*frame);
+        else
+            beforeHandshake(*frame);
+    } catch (const std::exception &e) {
+        qWarning("agent connection: %s", e.what());
+        close();
+    } catch (...) {
+        close();
+    }
+}
+
+void Conn::beforeHandshake(const Frame &frame)
+{
+    // The connection ends with the pairing's answer; nothing else counts now.
+    if (m_pairing)
+        return;
+    if (frame.y == QLatin1String("pair")) {
+        pairing(frame);
+        return;
+    }
+    std::optional<AgentIdentity> identity;
+    if (frame.a)
+        identity = m_server.host().identity(*frame.a);
+    if (!identity || frame.y != QLatin1String("hello")) {
+        unsigned_(QStringLiteral("fatal"), 1, Json{{"reason", "unknown-agent"}});
+        close();
+        return;
+    }
+
+    const QByteArray key = deriveSessionKey(identity->secret, m_challenge, identity->agentId);
+    if (!frame.verify(key) || !m_inbound.accept(frame.s)) {
+        close();
+        return;
+    }
+    m_sessionKey = key;
+    m_agentId = identity->agentId;
+    m_proveTimer.stop();
+    m_server.authenticated(this);
+
+    AgentHost &host = m_server.host();
+    send(QStringLiteral("config"), m_server.configPayload());
+    send(QStringLiteral("state"), host.stateFor(*m_agentId).toJson());
+    if (!m_closing)
+        host.onPresence(*m_agentId, true, frame.d);
+}
+
+void Conn::pairing(const Frame &frame)
+{
+    if (!m_server.allowAttempt(m_remoteAddress)) {
+        unsigned_(QStringLiteral("pairFail"), 1, Json{{"message", JsonRead::str(kTooManyAttempts)}});
+        close();
+        return;
+    }
+    const QString code = textMember(frame.d, "code").trimmed();
+    const QString machineId = textMember(frame.d, "machineId");
+    QString name = textMember(frame.d, "name").trimmed();
+    if (name.isEmpty())
+        name = kDefaultPcName;
+
+    QPointer<Conn> self(this);
+    auto answer = [self](const std::optional<PairResult> &result) {
+        if (!self || self->m_closing)
+            return;
+        if (!result) {
+            self->unsigned_(QStringLiteral("pairFail"), 1, Json{{"message", JsonRead::str(kWrongCode)}});
+        } else {
+            self->m_paired = true;
+            self->unsigned_(QStringLiteral("paired"), 1,
+                            Json{{"agentId", JsonRead::str(result->agentId)},
+                                 {"secret", JsonRead::str(result->secret)},
+                                 {"device", result->device ? JsonRead::str(*result->device) : Json()}});
+        }
+        self->close();
+    };
+    if (code.size() < 4 || machineId.isEmpty()) {
+        answer(std::nullopt);
+        return;
+    }
+    m_pairing = true;
+    auto answered = std::make_shared<bool>(false);
+    try {
+        m_server.host().pair(code, machineId, name, [answer, answered](std::optional<PairResult> result) {
+            if (std::exchange(*answered, true))
+                return;
+            try {
+                answer(result);
+            } catch (...) {
+            }
+        });
+    } catch (...) {
+        if (!std::exchange(*answered, true))
+            answer(std::nullopt);
+    }
+}
+
+void Conn::afterHandshake(const Frame &frame)
+{
+    if (!frame.verify(*m_sessionKey) || !m_inbound.accept(frame.s) || frame.a != m_agentId) {
+        close();
+        return;
+    }
+    const QString &type = frame.y;
+    if (type == QLatin1String("ping")) {
+        Json payload = Json::object();
+        if (const auto t = JsonRead::integer(JsonRead::member(frame.d, "t")))
+            payload["t"] = *t;
+        send(QStringLiteral("pong"), payload);
+    } else if (type == QLatin1String("login")) {
+        login(frame);
+    } else if (type == QLatin1String("logout")) {
+        logout();
+    } else if (type == QLatin1String("event")) {
+        const QString kind = textMember(frame.d, "kind");
+        Json data = Json::object();
+        if (const Json *d = JsonRead::member(frame.d, "data"); d && !d->is_null()) {
+            if (!d->is_object())
+                return;
+            data = *d;
+        }
+        m_server.host().onAgentEvent(*m_agentId, kind, data);
+    }
+}
+
+void Conn::login(const Frame &frame)
+{
+    const QString agentId = *m_agentId;
+    const std::optional<QString> requestId = frame.r;
+    AgentHost &host = m_server.host();
+
+    std::optional<CustomerTicketData> ticket;
+    try {
+        ticket = host.acceptTicket(textMember(frame.d, "ticket"));
+    } catch (const std::exception &e) {
+        qWarning("agent login: %s", e.what());
+        send(QStringLiteral("loginResult"), LoginResult::fail(QStringLiteral("error"), kLoginError).toJson(), requestId);
+        return;
+    }
+    if (!ticket) {
+        send(QStringLiteral("loginResult"), LoginResult::fail(QStringLiteral("bad-ticket"), kBadTicket).toJson(),
+             requestId);
+        m_server.pushState(agentId);
+        return;
+    }
+
+    QPointer<Conn> self(this);
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [self, agentId, requestId, answered](const std::optional<LoginResult> &result) {
+        if (std::exchange(*answered, true))
+            return;
+        // The connection may have ended while the login waited.
+        if (!self || self->m_closing)
+            return;
+        try {
+            if (!result) {
+                self->send(QStringLiteral("loginResult"),
+                           LoginResult::fail(QStringLiteral("error"), kLoginError).toJson(), requestId);
+                return;
+            }
+            self->send(QStringLiteral("loginResult"), result->toJson(), requestId);
+            if (self)
+                self->m_server.pushState(agentId);
+        } catch (...) {
+        }
+    };
+    try {
+        host.customerLogin(agentId, *ticket, answer);
+    } catch (const std::exception &e) {
+        qWarning("agent login: %s", e.what());
+        answer(std::nullopt);
+    } catch (...) {
+        answer(std::nullopt);
+    }
+}
+
+void Conn::logout()
+{
+    const QString agentId = *m_agentId;
+    QPointer<Conn> self(this);
+    auto answered = std::make_shared<bool>(false);
+    auto done = [self, agentId, answered] {
+        if (std::exchange(*answered, true) || !self || self->m_closing)
+            return;
+        try {
+            self->m_server.pushState(agentId);
+        } catch (...) {
+        }
+    };
+    try {
+        m_server.host().logout(agentId, done);
+    } catch (const std::exception &e) {
+        qWarning("agent logout: %s", e.what());
+        done();
+    } catch (...) {
+        done();
+    }
+}
