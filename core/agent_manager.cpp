@@ -63,8 +63,6 @@ AgentManager::~AgentManager()
     m_disposed = true;
     m_tick.stop();
     m_debounce.stop();
-    disconnect(&m_floor, nullptr, this, nullptr);
-    m_server->disconnect(this);
     delete m_server;
     m_server = nullptr;
 }

@@ -160,7 +160,8 @@ void AgentManager::customerLogin(const QString &agentId, const CustomerTicketDat
                           try {
                               wallet->cancelHold(*hold, customerId);
                           } catch (const std::exception &e) {
-                              qWarning("agent login: a hold was left: %s", e.what());
+                              qWarning("agent login: a hold could not be given back here: %s", e.what());
+                              wallet->releaseOnSite(hold->ref);
                           }
                       }
                       login->done(std::nullopt);
@@ -260,7 +261,9 @@ void AgentManager::undoHold(const WalletHold &hold, qint64 customerId)
     try {
         m_wallet.cancelHold(hold, customerId);
     } catch (const std::exception &e) {
-        qWarning("agent login: a hold could not be given back: %s", e.what());
+        // The store is gone or failing: the site gets its tokens back at once.
+        qWarning("agent login: a hold could not be given back here: %s", e.what());
+        m_wallet.releaseOnSite(hold.ref);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/brax_app.h"
 
+#include "core/agent_manager.h"
 #include "core/api_client.h"
 #include "core/autostart.h"
 #include "core/floor_controller.h"
@@ -33,7 +34,9 @@ BraxApp::BraxApp(Preferences &prefs, Platform platform, QObject *parent)
     : QObject(parent),
       m_prefs(prefs),
       m_tokenStore(std::move(platform.tokenStore)),
-      m_autostart(std::move(platform.autostart))
+      m_autostart(std::move(platform.autostart)),
+      m_agentPort(platform.agentPort),
+      m_discoveryPort(platform.discoveryPort)
 {
     if (!m_tokenStore)
         m_tokenStore = std::make_unique<KeychainTokenStore>();
@@ -320,17 +323,51 @@ void BraxApp::closeWallet()
 // The agent manager with its LAN server (not yet listening), its account
 // summary fetcher (accountSummary with this gamenet's id) and the store's
 // session-closed hook.
-void BraxApp::openAgents(const QString &, const std::optional<QString> &, const QString &) {}
-// The agent manager's start (binds the LAN server itself, not waited for).
-void BraxApp::startAgents() {}
+void BraxApp::openAgents(const QString &gamenetId, const std::optional<QString> &avatarUrl, const QString &name)
+{
+    if (!m_floor || !m_wallet)
+        throw std::logic_error("the agent link needs the floor and the wallet");
+    AgentManagerOptions options;
+    options.server.httpPort = m_agentPort;
+    options.server.udpPort = m_discoveryPort;
+    m_agents = new AgentManager(*m_floor, gamenetId, avatarUrl, name, *m_wallet, options, this);
+    m_agents->accountSummary = [this, gamenetId](QObject *context,
+                                                 std::function<void(std::optional<BraxAccountSummary>)> done) {
+        accountSummary(gamenetId, context, std::move(done));
+    };
+}
 
-void BraxApp::closeAgents() {}
+// The agent manager's start (binds the LAN server itself; a port in use is
+// its own error text, not a failure of the opening).
+void BraxApp::startAgents()
+{
+    if (m_agents)
+        m_agents->start();
+}
+
+void BraxApp::closeAgents()
+{
+    // Disposed now (its server closes every connection); deleted from the
+    // event loop, as a listener of it may be what is stopping the services.
+    if (!m_agents)
+        return;
+    AgentManager *agents = std::exchange(m_agents, nullptr);
+    agents->dispose();
+    agents->deleteLater();
+}
+
 // ---- the weather and the usage tracker ----
 
-// The weather service over the store, started at once.
+// The weather service over the store, started at once; the agents get its
+// weather now and on every change.
 void BraxApp::openWeather(const QString &gamenetId)
 {
     m_weather = new WeatherService(gamenetId, *m_store, true, this);
+    if (m_agents) {
+        m_agents->setWeather(m_weather->weather());
+        connect(m_weather, &WeatherService::changed, m_agents,
+                [agents = m_agents, weather = m_weather] { agents->setWeather(weather->weather()); });
+    }
     m_weather->start();
 }
 

@@ -41,6 +41,9 @@ public:
     {
         std::unique_ptr<TokenStore> tokenStore;
         std::unique_ptr<Autostart> autostart;
+        // The agent link's ports on the LAN (0: any free port).
+        quint16 agentPort = 47321;
+        quint16 discoveryPort = 47322;
     };
 
     explicit BraxApp(Preferences &prefs, QObject *parent = nullptr);
@@ -131,6 +134,8 @@ private:
     Preferences &m_prefs;
     std::unique_ptr<TokenStore> m_tokenStore;
     std::unique_ptr<Autostart> m_autostart;
+    quint16 m_agentPort = 47321;
+    quint16 m_discoveryPort = 47322;
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<GamenetGate> m_gate;

@@ -55,3 +55,13 @@ void ApiWalletBridge::run(const WalletJob &job, QObject *context, std::function<
             callback("ApiWalletBridge", ApiResult<ApiDone>(ApiException(unknownKindText, 400)));
     });
 }
+
+void ApiWalletBridge::releaseDetached(const QString &ref)
+{
+    ApiClient *api = &m_api;
+    const QString gamenetId = m_gamenetId;
+    m_session.accessToken(nullptr, [api, gamenetId, ref](const QString &token) {
+        if (!token.isEmpty())
+            api->walletRelease(token, gamenetId, ref, nullptr, [](ApiResult<ApiDone>) {});
+    });
+}

@@ -44,6 +44,10 @@ public:
               std::function<void(WalletHoldReply)> done);
     // Sends one queued job; fails with the ApiException of the call.
     void run(const WalletJob &job, QObject *context, std::function<void(ApiResult<ApiDone>)> done);
+    // Releases the hold on the site without the queue and without waiting
+    // for the answer; the call goes on when this object is gone (the gamenet
+    // closed with a hold on its way).
+    void releaseDetached(const QString &ref);
 
 private:
     ApiClient &m_api;

@@ -73,7 +73,18 @@ WalletCoordinator::~WalletCoordinator() = default;
 
 void WalletCoordinator::dispose()
 {
+    if (m_disposed)
+        return;
     m_disposed = true;
+    // The site may hold for an answer that will find nobody to credit it.
+    const QSet<QString> holding = std::exchange(m_holding, {});
+    for (const QString &ref : holding)
+        releaseOnSite(ref);
+}
+
+void WalletCoordinator::releaseOnSite(const QString &ref)
+{
+    m_bridge.releaseDetached(ref);
 }
 
 // ---- the queue ----
@@ -178,7 +189,9 @@ void WalletCoordinator::hold(qint64 customerId, qint64 amount, const QString &ti
     }
     const QString ref = newWalletRef();
     const qint64 tokens = std::max<qint64>(1, amount / tokenToman + (amount % tokenToman ? 1 : 0));
+    m_holding.insert(ref);
     m_bridge.hold(tokens, ref, ticket, this, [this, customerId, ref, callback](WalletHoldReply reply) {
+        m_holding.remove(ref);
         if (m_disposed) {
             callback("WalletCoordinator", std::nullopt);
             return;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -78,7 +79,12 @@ public:
     // The earliest time of the next run (the epoch at first).
     const QDateTime &nextTry() const { return m_nextTry; }
 
-    // No more store calls or network waits: later answers are dropped.
+    // Releases the hold on the site at once, without the queue (the store
+    // may be gone).
+    void releaseOnSite(const QString &ref);
+
+    // No more store calls or network waits: later answers are dropped, and
+    // holds still on their way are released on the site directly.
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
@@ -108,6 +114,8 @@ private:
     bool m_loaded = false;
     bool m_busy = false;
     bool m_disposed = false;
+    // Refs of holds asked for whose answer has not come yet.
+    QSet<QString> m_holding;
     QDateTime m_nextTry;
 };
 

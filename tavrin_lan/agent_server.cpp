@@ -82,7 +82,7 @@ std::optional<QString> AgentServer::start()
         return std::nullopt;
     auto *http = new QTcpServer(this);
     http->setListenBacklogSize(1024);
-    http->setMaxPendingConnections(kMaxHandshakes);
+    http->setMaxPendingConnections(m_options.maxHandshakes);
     if (!http->listen(m_options.address, m_options.httpPort)) {
         const QString error = http->errorString();
         delete http;
@@ -92,7 +92,7 @@ std::optional<QString> AgentServer::start()
     connect(m_http, &QTcpServer::newConnection, this, &AgentServer::onNewTcpConnection);
 
     m_ws = new QWebSocketServer(m_name, QWebSocketServer::NonSecureMode, this);
-    m_ws->setMaxPendingConnections(kMaxHandshakes);
+    m_ws->setMaxPendingConnections(m_options.maxHandshakes);
     m_ws->setHandshakeTimeout(int(kHeadMs));
     connect(m_ws, &QWebSocketServer::newConnection, this, &AgentServer::onWebSocket);
 
@@ -181,7 +181,7 @@ void AgentServer::onNewTcpConnection()
         QTcpSocket *socket = m_http->nextPendingConnection();
         if (!socket)
             break;
-        if (handshakeCount() >= kMaxHandshakes) {
+        if (handshakeCount() >= m_options.maxHandshakes) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -26,6 +26,9 @@ struct AgentServerOptions
     QHostAddress address = QHostAddress::AnyIPv4;
     quint16 httpPort = 47321;
     quint16 udpPort = 47322;
+    // Connections not yet proven (head, upgrade, pair or hello) at once;
+    // more are cut off at accept.
+    int maxHandshakes = 1000;
 };
 
 // The hall's side of the agent link: UDP discovery, HTTP with the WebSocket
@@ -48,7 +51,6 @@ public:
     static constexpr qint64 kHeadMs = 5 * 1000;           // the request head must come within
     static constexpr qsizetype kMaxHeadBytes = 8 * 1024;
     static constexpr qint64 kMaxUnsentBytes = 256 * 1024; // a peer that stops reading
-    static constexpr int kMaxHandshakes = 1000;           // connections not yet proven
 
     AgentServer(AgentHost &host, const QString &name, const AgentServerOptions &options = {},
                 QObject *parent = nullptr);
@@ -101,6 +103,8 @@ public:
     int connectionCount() const;
     // Those not yet authenticated, paired or closing.
     int handshakeCount() const;
+    // Addresses with pairing attempts in the last 60 s.
+    int attemptAddressCount() const { return int(m_attempts.size()); }
 
 private:
     friend class Conn;

@@ -1,5 +1,6 @@
 #include "core/brax_app.h"
 
+#include "core/agent_manager.h"
 #include "core/api_client.h"
 #include "core/app_data.h"
 #include "core/endpoints.h"
@@ -79,6 +80,8 @@ protected:
         BraxApp::Platform platform;
         platform.tokenStore = std::move(store);
         platform.autostart = std::make_unique<XdgAutostart>(QStringLiteral("/opt/brax/tavrin_brax"));
+        platform.agentPort = 0;
+        platform.discoveryPort = 0;
         app = std::make_unique<BraxApp>(*prefs, std::move(platform));
         app->setLifecycleObserver([this](const QString &step) {
             steps.append(step);
@@ -126,6 +129,10 @@ protected:
         ASSERT_NE(app->liveSync(), nullptr);
         EXPECT_FALSE(app->liveSync()->isDisposed());
         EXPECT_EQ(app->liveSync()->gamenetId(), id);
+        ASSERT_NE(app->agents(), nullptr);
+        EXPECT_EQ(&app->agents()->floor(), app->floor());
+        EXPECT_TRUE(app->agents()->isRunning());
+        EXPECT_EQ(app->agents()->gamenetId(), id);
     }
     void expectNothingOpen()
     {
@@ -133,6 +140,7 @@ protected:
         EXPECT_EQ(app->floor(), nullptr);
         EXPECT_EQ(app->wallet(), nullptr);
         EXPECT_EQ(app->liveSync(), nullptr);
+        EXPECT_EQ(app->agents(), nullptr);
         EXPECT_EQ(app->openGamenetId(), QString());
         EXPECT_EQ(app->weather(), nullptr);
         EXPECT_FALSE(app->usage().running());

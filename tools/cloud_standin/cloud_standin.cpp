@@ -45,6 +45,7 @@ CloudStandin::CloudStandin(QObject *parent)
     installWalletRoutes();
     installWeatherRoutes();
     installAvatarRoutes();
+    installTicketRoutes();
 }
 
 bool CloudStandin::listen(quint16 port)
@@ -75,6 +76,10 @@ void CloudStandin::seedDemo()
                          {"address", "خیابان نمونه، پلاک ۱"},
                          {"lat", 35.7},
                          {"lon", 51.4}});
+    // A customer of the site with tokens in the site wallet, for logins at an agent PC.
+    addSiteUser(SiteUser{QString::fromLatin1(demoSiteUser), QStringLiteral("مشتری نمایشی"),
+                         QStringLiteral("09121111111")});
+    setWalletTokens(QString::fromLatin1(demoSiteUser), 2000);
 }
 
 void CloudStandin::addAccount(Account account)

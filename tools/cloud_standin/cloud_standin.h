@@ -118,6 +118,27 @@ public:
     // mild day made from the coordinates asked for.
     void setForecast(nlohmann::json answer) { m_forecast = std::move(answer); }
 
+    // ---- customer tickets (cloud_standin_tickets.cpp) ----
+    // Site users for whom tickets are made; a test Ed25519 key of this
+    // stand-in signs them (the hall reads its public key from
+    // BRAX_TICKET_PUBLIC_KEY). POST /brax/customer-ticket {"gamenetId", "uid"}
+    // answers {"ticket"} for a known site user.
+    struct SiteUser
+    {
+        QString uid;
+        QString name;
+        std::optional<QString> phone;
+    };
+    static constexpr const char *demoSiteUser = "site-demo-1";
+    void addSiteUser(const SiteUser &user) { m_siteUsers[user.uid] = user; }
+    // 44 characters of base64.
+    QString ticketPublicKey() const;
+    // A ticket over these payload bytes: base64url(payload) "." base64url(signature).
+    QString signTicket(const QByteArray &payload) const;
+    // A valid ticket of the user for the gamenet: a fresh nonce, issued at the
+    // stand-in's now, expiring `lifetime` seconds later.
+    QString mintTicket(const QString &gamenetId, const SiteUser &user, qint64 lifetime = 300);
+
 private:
     struct Otp
     {
@@ -127,6 +148,7 @@ private:
 
     void installRoutes();
     void installWalletRoutes();
+    void installTicketRoutes();
     // A route of the hall services: needs a token and a gamenet of the
     // account ("gamenetId" in the query or the body).
     void hallRoute(const QByteArray &method, const QString &path,
@@ -163,6 +185,8 @@ private:
     std::map<QString, WalletHoldRecord> m_walletHolds;  // ref -> hold
     std::map<QString, qint64> m_cashRefs;               // reported cash refs
     nlohmann::json m_walletCalls = nlohmann::json::array();
+    QByteArray m_ticketKey;                       // Ed25519 private key
+    std::map<QString, SiteUser> m_siteUsers;      // uid -> user
     nlohmann::json m_usage = nlohmann::json::array();
     nlohmann::json m_games = nlohmann::json::array();
     nlohmann::json m_forecast;

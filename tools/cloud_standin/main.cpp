@@ -1,5 +1,8 @@
 // The cloud stand-in as a program: serves the maker's API on a loopback port.
 //   cloud_standin [--port N] [--demo] [--gate-accounts] [--fail-list] [--delay MS] [--port-file PATH]
+//                 [--ticket-key-file PATH]
+// The ticket key file, written before the port file, holds the public key of
+// the customer tickets this stand-in signs (for BRAX_TICKET_PUBLIC_KEY).
 #include "tools/cloud_standin/cloud_standin.h"
 
 #include <QCoreApplication>
@@ -18,6 +21,7 @@ int main(int argc, char *argv[])
     bool failList = false;
     int delayMs = 0;
     QString portFile;
+    QString ticketKeyFile;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--port") && i + 1 < args.size())
             port = args[++i].toUShort();
@@ -31,9 +35,11 @@ int main(int argc, char *argv[])
             failList = true;
         else if (args[i] == QLatin1String("--delay") && i + 1 < args.size())
             delayMs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--ticket-key-file") && i + 1 < args.size())
+            ticketKeyFile = args[++i];
         else {
             QTextStream(stderr) << "usage: cloud_standin [--port N] [--demo] [--gate-accounts] [--fail-list] [--delay MS]"
-                                   " [--port-file PATH]\n";
+                                   " [--port-file PATH] [--ticket-key-file PATH]\n";
             return 2;
         }
     }
@@ -50,19 +56,28 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "cloud_standin: cannot listen on port " << port << "\n";
         return 1;
     }
-    if (!portFile.isEmpty()) {
-        QSaveFile file(portFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(standin.port()) + '\n') < 0
-            || !file.commit()) {
-            QTextStream(stderr) << "cloud_standin: cannot write " << portFile << "\n";
-            return 1;
+    const auto writeFile = [](const QString &path, const QByteArray &line) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(line + '\n') < 0 || !file.commit()) {
+            QTextStream(stderr) << "cloud_standin: cannot write " << path << "\n";
+            return false;
         }
+        return true;
+    };
+    if (!ticketKeyFile.isEmpty() && !writeFile(ticketKeyFile, standin.ticketPublicKey().toLatin1()))
+        return 1;
+    if (!portFile.isEmpty()) {
+        if (!writeFile(portFile, QByteArray::number(standin.port())))
+            return 1;
     }
     QTextStream(stdout) << "cloud_standin: listening on " << standin.baseUrl() << Qt::endl;
     if (demo) {
         QTextStream(stdout) << "cloud_standin: demo account " << CloudStandin::demoEmail << " / "
                             << CloudStandin::demoPassword << " (or SMS code " << CloudStandin::demoOtpCode
                             << " to " << CloudStandin::demoPhone << ")" << Qt::endl;
+        QTextStream(stdout) << "cloud_standin: demo site user " << CloudStandin::demoSiteUser
+                            << " (customer tickets: POST /brax/customer-ticket)" << Qt::endl;
     }
+    QTextStream(stdout) << "cloud_standin: ticket public key " << standin.ticketPublicKey() << Qt::endl;
     return app.exec();
 }
