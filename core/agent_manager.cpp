@@ -42,7 +42,7 @@ AgentManager::AgentManager(FloorController &floor, const QString &gamenetId, con
             coordinator->onSessionClosed(sessionId);
     };
 
-    m_tick.setInterval(kTickMs);
+    m_tick.setInterval(options.tickMs);
     connect(&m_tick, &QTimer::timeout, this, &AgentManager::tick);
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);

@@ -34,6 +34,8 @@ struct AgentManagerOptions
     AgentServerOptions server;
     // The customer ticket key (32 bytes); the environment's when not given.
     std::optional<QByteArray> ticketPublicKey;
+    // The period of the tick (tests that drive it themselves take a long one).
+    int tickMs = 3000;
 };
 
 // The owner of everything the hall knows about the agent programs on its PCs:
@@ -53,7 +55,6 @@ class AgentManager : public QObject, public AgentHost
     Q_OBJECT
 
 public:
-    static constexpr int kTickMs = 3000;
     static constexpr int kDebounceMs = 400;
     static constexpr qint64 kDropMs = 90 * 1000;
     static constexpr qint64 kMessageMs = 25 * 1000;

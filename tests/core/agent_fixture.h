@@ -17,6 +17,12 @@
 
 using Json = nlohmann::ordered_json;
 
+inline void PrintTo(const LoginResult &r, std::ostream *os)
+{
+    *os << (r.ok ? "ok" : "refused") << ' ' << r.reason.value_or(QString()).toStdString() << ' '
+        << r.message.value_or(QString()).toStdString();
+}
+
 class AgentTest : public CloudTest
 {
 protected:
@@ -45,6 +51,8 @@ protected:
         options.server.httpPort = 0;
         options.server.udpPort = 0;
         options.ticketPublicKey = QByteArray::fromBase64(standin.ticketPublicKey().toLatin1());
+        // The tests run the tick themselves.
+        options.tickMs = 3600 * 1000;
         manager = std::make_unique<AgentManager>(*floor, gamenetId, QStringLiteral("https://cdn.example/logo.png"),
                                                  u("گیمنت آزمون"), *wallet, options);
     }
