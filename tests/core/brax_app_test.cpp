@@ -18,6 +18,7 @@
 #include "core/xdg_autostart.h"
 #include "tests/core/cloud_wait.h"
 #include "tools/cloud_standin/cloud_standin.h"
+#include "tools/test_agent/test_agent.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -458,4 +459,37 @@ TEST_F(BraxAppTest, CustomersWithAMobileNumberAreQueuedForASiteAccount)
     const qint64 id = store.saveCustomer(QStringLiteral("سارا"), QString(), QStringLiteral("09351112233"));
     EXPECT_EQ(store.customer(id)->name, QStringLiteral("سارا"));
     EXPECT_EQ(loadPendingAccounts(store).size(), 1u);
+}
+
+TEST_F(BraxAppTest, TheAgentLinkGetsTheWeatherAndItsConnectionsEndWithTheGamenet)
+{
+    qputenv(Endpoints::forecastEnvVar, standin.baseUrl().toUtf8());
+    standin.addGamenet(owner, {{"id", "g1"}, {"name", "آرنا"}, {"avatarUrl", "/uploads/logo.png"}, {"lat", 35.7}, {"lon", 51.4}});
+    makeApp(standin.issueRefreshToken(owner));
+    ASSERT_TRUE(boot());
+    AgentManager *agents = app->agents();
+    ASSERT_NE(agents, nullptr);
+    EXPECT_EQ(agents->gamenetName(), QStringLiteral("آرنا"));
+    EXPECT_EQ(agents->logoUrl(), QStringLiteral("/uploads/logo.png"));
+    // The weather service's weather reaches the agents as it comes.
+    ASSERT_TRUE(spinUntil([&] { return app->weather()->weather().has_value(); }));
+    EXPECT_EQ(agents->weather(), app->weather()->weather());
+
+    std::optional<PairResult> id;
+    agents->pair(agents->newPairingCode(), QStringLiteral("m-1"), QStringLiteral("PC"),
+                 [&](std::optional<PairResult> r) { id = r; });
+    ASSERT_TRUE(id.has_value());
+    TestAgent::Options o;
+    o.port = agents->server().port();
+    o.agentId = id->agentId;
+    o.secretHex = id->secret;
+    TestAgent pc(o);
+    pc.connectToHall();
+    ASSERT_TRUE(spinUntil([&] { return pc.isAuthenticated(); }));
+    EXPECT_TRUE(pc.last(QStringLiteral("config"))->d.contains("wx"));
+
+    run([&](QObject *ctx, auto done) { app->logout(ctx, done); });
+    expectNothingOpen();
+    EXPECT_TRUE(spinUntil([&] { return pc.closedCount() > 0; }));
+    qunsetenv(Endpoints::forecastEnvVar);
 }
