@@ -2,14 +2,12 @@
 
 #include "core/floor_controller.h"
 #include "core/store.h"
+#include "features/chip_choice.h"
 #include "features/commerce_widgets.h"
 #include "features/dialogs.h"
+#include "features/editor_buttons.h"
 #include "features/editor_field.h"
 #include "features/group_colors.h"
-#include "features/option_chip.h"
-#include "ui/flow_layout.h"
-#include "ui/ghost_button.h"
-#include "ui/primary_button.h"
 #include "ui/text_controller.h"
 #include "ui/toast.h"
 
@@ -18,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -30,17 +27,41 @@ struct DeviceForm
     TextController note;
     DeviceKind kind = DeviceKind::pc;
     std::optional<qint64> groupId;
-    std::vector<std::pair<OptionChip *, DeviceKind>> kindChips;
-    std::vector<std::pair<OptionChip *, std::optional<qint64>>> groupChips;
-
-    void showChoices()
-    {
-        for (auto &[chip, k] : kindChips)
-            chip->setSelected(k == kind);
-        for (auto &[chip, g] : groupChips)
-            chip->setSelected(g == groupId);
-    }
 };
+
+void save(AppDialog *dialog, FloorController &floor, const DeviceForm &form)
+{
+    StoreDeviceFields fields;
+    if (form.device) {
+        fields.id = form.device->id;
+        // The editor does not show the zone: it stays as stored.
+        fields.zone = form.device->zone;
+    }
+    if (const QString note = form.note.text().trimmed(); !note.isEmpty())
+        fields.note = note;
+    const std::optional<QString> error =
+        floor.run([&] { floor.store().saveDevice(form.name.text(), form.kind, form.groupId, fields); });
+    if (error)
+        Toast::show(dialog, *error, ToastKind::error);
+    else
+        dialog->pop(true);
+}
+
+void remove(AppDialog *dialog, FloorController &floor, const Device &device)
+{
+    QPointer<AppDialog> guard(dialog);
+    showConfirmDialog(dialog, QStringLiteral("حذف «") + device.name + QStringLiteral("»؟"),
+                      QStringLiteral("سوابق نشستهای قبلی این دستگاه در تاریخچه میماند."), QStringLiteral("حذف"),
+                      [guard, &floor, id = device.id](bool ok) {
+                          if (!ok || !guard || guard->isClosing())
+                              return;
+                          const std::optional<QString> error = floor.run([&] { floor.store().archiveDevice(id); });
+                          if (error)
+                              toast(guard, error);
+                          else
+                              guard->pop(true);
+                      }, true);
+}
 
 QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<DeviceForm> &form)
 {
@@ -56,37 +77,19 @@ QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<D
     column->addSpacing(14);
 
     column->addWidget(fieldLabel(QStringLiteral("نوع")));
-    auto *kinds = new QWidget;
-    auto *kindRow = new FlowLayout(kinds, 8, 8);
-    for (const DeviceKind kind : {DeviceKind::pc, DeviceKind::console, DeviceKind::other}) {
-        auto *chip = optionChip(label(kind), false, [form, kind] {
-            form->kind = kind;
-            form->showChoices();
-        });
-        kindRow->addWidget(chip);
-        form->kindChips.emplace_back(chip, kind);
-    }
+    auto *kinds = new ChipChoice([form](ChipChoice::Key key) { form->kind = DeviceKind(*key); });
+    for (const DeviceKind kind : {DeviceKind::pc, DeviceKind::console, DeviceKind::other})
+        kinds->addChoice(label(kind), qint64(kind));
+    kinds->setChosen(qint64(form->kind));
     column->addWidget(kinds);
     column->addSpacing(14);
 
     column->addWidget(fieldLabel(QStringLiteral("گروه")));
-    auto *groups = new QWidget;
-    auto *groupRow = new FlowLayout(groups, 8, 8);
-    auto *none = optionChip(QStringLiteral("بدون گروه"), false, [form] {
-        form->groupId.reset();
-        form->showChoices();
-    });
-    groupRow->addWidget(none);
-    form->groupChips.emplace_back(none, std::nullopt);
-    for (const DeviceGroup &group : floor.groups()) {
-        const qint64 id = group.id;
-        auto *chip = optionChip(group.name, false, [form, id] {
-            form->groupId = id;
-            form->showChoices();
-        }, ColorRef(groupColor(group.color)));
-        groupRow->addWidget(chip);
-        form->groupChips.emplace_back(chip, id);
-    }
+    auto *groups = new ChipChoice([form](ChipChoice::Key key) { form->groupId = key; });
+    groups->addChoice(QStringLiteral("بدون گروه"), std::nullopt);
+    for (const DeviceGroup &group : floor.groups())
+        groups->addChoice(group.name, group.id, ColorRef(groupColor(group.color)));
+    groups->setChosen(form->groupId);
     column->addWidget(groups);
     column->addSpacing(14);
 
@@ -95,54 +98,20 @@ QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<D
     note->setObjectName(QStringLiteral("note"));
     column->addWidget(note);
     column->addSpacing(20);
-    form->showChoices();
 
     QPointer<AppDialog> guard(dialog);
     FloorController *controller = &floor;
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    std::function<void()> onRemove;
     if (form->device) {
-        auto *remove = new GhostButton(QStringLiteral("حذف"), [guard, controller, form] {
-            const Device device = *form->device;
-            showConfirmDialog(guard, QStringLiteral("حذف «") + device.name + QStringLiteral("»؟"),
-                              QStringLiteral("سوابق نشستهای قبلی این دستگاه در تاریخچه میماند."),
-                              QStringLiteral("حذف"), [guard, controller, device](bool ok) {
-                                  if (!ok || !guard || guard->isClosing())
-                                      return;
-                                  const std::optional<QString> error =
-                                      controller->run([&] { controller->store().archiveDevice(device.id); });
-                                  if (error)
-                                      toast(guard, error);
-                                  else
-                                      guard->pop(true);
-                              }, true);
-        }, 48);
-        remove->setIcon(QStringLiteral("delete_outline"));
-        remove->setObjectName(QStringLiteral("remove"));
-        buttons->addWidget(remove);
+        onRemove = [guard, controller, form] {
+            if (guard && !guard->isClosing())
+                remove(guard, *controller, *form->device);
+        };
     }
-    auto *save = new PrimaryButton(QStringLiteral("ذخیره"), [guard, controller, form] {
-        if (!guard || guard->isClosing())
-            return;
-        StoreDeviceFields fields;
-        if (form->device) {
-            fields.id = form->device->id;
-            // The editor does not show the zone: it stays as stored.
-            fields.zone = form->device->zone;
-        }
-        if (const QString note = form->note.text().trimmed(); !note.isEmpty())
-            fields.note = note;
-        const std::optional<QString> error = controller->run(
-            [&] { controller->store().saveDevice(form->name.text(), form->kind, form->groupId, fields); });
-        if (error)
-            Toast::show(guard, *error, ToastKind::error);
-        else
-            guard->pop(true);
-    }, 48);
-    save->setIcon(QStringLiteral("check"));
-    save->setObjectName(QStringLiteral("save"));
-    buttons->addWidget(save, 1);
-    column->addLayout(buttons);
+    column->addLayout(editorButtons(QStringLiteral("حذف"), onRemove, [guard, controller, form] {
+        if (guard && !guard->isClosing())
+            save(guard, *controller, *form);
+    }));
     return content;
 }
 
@@ -162,7 +131,7 @@ AppDialog *showDeviceEditor(QWidget *context, FloorController &floor, const std:
     options.icon = QStringLiteral("desktop_windows");
     const QString title = device ? QStringLiteral("ویرایش «") + device->name + QStringLiteral("»")
                                  : QStringLiteral("دستگاه تازه");
-    // The form goes with the last holder: the body's callbacks and onResult.
+    // The form goes with its last holder: the body's callbacks or onResult.
     return showAppDialog(
         context, title, [&floor, form](AppDialog *dialog) { return body(dialog, floor, form); },
         [form](const QVariant &) mutable { form.reset(); }, options);

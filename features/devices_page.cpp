@@ -19,10 +19,10 @@
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
 #include "ui/primary_button.h"
+#include "ui/tap_area.h"
 #include "ui/text_view.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,53 +33,13 @@
 
 namespace {
 
-// A widget that runs an action when it is clicked, with the hand cursor and
-// a hover flag for its paint.
-class Tappable : public QWidget
-{
-public:
-    explicit Tappable(std::function<void()> onTap, QWidget *parent = nullptr)
-        : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void enterEvent(QEnterEvent *) override
-    {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        m_hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent *event) override { m_down = event->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool hit = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-        m_down = false;
-        if (hit && m_onTap) {
-            const std::function<void()> action = m_onTap;
-            callSafely("DevicesPage", action);
-        }
-    }
-
-    bool m_hovered = false;
-
-private:
-    std::function<void()> m_onTap;
-    bool m_down = false;
-};
-
 // A group: tinted with its colour, the kind icon, the name, and the number
 // of its devices with its default tariff.
-class GroupCard : public Tappable
+class GroupCard : public TapArea
 {
 public:
     GroupCard(const DeviceGroup &group, const QString &line, std::function<void()> onTap)
-        : Tappable(std::move(onTap)), m_group(group), m_line(line)
+        : TapArea(std::move(onTap)), m_group(group), m_line(line)
     {
         setFixedSize(240, 78);
         setAccessibleName(group.name);
@@ -95,7 +55,7 @@ protected:
         const QColor c = groupColor(m_group.color);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(PaletteColor::withOpacity(c, m_hovered ? 0.2 : 0.14));
+        p.setBrush(PaletteColor::withOpacity(c, isHovered() ? 0.2 : 0.14));
         p.setPen(QPen(PaletteColor::withOpacity(c, 0.6), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -131,11 +91,11 @@ AppTextStyle noteStyle()
 
 // A device: kind icon, name, group, a note of at most two lines, the repair
 // pill and the edit icon.
-class DeviceRow : public Tappable
+class DeviceRow : public TapArea
 {
 public:
     DeviceRow(const Device &device, const QString &group, bool last, std::function<void()> onTap)
-        : Tappable(std::move(onTap)), m_device(device), m_group(group), m_last(last)
+        : TapArea(std::move(onTap)), m_device(device), m_group(group), m_last(last)
     {
         setFixedHeight(kRowHeight);
         setObjectName(QStringLiteral("device%1").arg(device.id));
@@ -166,7 +126,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
-        if (m_hovered)
+        if (isHovered())
             p.fillRect(r, PaletteColor::withOpacity(pal->text, 0.04));
         if (!m_last)
             p.fillRect(QRectF(0, r.height() - 1, r.width(), 1), pal->border);

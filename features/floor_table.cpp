@@ -54,24 +54,6 @@ AppTextStyle amountStyle()
     return appTextStyle(13.5).withWeight(700).withHeight(1.3);
 }
 
-QColor stateColor(const LauncherPalette &pal, DeviceState state)
-{
-    switch (state) {
-    case DeviceState::free:
-        return pal.success;
-    case DeviceState::busy:
-        return pal.accent;
-    case DeviceState::paused:
-    case DeviceState::warning:
-        return pal.warning;
-    case DeviceState::overtime:
-        return pal.danger;
-    case DeviceState::maintenance:
-        return pal.textMuted;
-    }
-    return pal.accent;
-}
-
 } // namespace
 
 FloorTable::FloorTable(FloorController &floor, AgentManager *agents, QWidget *parent)
@@ -176,7 +158,7 @@ void FloorTable::paintEvent(QPaintEvent *event)
         const auto at = [&](qreal x, qreal w) {
             return rtl ? QRectF(r.right() + 1 - x - w, r.top(), w, r.height()) : QRectF(r.left() + x, r.top(), w, r.height());
         };
-        const QColor color = stateColor(*pal, row.state);
+        const QColor color = DeviceTile::stateColor(*pal, row.state);
         qreal x = kPadH;
         Icons::paint(p, at(x, kIcon), DeviceTile::kindIcon(row.device.kind), kIcon, pal->textMuted);
         x += kIcon + kGap;

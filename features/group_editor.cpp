@@ -1,23 +1,20 @@
 #include "features/group_editor.h"
 
 #include "core/floor_controller.h"
-#include "core/safe_call.h"
 #include "core/store.h"
+#include "features/chip_choice.h"
 #include "features/commerce_widgets.h"
 #include "features/dialogs.h"
+#include "features/editor_buttons.h"
 #include "features/editor_field.h"
 #include "features/group_colors.h"
-#include "features/option_chip.h"
-#include "ui/flow_layout.h"
-#include "ui/ghost_button.h"
 #include "ui/icons.h"
 #include "ui/palette_scope.h"
-#include "ui/primary_button.h"
+#include "ui/tap_area.h"
 #include "ui/text_controller.h"
 #include "ui/toast.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -30,15 +27,14 @@ namespace {
 
 // One round colour swatch; the chosen one wears a ring in text and a white
 // check mark.
-class Swatch : public QWidget
+class Swatch : public TapArea
 {
 public:
     static constexpr int size = 38;
 
-    Swatch(int index, std::function<void()> onTap) : m_index(index), m_onTap(std::move(onTap))
+    Swatch(int index, std::function<void()> onTap) : TapArea(std::move(onTap)), m_index(index)
     {
         setFixedSize(size, size);
-        setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("swatch%1").arg(index));
     }
 
@@ -48,7 +44,6 @@ public:
         setProperty("chosen", chosen);
         update();
     }
-    bool isChosen() const { return m_chosen; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -68,17 +63,9 @@ protected:
         if (m_chosen)
             Icons::paint(p, QRectF(rect()), QStringLiteral("check"), 18, Qt::white);
     }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-            const std::function<void()> action = m_onTap;
-            callSafely("Swatch", action);
-        }
-    }
 
 private:
     int m_index;
-    std::function<void()> m_onTap;
     bool m_chosen = false;
 };
 
@@ -89,20 +76,38 @@ struct GroupForm
     DeviceKind kind = DeviceKind::pc;
     std::optional<qint64> tariffId;
     int color = 0;
-    std::vector<std::pair<OptionChip *, DeviceKind>> kindChips;
-    std::vector<std::pair<OptionChip *, std::optional<qint64>>> tariffChips;
     std::vector<Swatch *> swatches;
 
-    void showChoices()
+    void showColor()
     {
-        for (auto &[chip, k] : kindChips)
-            chip->setSelected(k == kind);
-        for (auto &[chip, t] : tariffChips)
-            chip->setSelected(t == tariffId);
         for (std::size_t i = 0; i < swatches.size(); ++i)
             swatches[i]->setChosen(int(i) == groupColorIndex(color));
     }
 };
+
+void save(AppDialog *dialog, FloorController &floor, const GroupForm &form)
+{
+    const std::optional<qint64> id = form.group ? std::optional(form.group->id) : std::nullopt;
+    const std::optional<QString> error =
+        floor.run([&] { floor.store().saveGroup(form.name.text(), form.kind, form.tariffId, form.color, id); });
+    if (error)
+        Toast::show(dialog, *error, ToastKind::error);
+    else
+        dialog->pop(true);
+}
+
+void remove(AppDialog *dialog, FloorController &floor, const DeviceGroup &group)
+{
+    QPointer<AppDialog> guard(dialog);
+    showConfirmDialog(dialog, QStringLiteral("حذف گروه «") + group.name + QStringLiteral("»؟"),
+                      QStringLiteral("دستگاههای این گروه میمانند و فقط بدون گروه میشوند."), QStringLiteral("حذف"),
+                      [guard, &floor, id = group.id](bool ok) {
+                          if (!ok || !guard || guard->isClosing())
+                              return;
+                          toast(guard, floor.run([&] { floor.store().archiveGroup(id); }));
+                          guard->pop(true);
+                      }, true);
+}
 
 QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<GroupForm> &form)
 {
@@ -118,37 +123,19 @@ QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<G
     column->addSpacing(14);
 
     column->addWidget(fieldLabel(QStringLiteral("نوع دستگاهها")));
-    auto *kinds = new QWidget;
-    auto *kindRow = new FlowLayout(kinds, 8, 8);
-    for (const DeviceKind kind : {DeviceKind::pc, DeviceKind::console, DeviceKind::other}) {
-        auto *chip = optionChip(label(kind), false, [form, kind] {
-            form->kind = kind;
-            form->showChoices();
-        });
-        kindRow->addWidget(chip);
-        form->kindChips.emplace_back(chip, kind);
-    }
+    auto *kinds = new ChipChoice([form](ChipChoice::Key key) { form->kind = DeviceKind(*key); });
+    for (const DeviceKind kind : {DeviceKind::pc, DeviceKind::console, DeviceKind::other})
+        kinds->addChoice(label(kind), qint64(kind));
+    kinds->setChosen(qint64(form->kind));
     column->addWidget(kinds);
     column->addSpacing(14);
 
     column->addWidget(fieldLabel(QStringLiteral("تعرفهٔ پیشفرض")));
-    auto *tariffs = new QWidget;
-    auto *tariffRow = new FlowLayout(tariffs, 8, 8);
-    auto *none = optionChip(QStringLiteral("بدون تعرفه"), false, [form] {
-        form->tariffId.reset();
-        form->showChoices();
-    });
-    tariffRow->addWidget(none);
-    form->tariffChips.emplace_back(none, std::nullopt);
-    for (const Tariff &tariff : floor.tariffs()) {
-        const qint64 id = tariff.id;
-        auto *chip = optionChip(tariff.name, false, [form, id] {
-            form->tariffId = id;
-            form->showChoices();
-        });
-        tariffRow->addWidget(chip);
-        form->tariffChips.emplace_back(chip, id);
-    }
+    auto *tariffs = new ChipChoice([form](ChipChoice::Key key) { form->tariffId = key; });
+    tariffs->addChoice(QStringLiteral("بدون تعرفه"), std::nullopt);
+    for (const Tariff &tariff : floor.tariffs())
+        tariffs->addChoice(tariff.name, tariff.id);
+    tariffs->setChosen(form->tariffId);
     column->addWidget(tariffs);
     column->addSpacing(14);
 
@@ -158,7 +145,7 @@ QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<G
     for (int i = 0; i < int(groupColors().size()); ++i) {
         auto *swatch = new Swatch(i, [form, i] {
             form->color = i;
-            form->showChoices();
+            form->showColor();
         });
         colors->addWidget(swatch);
         form->swatches.push_back(swatch);
@@ -166,44 +153,21 @@ QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<G
     colors->addStretch(1);
     column->addLayout(colors);
     column->addSpacing(20);
-    form->showChoices();
+    form->showColor();
 
     QPointer<AppDialog> guard(dialog);
     FloorController *controller = &floor;
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    std::function<void()> onRemove;
     if (form->group) {
-        auto *remove = new GhostButton(QStringLiteral("حذف گروه"), [guard, controller, form] {
-            const DeviceGroup group = *form->group;
-            showConfirmDialog(guard, QStringLiteral("حذف گروه «") + group.name + QStringLiteral("»؟"),
-                              QStringLiteral("دستگاههای این گروه میمانند و فقط بدون گروه میشوند."),
-                              QStringLiteral("حذف"), [guard, controller, group](bool ok) {
-                                  if (!ok || !guard || guard->isClosing())
-                                      return;
-                                  toast(guard, controller->run([&] { controller->store().archiveGroup(group.id); }));
-                                  guard->pop(true);
-                              }, true);
-        }, 48);
-        remove->setIcon(QStringLiteral("delete_outline"));
-        remove->setObjectName(QStringLiteral("remove"));
-        buttons->addWidget(remove);
+        onRemove = [guard, controller, form] {
+            if (guard && !guard->isClosing())
+                remove(guard, *controller, *form->group);
+        };
     }
-    auto *save = new PrimaryButton(QStringLiteral("ذخیره"), [guard, controller, form] {
-        if (!guard || guard->isClosing())
-            return;
-        const std::optional<qint64> id = form->group ? std::optional(form->group->id) : std::nullopt;
-        const std::optional<QString> error = controller->run([&] {
-            controller->store().saveGroup(form->name.text(), form->kind, form->tariffId, form->color, id);
-        });
-        if (error)
-            Toast::show(guard, *error, ToastKind::error);
-        else
-            guard->pop(true);
-    }, 48);
-    save->setIcon(QStringLiteral("check"));
-    save->setObjectName(QStringLiteral("save"));
-    buttons->addWidget(save, 1);
-    column->addLayout(buttons);
+    column->addLayout(editorButtons(QStringLiteral("حذف گروه"), onRemove, [guard, controller, form] {
+        if (guard && !guard->isClosing())
+            save(guard, *controller, *form);
+    }));
     return content;
 }
 

@@ -60,36 +60,49 @@ QColor Pill::color() const
     return m_color.resolve(*PaletteScope::of(this));
 }
 
+QSize Pill::measure(const QString &label, const QString &icon)
+{
+    const QSizeF text = KitText::measure(label, labelStyle());
+    const qreal w = 2 * kPadH + (icon.isEmpty() ? 0 : kIcon + kGap) + text.width();
+    const qreal h = 2 * kPadV + std::max(text.height(), icon.isEmpty() ? 0.0 : kIcon);
+    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
 QSize Pill::sizeHint() const
 {
-    const QSizeF text = KitText::measure(m_label, labelStyle());
-    const qreal w = 2 * kPadH + (m_icon.isEmpty() ? 0 : kIcon + kGap) + text.width();
-    const qreal h = 2 * kPadV + std::max(text.height(), m_icon.isEmpty() ? 0.0 : kIcon);
-    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+    return measure(m_label, m_icon);
+}
+
+void Pill::paint(QPainter &p, const QRectF &rect, const QString &label, const QColor &c, const QColor &onAccent,
+                 const QString &icon, bool solid, Qt::LayoutDirection direction)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = std::min<qreal>(20, box.height() / 2);
+    p.setBrush(solid ? c : PaletteColor::withOpacity(c, 0.14));
+    p.setPen(solid ? Qt::NoPen : QPen(PaletteColor::withOpacity(c, 0.35), 1));
+    p.drawRoundedRect(box, radius, radius);
+
+    const QColor ink = solid ? onAccent : c;
+    const QRectF inner = rect.adjusted(kPadH, kPadV, -kPadH, -kPadV);
+    const bool rtl = direction == Qt::RightToLeft;
+    QRectF textBox = inner;
+    if (!icon.isEmpty()) {
+        const QRectF iconBox(rtl ? inner.right() - kIcon : inner.left(), inner.top(), kIcon, inner.height());
+        Icons::paint(p, iconBox, icon, kIcon, ink);
+        textBox = rtl ? inner.adjusted(0, 0, -(kIcon + kGap), 0) : inner.adjusted(kIcon + kGap, 0, 0, 0);
+    }
+    KitText::Options opt;
+    opt.align = Qt::AlignLeading | Qt::AlignVCenter;
+    opt.direction = direction;
+    KitText::paint(p, textBox.adjusted(-1, 0, 1, 0), label, labelStyle(), ink, opt);
+    p.restore();
 }
 
 void Pill::paintEvent(QPaintEvent *)
 {
     const PalettePtr pal = PaletteScope::of(this);
-    const QColor c = m_color.resolve(*pal);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = std::min<qreal>(20, box.height() / 2);
-    p.setBrush(m_solid ? c : PaletteColor::withOpacity(c, 0.14));
-    p.setPen(m_solid ? Qt::NoPen : QPen(PaletteColor::withOpacity(c, 0.35), 1));
-    p.drawRoundedRect(box, radius, radius);
-
-    const QColor ink = m_solid ? pal->onAccent : c;
-    const QRectF inner = QRectF(rect()).adjusted(kPadH, kPadV, -kPadH, -kPadV);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QRectF textBox = inner;
-    if (!m_icon.isEmpty()) {
-        const QRectF iconBox(rtl ? inner.right() - kIcon : inner.left(), inner.top(), kIcon, inner.height());
-        Icons::paint(p, iconBox, m_icon, kIcon, ink);
-        textBox = rtl ? inner.adjusted(0, 0, -(kIcon + kGap), 0) : inner.adjusted(kIcon + kGap, 0, 0, 0);
-    }
-    KitText::Options opt;
-    opt.align = Qt::AlignLeading | Qt::AlignVCenter;
-    KitText::paint(p, textBox.adjusted(-1, 0, 1, 0), m_label, labelStyle(), ink, opt);
+    paint(p, QRectF(rect()), m_label, m_color.resolve(*pal), pal->onAccent, m_icon, m_solid, layoutDirection());
 }

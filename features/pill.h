@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // A rounded label for states and counts: the colour at 14 % with a 35 %
 // border and text in the colour, or solid (filled, text in onAccent).
 class Pill : public QWidget
@@ -22,6 +24,12 @@ public:
     QString icon() const { return m_icon; }
     QColor color() const;
     bool isSolid() const { return m_solid; }
+
+    // The size and the look of a pill, for lists that paint their rows.
+    static QSize measure(const QString &label, const QString &icon = QString());
+    static void paint(QPainter &p, const QRectF &rect, const QString &label, const QColor &color,
+                      const QColor &onAccent, const QString &icon = QString(), bool solid = false,
+                      Qt::LayoutDirection direction = Qt::RightToLeft);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -7,6 +7,7 @@
 #include "features/empty_state.h"
 #include "features/floor_page.h"
 #include "features/register_page.h"
+#include "features/sessions_page.h"
 #include "features/settings_page.h"
 
 #include <QWidget>
@@ -70,8 +71,9 @@ QWidget *createPage(Page page, const PageContext &context)
         return new FloorPage(context.floor, context.app.agents(), context.tv, context.floorNavigate);
     case Page::devices:
         return new DevicesPage(context.floor);
-    case Page::buffet:
     case Page::sessions:
+        return new SessionsPage(context.floor);
+    case Page::buffet:
     case Page::tariffs:
         return pageSeam(page);
     }

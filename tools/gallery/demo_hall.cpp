@@ -119,7 +119,7 @@ void DemoHall::fillHall()
                 s.addSessionItem(id, tea);
                 s.addSessionItem(id, soda);
             }
-            const qint64 played = 1800 + (day * 7 + k * 13) % 5400;
+            const qint64 played = 1200 + ((day * 7 + k * 13) * 97) % 6000;
             const QDateTime end = QDateTime::fromMSecsSinceEpoch(startMs + played * 1000);
             const qint64 price = s.session(id)->amountAt(end);
             const qint64 discount = k == 3 ? 10000 : 0;
