@@ -24,6 +24,24 @@ qint64 roundToman(double x)
     return std::llround(x);
 }
 
+// Products and sums of figures typed by the operator stay at the greatest
+// amount instead of wrapping.
+qint64 saturatedMul(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return r;
+}
+
+qint64 saturatedAdd(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return r;
+}
+
 qint64 msSinceEpoch(const QDateTime &time)
 {
     return time.toMSecsSinceEpoch();
@@ -49,9 +67,10 @@ qint64 Tariff::price(qint64 seconds, int controllers, const std::vector<Controll
         case TariffMode::package:
             if (packageMinutes < 1 || minutes <= packageMinutes)
                 return packagePrice;
-            return packagePrice + roundToman(double(minutes - packageMinutes) * double(ratePerHour) / 60.0);
+            return saturatedAdd(packagePrice,
+                                roundToman(double(minutes - packageMinutes) * double(ratePerHour) / 60.0));
         case TariffMode::hourly:
-            minutes = ceilDiv(minutes, block) * block;
+            minutes = saturatedMul(ceilDiv(minutes, block), block);
             return roundToman(double(minutes) * double(ratePerHour) / 60.0);
         case TariffMode::perMinute:
             return roundToman(double(minutes) * double(ratePerHour) / 60.0);
@@ -59,8 +78,8 @@ qint64 Tariff::price(qint64 seconds, int controllers, const std::vector<Controll
     }
 
     if (mode == TariffMode::hourly)
-        minutes = ceilDiv(minutes, block) * block;
-    const qint64 billed = minutes * 60;
+        minutes = saturatedMul(ceilDiv(minutes, block), block);
+    const qint64 billed = saturatedMul(minutes, 60);
 
     // The changes split the played time into segments at the second they were
     // made; the last segment also takes the seconds added by the minimum and

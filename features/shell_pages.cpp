@@ -9,6 +9,7 @@
 #include "features/register_page.h"
 #include "features/sessions_page.h"
 #include "features/settings_page.h"
+#include "features/tariffs_page.h"
 
 #include <QWidget>
 
@@ -73,8 +74,9 @@ QWidget *createPage(Page page, const PageContext &context)
         return new DevicesPage(context.floor);
     case Page::sessions:
         return new SessionsPage(context.floor);
-    case Page::buffet:
     case Page::tariffs:
+        return new TariffsPage(context.floor);
+    case Page::buffet:
         return pageSeam(page);
     }
     return pageSeam(page);

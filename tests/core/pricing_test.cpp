@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -370,4 +371,28 @@ TEST(Pricing, AmountDueTable)
     ancient.startedAt = QDateTime::fromMSecsSinceEpoch(0);
     const QDateTime farFuture = QDateTime::fromMSecsSinceEpoch(0).addSecs(3000000000LL);
     EXPECT_EQ(amountDue(ancient, farFuture, 0).pausedTotalSec, 300 + 2147483648LL);
+}
+
+TEST(Pricing, FiguresBeyondAnyHallStopAtTheGreatestAmount)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    struct Case
+    {
+        std::string what;
+        Tariff tariff;
+        int controllers;
+    };
+    Tariff hugeMinimum = hourly(60000, 15, kMax - 3);
+    Tariff hugeMinimumPads = hourly(60000, 15, 999999999999999999, {{2, 80000}});
+    Tariff hugePackage = package(1, kMax - 10, 60000);
+    const std::vector<Case> cases = {
+        {"hourly block of a huge minimum", hugeMinimum, 1},
+        {"controllers with a huge minimum", hugeMinimumPads, 2},
+        {"package price and extra minutes", hugePackage, 1},
+        {"huge rate", perMinute(kMax), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.tariff.price(7200, c.controllers), kMax);
+    }
 }

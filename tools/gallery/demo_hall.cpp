@@ -56,7 +56,8 @@ void DemoHall::fillHall()
     const qint64 pcTariff = s.saveTariff(QStringLiteral("کامپیوتر — ساعتی"), TariffMode::hourly, 60000, 15);
     StoreTariffFields pads;
     pads.controllerRates = {{2, 100000}, {3, 120000}, {4, 140000}};
-    const qint64 consoleTariff = s.saveTariff(QStringLiteral("کنسول"), TariffMode::perMinute, 80000, 0, pads);
+    pads.minimumMinutes = 30;
+    const qint64 consoleTariff = s.saveTariff(QStringLiteral("کنسول"), TariffMode::hourly, 80000, 15, pads);
     StoreTariffFields pack;
     pack.packageMinutes = 120;
     pack.packagePrice = 100000;

@@ -1,0 +1,159 @@
+#include "features/tariffs_page.h"
+
+#include "core/digits.h"
+#include "core/floor_controller.h"
+#include "core/safe_call.h"
+#include "features/empty_state.h"
+#include "features/pill.h"
+#include "features/tariff_editor.h"
+#include "features/text_format.h"
+#include "ui/app_text_style.h"
+#include "ui/flow_layout.h"
+#include "ui/glass_panel.h"
+#include "ui/kit_scroll.h"
+#include "ui/primary_button.h"
+#include "ui/tap_area.h"
+#include "ui/text_view.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// A tariff's card: a glass panel 360 wide that opens the editor.
+QWidget *card(const Tariff &tariff, const QStringList &groups, std::function<void()> onTap)
+{
+    auto *area = new TapArea(std::move(onTap));
+    area->setObjectName(QStringLiteral("tariff%1").arg(tariff.id));
+    area->setFixedWidth(360);
+    auto *outer = new QVBoxLayout(area);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new GlassPanel;
+    panel->setPadding(QMargins(20, 16, 20, 16));
+    panel->setRadius(22);
+    outer->addWidget(panel);
+    QVBoxLayout *column = panel->contentLayout();
+    column->setSpacing(6);
+
+    auto *head = new QHBoxLayout;
+    auto *name = new TextView(tariff.name, appTextStyle(16).withWeight(800).withHeight(1.4));
+    head->addWidget(name, 1);
+    head->addWidget(new Pill(label(tariff.mode), &LauncherPalette::accent));
+    column->addLayout(head);
+
+    auto *summary = new TextView(TariffsPage::priceSummary(tariff), appTextStyle(12.5).withHeight(1.5),
+                                 &LauncherPalette::textMuted);
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setWrap(true);
+    column->addWidget(summary);
+    auto *hour = new TextView(QStringLiteral("یک ساعت: ") + formatToman(tariff.price(3600)),
+                              appTextStyle(14).withWeight(800).withHeight(1.5), &LauncherPalette::accent);
+    hour->setObjectName(QStringLiteral("hour"));
+    column->addWidget(hour);
+    if (!groups.isEmpty()) {
+        auto *used = new TextView(QStringLiteral("گروهها: ") + groups.join(QStringLiteral("، ")),
+                                  appTextStyle(12).withHeight(1.5), &LauncherPalette::textMuted);
+        used->setObjectName(QStringLiteral("groups"));
+        column->addWidget(used);
+    }
+    area->setAccessibleName(tariff.name);
+    return area;
+}
+
+} // namespace
+
+TariffsPage::TariffsPage(FloorController &floor, QWidget *parent) : QWidget(parent), m_floor(floor)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_scroll = newKitScrollArea(this);
+    column->addWidget(m_scroll);
+    connect(&floor, &FloorController::changed, this, [this] { callSafely("TariffsPage", [this] { rebuild(); }); });
+    rebuild();
+}
+
+QString TariffsPage::priceSummary(const Tariff &t)
+{
+    const QString controllers = t.hasControllerRates() ? QStringLiteral(" · قیمت دستهای تا ") +
+                                                             faDigits(t.maxControllers()) + QStringLiteral(" دسته")
+                                                       : QString();
+    switch (t.mode) {
+    case TariffMode::perMinute:
+        return QStringLiteral("ساعتی ") + formatToman(t.ratePerHour) + QStringLiteral(" · دقیقهای") + controllers;
+    case TariffMode::hourly: {
+        QString text = formatToman(t.ratePerHour) + QStringLiteral(" در ساعت");
+        if (t.roundMinutes >= 2)
+            text += QStringLiteral(" · گرد به ") + faDigits(t.roundMinutes) + QStringLiteral(" دقیقه");
+        return text + controllers;
+    }
+    case TariffMode::package:
+        return formatToman(t.packagePrice) + QStringLiteral(" برای ") + formatDuration(t.packageMinutes * 60);
+    }
+    return QString();
+}
+
+void TariffsPage::rebuild()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 4, 12, 24);
+    column->setSpacing(18);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(16);
+    auto *intro = new TextView(QStringLiteral("قیمتگذاری زمان بازی؛ هر دستگاه با تعرفهٔ گروهش شروع میشود و هنگام شروع "
+                                              "نشست میتوان تعرفه را عوض کرد."),
+                               appTextStyle(13).withHeight(1.8), &LauncherPalette::textMuted);
+    intro->setWrap(true);
+    head->addWidget(intro, 1);
+    auto *add = new PrimaryButton(QStringLiteral("تعرفهٔ تازه"), [this] { edit(std::nullopt); }, 44);
+    add->setIcon(QStringLiteral("add"));
+    add->setObjectName(QStringLiteral("newTariff"));
+    head->addWidget(add, 0, Qt::AlignVCenter);
+    column->addLayout(head);
+
+    if (m_floor.tariffs().empty()) {
+        auto *first = new PrimaryButton(QStringLiteral("ساخت اولین تعرفه"), [this] { edit(std::nullopt); }, 48);
+        first->setIcon(QStringLiteral("add"));
+        first->setFixedWidth(240);
+        first->setObjectName(QStringLiteral("firstTariff"));
+        auto *empty = new EmptyState(QStringLiteral("sell"), QStringLiteral("هنوز تعرفهای نیست"),
+                                     QStringLiteral("اول تعرفه بساز؛ مثلاً «کامپیوتر — ساعتی ۶۰ هزار تومان» تا هنگام "
+                                                    "شروع نشست انتخابش کنی."),
+                                     first);
+        empty->setObjectName(QStringLiteral("noTariffs"));
+        empty->setFixedHeight(300);
+        column->addWidget(empty);
+    } else {
+        auto *cards = new QWidget;
+        auto *flow = new FlowLayout(cards, 14, 14);
+        for (const Tariff &tariff : m_floor.tariffs()) {
+            QStringList groups;
+            for (const DeviceGroup &g : m_floor.groups()) {
+                if (g.tariffId == tariff.id)
+                    groups << g.name;
+            }
+            flow->addWidget(card(tariff, groups, [this, tariff] { edit(tariff); }));
+        }
+        column->addWidget(cards);
+    }
+    column->addStretch(1);
+
+    // The old content may be running the tap that brought us here.
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_content = content;
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void TariffsPage::edit(const std::optional<Tariff> &tariff)
+{
+    showTariffEditor(this, m_floor, tariff);
+}
