@@ -44,8 +44,11 @@ BraxRoot::BraxRoot(std::unique_ptr<Preferences> prefs, std::unique_ptr<BraxApp> 
     m_scope->attach(this);
     // What Qt draws itself (tooltips, menus) follows the palette on screen.
     QPointer<PaletteScope> scope(m_scope.get());
-    if (!qobject_cast<BraxStyle *>(QApplication::style()))
-        QApplication::setStyle(new BraxStyle([scope] { return scope ? scope->palette() : nullptr; }));
+    const BraxStyle::PaletteSource source = [scope] { return scope ? scope->palette() : nullptr; };
+    if (auto *style = qobject_cast<BraxStyle *>(QApplication::style()))
+        style->setPaletteSource(source);
+    else
+        QApplication::setStyle(new BraxStyle(source));
     connect(m_scope.get(), &PaletteScope::paletteChanged, this, &BraxRoot::applyTheme);
     applyTheme();
 

@@ -28,6 +28,7 @@ void GateColumn::addTitle(QVBoxLayout *column, const QString &title, Qt::Alignme
 {
     auto *view = new TextView(title, appTextStyle(21).withWeight(900).withHeight(1.5), &LauncherPalette::text);
     view->setObjectName(QStringLiteral("gate-title"));
+    view->setDirection(Qt::RightToLeft);
     view->setWrap(true);
     view->setAlignment(align | Qt::AlignVCenter);
     column->addWidget(view);
@@ -38,6 +39,8 @@ void GateColumn::addText(QVBoxLayout *column, const QString &text, Qt::Alignment
 {
     auto *view = new TextView(text, appTextStyle(13).withHeight(1.8), &LauncherPalette::textMuted);
     view->setObjectName(QStringLiteral("gate-text"));
+    // Right to left also when the text begins with a Latin word.
+    view->setDirection(Qt::RightToLeft);
     view->setWrap(true);
     view->setAlignment(align | Qt::AlignVCenter);
     column->addWidget(view);

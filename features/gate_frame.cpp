@@ -34,7 +34,6 @@ GateFrame::GateFrame(BraxApp &, QWidget *content, int maxWidth, QWidget *parent,
     column->addWidget(m_scroll);
 
     auto *area = new QWidget;
-    area->setAttribute(Qt::WA_TranslucentBackground);
     auto *rows = new QVBoxLayout(area);
     rows->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     rows->addStretch(1);
@@ -51,6 +50,8 @@ GateFrame::GateFrame(BraxApp &, QWidget *content, int maxWidth, QWidget *parent,
     rows->addLayout(row);
     rows->addStretch(1);
     m_scroll->setWidget(area);
+    // The scroll area fills what it holds; the backdrop shows through here.
+    area->setAutoFillBackground(false);
     m_reveal = new Reveal(m_panel);
     m_scroll->viewport()->installEventFilter(this);
     fitPanel();

@@ -100,9 +100,8 @@ void BraxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         const PalettePtr pal = palette();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillRect(option->rect, pal->opaquePanel());
         painter->setPen(QPen(pal->border, 1));
-        painter->setBrush(Qt::NoBrush);
+        painter->setBrush(pal->opaquePanel());
         painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), menuRadius - 0.5,
                                  menuRadius - 0.5);
         painter->restore();

@@ -25,6 +25,8 @@ public:
     static constexpr int menuItemHeight = 36;
 
     explicit BraxStyle(PaletteSource palette);
+    // Where the palette on screen is read from now (a new main window).
+    void setPaletteSource(PaletteSource palette) { m_palette = std::move(palette); }
 
     // Tooltip texts and colours follow a new palette.
     static void applyTooltips(const LauncherPalette &palette);
