@@ -154,7 +154,6 @@ TEST_F(LoginScreenTest, CodeSignInFromTheNumberToTheFifthDigit)
     login->setTab(LoginScreen::smsTab);
     EXPECT_EQ(login->phoneText()->text(), QStringLiteral("۰۹۱۲۰۰۰"));
 
-    login->setResendTickMs(5);
     login->phoneText()->setText(QStringLiteral("+98 912 000 0002"));
     click(login->sendButton());
     ASSERT_TRUE(spinUntil([&] { return login->codeSent(); }));
@@ -169,6 +168,8 @@ TEST_F(LoginScreenTest, CodeSignInFromTheNumberToTheFifthDigit)
             [&] { labels.append(login->resendButton()->label()); }, Qt::QueuedConnection);
     EXPECT_EQ(login->resendButton()->label(), QStringLiteral("ارسال دوباره (۶۰ ثانیه)"));
     EXPECT_FALSE(login->resendButton()->isTappable());
+    EXPECT_EQ(login->resendTimer()->interval(), 1000);
+    login->setResendTickMs(5);
     ASSERT_TRUE(spinUntil([&] { return login->resendLeft() == 0; }));
     EXPECT_EQ(labels.value(0), QStringLiteral("ارسال دوباره (۵۹ ثانیه)"));
     EXPECT_TRUE(labels.contains(QStringLiteral("ارسال دوباره (۱ ثانیه)")));
