@@ -42,6 +42,8 @@ public:
 
     void set(const Customer &customer, bool divider)
     {
+        if (customer == m_customer && divider == m_divider && !objectName().isEmpty())
+            return;
         m_customer = customer;
         m_divider = divider;
         m_pill->setBalance(customer.balance);
@@ -147,17 +149,18 @@ CustomerRows::CustomerRows(std::function<void(const Customer &)> onTap, QWidget 
 
 void CustomerRows::setCustomers(std::vector<Customer> customers)
 {
+    const int oldHeight = sizeHint().height();
     m_customers = std::move(customers);
     const int total = int(std::min<std::size_t>(m_customers.size(), 1000000)) * rowHeight;
     verticalScrollBar()->setRange(0, std::max(0, total - std::min(total, maxHeight)));
     verticalScrollBar()->setPageStep(maxHeight);
     verticalScrollBar()->setValue(0);
-    for (auto &[index, row] : m_rows) {
-        row->hide();
+    // The rows in view take their new customers in place.
+    for (auto &[index, row] : m_rows)
         m_spare.push_back(row);
-    }
     m_rows.clear();
-    updateGeometry();
+    if (sizeHint().height() != oldHeight)
+        updateGeometry();
     layoutRows();
 }
 
@@ -207,12 +210,10 @@ void CustomerRows::layoutRows()
     // Rows that left the view go back to the spares.
     std::vector<std::pair<std::size_t, QWidget *>> kept;
     for (auto &[index, row] : m_rows) {
-        if (index >= first && index < last) {
+        if (index >= first && index < last)
             kept.emplace_back(index, row);
-        } else {
-            row->hide();
+        else
             m_spare.push_back(row);
-        }
     }
     m_rows = std::move(kept);
     for (std::size_t i = first; i < last; ++i) {
@@ -230,6 +231,9 @@ void CustomerRows::layoutRows()
         row->setGeometry(0, int(i) * rowHeight - top, w, rowHeight);
         row->show();
     }
+    // Spares not taken again leave the view.
+    for (QWidget *spare : m_spare)
+        spare->hide();
 }
 
 // ---- CustomerPickerBody ----

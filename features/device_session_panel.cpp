@@ -289,8 +289,7 @@ void DeviceSessionPanel::refreshStart(const Device &device)
             m_form.gameSlot->layout()->addWidget(m_form.games);
             m_form.games->show();
         }
-        m_form.games->setCurrent(m_chosenGame);
-        m_form.games->refresh();
+        m_form.games->follow(m_chosenGame);
     }
 
     m_form.durations->clear();

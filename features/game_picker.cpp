@@ -90,6 +90,12 @@ void GamePicker::setCurrent(const std::optional<QString> &current)
     rebuildChips();
 }
 
+void GamePicker::follow(const std::optional<QString> &current)
+{
+    m_current = current;
+    refresh();
+}
+
 void GamePicker::refresh()
 {
     try {
@@ -111,9 +117,10 @@ void GamePicker::rebuildChips()
     if (m_current && std::none_of(shown.begin(), shown.end(), [&](const QString &n) { return sameName(n, *m_current); }))
         shown.prepend(*m_current);
     m_shown = shown;
-    m_field->input()->setHint(m_suggestions.isEmpty() ? QStringLiteral("نام بازی را بنویس (مثلاً FIFA 24)")
-                                                      : QStringLiteral("بازی دیگر…"),
-                              appTextStyle(13.5));
+    const QString hint = m_suggestions.isEmpty() ? QStringLiteral("نام بازی را بنویس (مثلاً FIFA 24)")
+                                                 : QStringLiteral("بازی دیگر…");
+    if (m_field->input()->hint() != hint)
+        m_field->input()->setHint(hint, appTextStyle(13.5));
     // The chips change only when what they show changes.
     if (m_built && shown == m_builtShown && m_current == m_builtCurrent)
         return;

@@ -30,6 +30,8 @@ public:
     // The owner's build: the current choice, and the suggestions read again.
     void setCurrent(const std::optional<QString> &current);
     void refresh();
+    // Both at once.
+    void follow(const std::optional<QString> &current);
 
     // The ordered, de-duplicated suggested names read at the last refresh.
     const QStringList &suggestions() const { return m_suggestions; }

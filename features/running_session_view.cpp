@@ -259,8 +259,7 @@ void RunningSessionView::tick()
     } catch (const std::exception &e) {
         qWarning("current game failed: %s", e.what());
     }
-    m_picker->setCurrent(current);
-    m_picker->refresh();
+    m_picker->follow(current);
     m_games->refresh(m_session.playedSeconds(t));
     m_gamesDivider->setVisible(!m_games->plays().empty());
 }
