@@ -105,7 +105,8 @@ std::optional<PendingAccount> PendingAccount::fromJson(const json &value)
     PendingAccount a;
     a.name = QString::fromStdString(name->get<std::string>());
     a.phone = QString::fromStdString(phone->get<std::string>());
-    a.at = QDateTime::fromMSecsSinceEpoch(at->get<qint64>());
+    // Kept in UTC: a local time would ask the system for its zone per entry.
+    a.at = QDateTime::fromMSecsSinceEpoch(at->get<qint64>(), Qt::UTC);
     if (const auto nid = value.find("nid"); nid != value.end() && nid->is_string() && !nid->get<std::string>().empty())
         a.nid = QString::fromStdString(nid->get<std::string>());
     return a;

@@ -57,6 +57,7 @@ std::optional<WalletJob> WalletJob::fromJson(const json &value)
     job.ref = QString::fromStdString(r->get<std::string>());
     job.tokens = *tokens;
     job.amount = *amount;
-    job.at = QDateTime::fromMSecsSinceEpoch(at->get<qint64>());
+    // Kept in UTC: a local time would ask the system for its zone per entry.
+    job.at = QDateTime::fromMSecsSinceEpoch(at->get<qint64>(), Qt::UTC);
     return job;
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+// The longest step of the UI thread: an application that times the delivery
+// of every event it dispatches at the outermost level (timers, sockets,
+// posted calls), which is all the work a step of the event loop does.
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+class StepTimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer t;
+        t.start();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 ns = t.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, ns);
+        if (ns > 8000000)
+            ++m_slowSteps;
+        --m_depth;
+        return result;
+    }
+
+    // The longest step since the last reset, in milliseconds.
+    double longestStepMs() const { return double(m_longestNs) / 1e6; }
+    void resetSteps()
+    {
+        m_longestNs = 0;
+        m_slowSteps = 0;
+    }
+    // Steps over 8 ms since the last reset.
+    int slowSteps() const { return m_slowSteps; }
+
+    static StepTimedApplication &instance() { return *static_cast<StepTimedApplication *>(QCoreApplication::instance()); }
+
+private:
+    int m_depth = 0;
+    qint64 m_longestNs = 0;
+    int m_slowSteps = 0;
+};
