@@ -26,7 +26,6 @@ public:
     static inline const QString windowTitle = QStringLiteral("Tavrin Brax");
     static constexpr QSize windowSize{1280, 800};
     static constexpr QSize minimumWindowSize{1040, 680};
-    static constexpr QRgb windowBackground = 0xFF07040F;
     static inline const QString openKey = QStringLiteral("open");
     static inline const QString quitKey = QStringLiteral("quit");
 
