@@ -18,6 +18,7 @@
 #include "ui/title_bar.h"
 #include "ui/toast.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -47,20 +48,30 @@ BraxShell::BraxShell(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(app
     m_titleBar = new AppTitleBar(m_backdrop);
     column->addWidget(m_titleBar);
 
+    // Pages bleed PageStack::bleed px beyond the content column, so their
+    // cards' shadows have room inside the page area.
+    const int edge = 14;
+    const int bleed = PageStack::bleed;
     auto *body = new QHBoxLayout;
-    body->setContentsMargins(18, 6, 18, 18);
-    body->setSpacing(18);
+    if (QApplication::layoutDirection() == Qt::RightToLeft)
+        body->setContentsMargins(edge - bleed, 6, edge, edge - bleed);
+    else
+        body->setContentsMargins(edge, 6, edge - bleed, edge - bleed);
+    body->setSpacing(edge - bleed);
     column->addLayout(body, 1);
 
+    auto *side = new QVBoxLayout;
+    side->setContentsMargins(0, 0, 0, bleed);
     m_sidebar = new Sidebar(m_page, [this](Page page) { setPage(page); }, app, *m_floor, m_backdrop);
-    body->addWidget(m_sidebar);
+    side->addWidget(m_sidebar);
+    body->addLayout(side);
 
     auto *content = new QVBoxLayout;
-    content->setContentsMargins(0, 8, 0, 0);
+    content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
     m_topBar = new TopBar(m_page, app, m_backdrop);
+    m_topBar->setContentsMargins(bleed, 8, bleed, 0);
     content->addWidget(m_topBar);
-    content->addSpacing(14);
     m_pages = new PageStack(m_backdrop);
     content->addWidget(m_pages, 1);
     body->addLayout(content, 1);

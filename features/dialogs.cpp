@@ -1,11 +1,17 @@
 #include "features/dialogs.h"
 
+#include "core/digits.h"
+#include "core/store.h"
+#include "features/commerce_widgets.h"
 #include "features/filled_button.h"
+#include "features/number_field.h"
 #include "ui/app_text_style.h"
 #include "ui/ghost_button.h"
 #include "ui/palette_scope.h"
 #include "ui/primary_button.h"
+#include "ui/text_controller.h"
 #include "ui/text_view.h"
+#include "ui/toast.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -83,4 +89,127 @@ AppDialog *showConfirmDialog(QWidget *context, const QString &title, const QStri
                                  onResult(value.isValid() && value.typeId() == QMetaType::Bool && value.toBool());
                          },
                          options);
+}
+
+namespace {
+
+// A count or price field of the quick set-up, in a row of two.
+QHBoxLayout *fieldRow(NumberField *a, NumberField *b)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(a, 1);
+    row->addWidget(b, 1);
+    return row;
+}
+
+} // namespace
+
+void quickSetupHall(BraxStore &store, qint64 pcs, qint64 pcRate, qint64 consoles, qint64 consoleRate)
+{
+    struct Kind
+    {
+        qint64 count;
+        qint64 rate;
+        QString tariff;
+        QString group;
+        DeviceKind kind;
+        int color;
+        QString prefix;
+    };
+    const Kind kinds[] = {
+        {pcs, pcRate, QStringLiteral("کامپیوتر — ساعتی"), QStringLiteral("کامپیوترها"), DeviceKind::pc, 0,
+         QStringLiteral("PC ")},
+        {consoles, consoleRate, QStringLiteral("کنسول — ساعتی"), QStringLiteral("کنسولها"), DeviceKind::console, 1,
+         QStringLiteral("کنسول ")},
+    };
+    store.transaction([&] {
+        for (const Kind &k : kinds) {
+            if (k.count <= 0)
+                continue;
+            const qint64 tariff = store.saveTariff(k.tariff, TariffMode::hourly, k.rate, 15);
+            const qint64 group = store.saveGroup(k.group, k.kind, tariff, k.color);
+            for (qint64 i = 1; i <= k.count; ++i)
+                store.saveDevice(k.prefix + faDigits(i), k.kind, group);
+        }
+    });
+}
+
+AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::function<void(bool)> onResult)
+{
+    // The opener's editors, dropped when the dialog has closed.
+    struct Editors
+    {
+        TextController pcs{QStringLiteral("10")};
+        TextController pcRate{QStringLiteral("60000")};
+        TextController consoles{QStringLiteral("2")};
+        TextController consoleRate{QStringLiteral("90000")};
+    };
+    auto editors = std::make_shared<Editors>();
+    AppDialogOptions options;
+    options.icon = QStringLiteral("bolt");
+    options.subtitle = QStringLiteral("چند عدد بنویس تا Brax گروهها، تعرفهها و دستگاهها را بچیند. بعداً همهچیز قابل "
+                                      "ویرایش است.");
+    auto body = [editors, &store](AppDialog *dialog) -> QWidget * {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        // Room under the button for its glow.
+        column->setContentsMargins(0, 0, 0, 10);
+        column->setSpacing(0);
+        const QString count = QStringLiteral("تعداد کامپیوتر");
+        const QString price = QStringLiteral("قیمت هر ساعت");
+        const QString toman = QStringLiteral("تومان");
+        column->addLayout(fieldRow(new NumberField(count, &editors->pcs), new NumberField(price, &editors->pcRate, toman)));
+        column->addSpacing(12);
+        column->addLayout(fieldRow(new NumberField(QStringLiteral("تعداد کنسول"), &editors->consoles),
+                                   new NumberField(price, &editors->consoleRate, toman)));
+        column->addSpacing(14);
+        auto *note = new TextView(QStringLiteral("زمان به مضرب ۱۵ دقیقه گرد میشود (از صفحهٔ تعرفهها قابل تغییر است)."),
+                                  appTextStyle(12, std::nullopt, 1.7), &LauncherPalette::textMuted);
+        note->setWrap(true);
+        column->addWidget(note);
+        column->addSpacing(18);
+        QPointer<AppDialog> guard(dialog);
+        BraxStore *target = &store;
+        auto *make = new PrimaryButton(QStringLiteral("بساز"), [guard, editors, target] {
+            if (!guard)
+                return;
+            const qint64 pc = readIntField(editors->pcs);
+            const qint64 pcRate = readIntField(editors->pcRate);
+            const qint64 con = readIntField(editors->consoles);
+            const qint64 conRate = readIntField(editors->consoleRate);
+            const auto refuse = [&](const QString &text) { Toast::show(guard, text, ToastKind::error); };
+            if (pc + con == 0)
+                return refuse(QStringLiteral("حداقل یک دستگاه لازم است"));
+            if (pc >= 1 && pcRate == 0)
+                return refuse(QStringLiteral("قیمت ساعتی کامپیوتر را وارد کن"));
+            if (con >= 1 && conRate == 0)
+                return refuse(QStringLiteral("قیمت ساعتی کنسول را وارد کن"));
+            try {
+                quickSetupHall(*target, pc, pcRate, con, conRate);
+            } catch (const StoreException &e) {
+                return refuse(e.message);
+            } catch (const std::exception &e) {
+                qWarning("Quick set-up failed: %s", e.what());
+                return refuse(QStringLiteral("عملیات انجام نشد؛ دوباره تلاش کن"));
+            }
+            guard->pop(true);
+        }, 50);
+        make->setIcon(QStringLiteral("auto_fix_high"));
+        make->setObjectName(QStringLiteral("quick-setup-make"));
+        column->addWidget(make);
+        return content;
+    };
+    AppDialog *dialog =
+        showAppDialog(context, QStringLiteral("راهاندازی سریع سالن"), body,
+                      [editors, onResult = std::move(onResult)](const QVariant &value) {
+                          if (onResult)
+                              onResult(value.isValid() && value.typeId() == QMetaType::Bool && value.toBool());
+                      },
+                      options);
+    // The store belongs to the screen that opened the dialog: the dialog goes
+    // with it.
+    if (dialog)
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog] { dialog->pop(); });
+    return dialog;
 }

@@ -2,6 +2,9 @@
 
 #include "ui/curve.h"
 
+#include <QLayout>
+#include <QPainter>
+
 PageStack::PageStack(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("page-area"));
@@ -15,30 +18,41 @@ PageStack::PageStack(QWidget *parent) : QWidget(parent)
 PageStack::~PageStack()
 {
     m_anim.stop();
-    m_in.reset();
-    m_out.reset();
+}
+
+QPixmap PageStack::pictureOf(QWidget *page)
+{
+    page->setGeometry(rect());
+    page->ensurePolished();
+    if (QLayout *layout = page->layout())
+        layout->activate();
+    return page->grab();
 }
 
 void PageStack::setPage(QWidget *page)
 {
     // A change still running ends at once.
-    if (m_anim.state() == QAbstractAnimation::Running) {
+    if (isChanging()) {
         m_anim.stop();
         finish();
     }
-    const bool first = !m_current;
-    m_outgoing = m_current;
+    QWidget *old = m_current;
     m_current = page;
     page->setParent(this);
     page->setGeometry(rect());
-    page->show();
-    page->raise();
-    if (first) {
-        m_outgoing = nullptr;
+    if (!old || !isVisible() || size().isEmpty()) {
+        page->show();
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
         return;
     }
-    m_in = std::make_unique<MotionDriver>(page);
-    m_out = m_outgoing ? std::make_unique<MotionDriver>(m_outgoing.data()) : nullptr;
+    m_outgoing = old;
+    m_outPicture = pictureOf(old);
+    old->hide();
+    m_inPicture = pictureOf(page);
+    page->hide();
     step(0);
     m_anim.start();
 }
@@ -46,25 +60,37 @@ void PageStack::setPage(QWidget *page)
 void PageStack::step(double t)
 {
     const qreal shift = height() * slideShare;
-    if (m_in) {
-        const double e = Curve::easeOutCubic().transform(t);
-        m_in->apply(QPointF(0, shift * (1 - e)), e);
-    }
-    if (m_out)
-        m_out->apply(QPointF(0, shift * t), 1 - t);
+    const double e = Curve::easeOutCubic().transform(t);
+    m_look = {shift * (1 - e), e, shift * t, 1 - t};
+    update();
 }
 
 void PageStack::finish()
 {
-    if (m_in)
-        m_in->apply(QPointF(), 1);
-    m_in.reset();
-    m_out.reset();
-    if (m_outgoing) {
-        QWidget *old = m_outgoing;
+    m_look = Look();
+    m_inPicture = QPixmap();
+    m_outPicture = QPixmap();
+    if (m_current)
+        m_current->show();
+    if (QWidget *old = m_outgoing) {
         m_outgoing = nullptr;
-        old->hide();
         old->deleteLater();
+    }
+    update();
+}
+
+void PageStack::paintEvent(QPaintEvent *)
+{
+    if (!isChanging() && m_inPicture.isNull())
+        return;
+    QPainter p(this);
+    if (!m_outPicture.isNull() && m_look.outOpacity > 0) {
+        p.setOpacity(m_look.outOpacity);
+        p.drawPixmap(QPointF(0, m_look.outShift), m_outPicture);
+    }
+    if (!m_inPicture.isNull() && m_look.inOpacity > 0) {
+        p.setOpacity(m_look.inOpacity);
+        p.drawPixmap(QPointF(0, m_look.inShift), m_inPicture);
     }
 }
 

@@ -49,7 +49,7 @@ Sidebar::Sidebar(Page current, std::function<void(Page)> onSelect, BraxApp &app,
     entries->addStretch(1);
     m_list = newKitScrollArea(this);
     m_list->setObjectName(QStringLiteral("sidebar-list"));
-    m_list->setWidget(listBody);
+    setKitScrollContent(m_list, listBody);
     column->addWidget(m_list, 1);
     column->addSpacing(8);
     add(Page::settings, column);

@@ -23,3 +23,9 @@ void styleKitScrollBar(QScrollBar *bar)
         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
 }
+
+void setKitScrollContent(QScrollArea *scroll, QWidget *content)
+{
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+}

@@ -10,3 +10,7 @@ QScrollArea *newKitScrollArea(QWidget *parent = nullptr);
 
 // The kit's thin rounded look of a vertical scroll bar.
 void styleKitScrollBar(QScrollBar *bar);
+
+// Puts content into scroll, keeping it transparent (a scroll area fills its
+// content's background otherwise).
+void setKitScrollContent(QScrollArea *scroll, QWidget *content);

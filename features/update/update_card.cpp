@@ -9,7 +9,9 @@
 #include "ui/progress_line.h"
 #include "ui/text_view.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -135,24 +137,26 @@ UpdateCard::UpdateCard(Updater &updater, std::function<void()> updateAction, QWi
     progress->addWidget(m_percent);
     column->addWidget(m_progressBox);
 
-    m_buttons = new QWidget(this);
-    auto *buttons = new QHBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 14, 0, 0);
+    // The buttons sit straight in the card, so that the update button's glow
+    // is not cut at the edge of a row of its own.
+    m_buttonsGap = new QSpacerItem(0, 14, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addSpacerItem(m_buttonsGap);
+    auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     m_update = new PrimaryButton(QString(), [this] {
         if (m_action)
             m_action();
         else
             m_updater.updateNow(this);
-    }, 42, m_buttons);
+    }, 42, this);
     m_update->setIcon(QStringLiteral("download"));
     m_update->setObjectName(QStringLiteral("update-now"));
     buttons->addWidget(m_update, 1);
-    m_later = new GhostButton(QStringLiteral("بعداً"), [this] { m_updater.dismiss(); }, 42, m_buttons);
+    m_later = new GhostButton(QStringLiteral("بعداً"), [this] { m_updater.dismiss(); }, 42, this);
     m_later->setFixedWidth(92);
     m_later->setObjectName(QStringLiteral("update-later"));
     buttons->addWidget(m_later);
-    column->addWidget(m_buttons);
+    column->addLayout(buttons);
 
     refresh();
 }
@@ -192,10 +196,15 @@ QString UpdateCard::explanationFor(const QString &err)
     return QStringLiteral("دانلود بهروزرسانی ناموفق بود. دوباره امتحان کن.");
 }
 
+void UpdateCard::changeEvent(QEvent *event)
+{
+    GlassPanel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && PaletteScope::scopeOf(this))
+        setGlowColor(PaletteScope::of(this)->accent);
+}
+
 void UpdateCard::refresh()
 {
-    const PalettePtr pal = PaletteScope::of(this);
-    setGlowColor(pal->accent);
     const UpdateStatus status = m_updater.status();
     const auto &manifest = m_updater.manifest();
     const QString version = manifest ? manifest->version : QString();
@@ -226,7 +235,10 @@ void UpdateCard::refresh()
     }
 
     const bool canAct = status == UpdateStatus::available || error;
-    m_buttons->setVisible(canAct);
+    m_update->setVisible(canAct);
+    m_later->setVisible(canAct);
+    m_buttonsGap->changeSize(0, canAct ? 14 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout()->invalidate();
     m_update->setLabel(error ? QStringLiteral("تلاش دوباره") : QStringLiteral("بهروزرسانی"));
     adjustSize();
 }

@@ -8,6 +8,7 @@
 class GhostButton;
 class PrimaryButton;
 class ProgressLine;
+class QSpacerItem;
 class TextView;
 
 // The update banner's card (340 px): the state's icon and title, the first
@@ -43,6 +44,9 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     Updater &m_updater;
     std::function<void()> m_action;
@@ -55,7 +59,7 @@ private:
     QWidget *m_progressBox;
     ProgressLine *m_progress;
     TextView *m_percent;
-    QWidget *m_buttons;
+    QSpacerItem *m_buttonsGap;
     PrimaryButton *m_update;
     GhostButton *m_later;
 };
