@@ -282,7 +282,8 @@ void DashboardPage::rebuild()
     const auto setFigure = [](KpiCard *card, const QString &value, const QString &sub) {
         if (card->value() != value)
             card->setValue(value);
-        card->setSub(sub);
+        if (card->sub() != sub)
+            card->setSub(sub);
     };
     setFigure(m_figures[0], faDigits(floor.freeCount()) + QStringLiteral(" از ") + faDigits(qint64(floor.devices().size())),
               QString());

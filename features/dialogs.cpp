@@ -159,10 +159,16 @@ AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::functio
         const QString count = QStringLiteral("تعداد کامپیوتر");
         const QString price = QStringLiteral("قیمت هر ساعت");
         const QString toman = QStringLiteral("تومان");
-        column->addLayout(fieldRow(new NumberField(count, &editors->pcs), new NumberField(price, &editors->pcRate, toman)));
+        const auto field = [](const QString &label, TextController *controller, const QString &unit, const char *name) {
+            auto *f = new NumberField(label, controller, unit);
+            f->setObjectName(QString::fromLatin1(name));
+            return f;
+        };
+        column->addLayout(fieldRow(field(count, &editors->pcs, QString(), "quick-setup-pcs"),
+                                   field(price, &editors->pcRate, toman, "quick-setup-pc-rate")));
         column->addSpacing(12);
-        column->addLayout(fieldRow(new NumberField(QStringLiteral("تعداد کنسول"), &editors->consoles),
-                                   new NumberField(price, &editors->consoleRate, toman)));
+        column->addLayout(fieldRow(field(QStringLiteral("تعداد کنسول"), &editors->consoles, QString(), "quick-setup-consoles"),
+                                   field(price, &editors->consoleRate, toman, "quick-setup-console-rate")));
         column->addSpacing(14);
         auto *note = new TextView(QStringLiteral("زمان به مضرب ۱۵ دقیقه گرد میشود (از صفحهٔ تعرفهها قابل تغییر است)."),
                                   appTextStyle(12, std::nullopt, 1.7), &LauncherPalette::textMuted);

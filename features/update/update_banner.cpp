@@ -69,6 +69,7 @@ void UpdateBanner::onUpdater()
         m_card->raise();
     }
     m_anim.stop();
+    step(0);
     m_anim.start();
 }
 

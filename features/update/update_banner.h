@@ -37,6 +37,8 @@ public:
     bool isShowing() const { return m_showing; }
     UpdateCard *card() const { return m_card; }
     QVariantAnimation *animation() { return &m_anim; }
+    // How the card is moved and faded now.
+    const MotionDriver &motion() const { return *m_motion; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
