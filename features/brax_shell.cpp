@@ -8,6 +8,7 @@
 #include "core/safe_call.h"
 #include "core/site_booking.h"
 #include "core/updater.h"
+#include "core/usage_tracker.h"
 #include "features/dialogs.h"
 #include "features/page_stack.h"
 #include "features/shell_sidebar.h"
@@ -81,16 +82,20 @@ BraxShell::BraxShell(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(app
 
     m_banner = new UpdateBanner(*app.updater(), [this] { runUpdate(); }, this);
 
+    // The usage tracker counts the minutes in which this window shows.
+    m_app.usage().setWindowProbe([self = QPointer<BraxShell>(this)] {
+        if (!self)
+            return false;
+        const QWidget *w = self->window();
+        return w->isVisible() && !w->isMinimized();
+    });
+
     connect(m_floor, &FloorController::notices, this,
             [this](const FloorNotice &notice) { callSafely("BraxShell", [&] { showNotice(notice); }); });
     connectBookings();
 }
 
-BraxShell::~BraxShell()
-{
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-}
+BraxShell::~BraxShell() = default;
 
 QWidget *BraxShell::currentPage() const
 {
@@ -177,56 +182,11 @@ void BraxShell::connectBookings()
     }
 }
 
-// Whether the window is in front of the operator (shown and not minimised),
-// for the usage tracker once it exists.
-void BraxShell::windowShown(bool) {}
-
-void BraxShell::watchWindow()
-{
-    QWidget *w = window();
-    if (w == m_watchedWindow)
-        return;
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-    m_watchedWindow = w;
-    w->installEventFilter(this);
-}
-
 bool BraxShell::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::ParentChange:
-        watchWindow();
-        break;
-    case QEvent::PaletteChange:
+    if (event->type() == QEvent::PaletteChange)
         refreshShade();
-        break;
-    default:
-        break;
-    }
     return QWidget::event(event);
-}
-
-bool BraxShell::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watchedWindow) {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange: {
-            const bool shown = m_watchedWindow->isVisible() && !m_watchedWindow->isMinimized();
-            if (shown != m_windowShown) {
-                m_windowShown = shown;
-                callSafely("BraxShell", [this, shown] { windowShown(shown); });
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void BraxShell::refreshShade()

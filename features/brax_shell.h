@@ -60,13 +60,10 @@ public:
     UpdateBanner *banner() const { return m_banner; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void connectBookings();
-    void watchWindow();
-    void windowShown(bool shown);
     void refreshShade();
 
     BraxApp &m_app;
@@ -78,6 +75,4 @@ private:
     TopBar *m_topBar;
     PageStack *m_pages;
     UpdateBanner *m_banner;
-    QPointer<QWidget> m_watchedWindow;
-    bool m_windowShown = false;
 };

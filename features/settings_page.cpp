@@ -4,6 +4,7 @@
 #include "core/brax_app.h"
 #include "core/digits.h"
 #include "core/gamenet_gate.h"
+#include "core/live_sync.h"
 #include "core/preferences.h"
 #include "core/safe_call.h"
 #include "core/session.h"
@@ -207,6 +208,8 @@ SettingsPage::SettingsPage(BraxApp &app, QWidget *parent) : QWidget(parent), m_a
     connect(&app, &BraxApp::changed, this, &SettingsPage::refresh);
     if (m_updater)
         connect(m_updater, &Updater::changed, this, &SettingsPage::refresh);
+    if (LiveSync *live = app.liveSync())
+        connect(live, &LiveSync::changed, this, &SettingsPage::refresh);
     refresh();
     app.queryAutostart(this, [this](bool on) {
         if (!m_busy)
@@ -217,12 +220,18 @@ SettingsPage::SettingsPage(BraxApp &app, QWidget *parent) : QWidget(parent), m_a
 
 bool SettingsPage::liveStatus() const
 {
+    if (const LiveSync *live = m_app.liveSync())
+        return live->enabled();
     return m_app.prefs().getBool(liveSyncKey, true);
 }
 
-// LiveSync::setEnabled(on) (which stores the choice, sends the counts when on
-// and notifies) once the live link exists; its changes then refresh the page.
-void SettingsPage::setLiveStatus(bool) {}
+// The live link stores the choice, publishes at once when switched on and
+// notifies, which refreshes the page.
+void SettingsPage::setLiveStatus(bool on)
+{
+    if (LiveSync *live = m_app.liveSync())
+        live->setEnabled(on);
+}
 
 void SettingsPage::refresh()
 {

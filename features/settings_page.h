@@ -57,7 +57,7 @@ public:
 private:
     void refresh();
     void openDataFolder();
-    // The live link's switch; it reaches the live link once that exists.
+    // The live link's switch.
     bool liveStatus() const;
     void setLiveStatus(bool on);
 

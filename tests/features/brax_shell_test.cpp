@@ -3,6 +3,7 @@
 #include "core/live_sync.h"
 #include "core/site_booking.h"
 #include "core/updater.h"
+#include "core/usage_tracker.h"
 #include "features/app_dialog.h"
 #include "features/dialogs.h"
 #include "features/nav_item.h"
@@ -219,7 +220,7 @@ TEST_F(BraxShellTest, TheSidebarNamesTheOpenGamenet)
     const TvInfo tv = shell->tvInfo();
     EXPECT_EQ(tv.gamenetId, QStringLiteral("g1"));
     EXPECT_EQ(tv.name, QString::fromUtf8("گیم‌نت آرنا"));
-    EXPECT_EQ(tv.weather, nullptr);
+    EXPECT_EQ(tv.weather, app->weather());
 }
 
 TEST_F(BraxShellTest, TheOfflinePillFollowsTheGateOnEveryPage)
@@ -364,4 +365,21 @@ TEST_F(BraxShellTest, ANewSiteBookingShowsAsAToast)
     standin.setBookings(QStringLiteral("g1"), nlohmann::json::array({first, second}));
     poll();
     EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: سارا · ۲ دستگاه PS5"));
+}
+
+TEST_F(BraxShellTest, TheUsageTrackerCountsMinutesOnlyWhileTheWindowShows)
+{
+    makeShell();
+    UsageTracker &usage = app->usage();
+    const auto minutes = [&] { return usage.reportBody(clock.now().date(), clock.now()).value("activeMinutes", -1); };
+    ASSERT_EQ(minutes(), 0);
+    usage.countMinute();
+    EXPECT_EQ(minutes(), 1);
+    host->window.hide();
+    usage.countMinute();
+    EXPECT_EQ(minutes(), 1);
+    host->window.show();
+    delete shell;
+    usage.countMinute();
+    EXPECT_EQ(minutes(), 1);
 }

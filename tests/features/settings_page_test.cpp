@@ -1,5 +1,6 @@
 #include "features/settings_page.h"
 
+#include "core/live_sync.h"
 #include "core/session.h"
 #include "core/updater.h"
 #include "features/app_dialog.h"
@@ -131,9 +132,22 @@ TEST_F(SettingsTest, TheGamenetSwitchShowsForSeveralGamenetsOnly)
     EXPECT_EQ(app->floor(), nullptr);
 }
 
-TEST_F(SettingsTest, WithoutALiveLinkTheLiveRowIsAbsent)
+TEST_F(SettingsTest, TheLiveSwitchReachesTheLiveLinkAndIsAbsentWithoutOne)
 {
     bootOpen();
+    ASSERT_NE(app->liveSync(), nullptr);
+    makePage();
+    ASSERT_TRUE(page->liveRow()->isVisible());
+    EXPECT_TRUE(page->liveSwitch()->isChecked());
+    click(page->liveSwitch());
+    EXPECT_FALSE(app->liveSync()->enabled());
+    EXPECT_FALSE(prefs->getBool(QStringLiteral("brax.liveSync"), true));
+    EXPECT_FALSE(page->liveSwitch()->isChecked());
+    delete page;
+
+    bool done = false;
+    app->logout(nullptr, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
     ASSERT_EQ(app->liveSync(), nullptr);
     makePage();
     EXPECT_FALSE(page->liveRow()->isVisible());
