@@ -138,12 +138,26 @@ TEST_F(BraxShellTest, TheNavigationCallbacksOpenTheirPages)
 TEST_F(BraxShellTest, AgentsPageShowsItsEmptyStateWithoutTheAgentLink)
 {
     makeShell();
-    ASSERT_EQ(app->agents(), nullptr);
+    ASSERT_NE(app->agents(), nullptr);
     shell->setPage(Page::agents);
     settle();
-    auto texts = shell->currentPage()->findChildren<TextView *>();
-    ASSERT_FALSE(texts.isEmpty());
-    EXPECT_EQ(texts.front()->text(), QStringLiteral("ایجنتها در این حالت فعال نیست"));
+    const auto emptyText = [](QWidget *page) {
+        const auto texts = page->findChildren<TextView *>();
+        return texts.isEmpty() ? QString() : texts.front()->text();
+    };
+    const QString text = QStringLiteral("ایجنتها در این حالت فعال نیست");
+    EXPECT_NE(emptyText(shell->currentPage()), text);
+    delete shell;
+
+    // Without the link (no gamenet open) the page says so.
+    bool done = false;
+    app->logout(nullptr, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_EQ(app->agents(), nullptr);
+    auto hall = BraxStore::openFile(home.filePath(QStringLiteral("other.db")));
+    FloorController other(*hall);
+    std::unique_ptr<QWidget> page(createPage(Page::agents, PageContext{*app, other, {}, {}, TvInfo()}));
+    EXPECT_EQ(emptyText(page.get()), text);
 }
 
 TEST_F(BraxShellTest, APageChangeShowsBothPagesThenDropsTheOldOne)
