@@ -9,6 +9,7 @@
 #include "core/theme_controller.h"
 #include "features/app_dialog.h"
 #include "features/customer_picker.h"
+#include "features/customer_rows.h"
 #include "features/dialogs.h"
 #include "features/device_session_panel.h"
 #include "features/game_picker.h"

@@ -1,4 +1,5 @@
 #include "features/customer_picker.h"
+#include "features/customer_rows.h"
 
 #include "features/app_dialog.h"
 #include "hall_screen_fixture.h"

@@ -1,6 +1,7 @@
 // The panel's start form and maintenance view, driven through their widgets.
 #include "features/balance_pill.h"
 #include "features/customer_picker.h"
+#include "features/customer_rows.h"
 #include "features/option_chip.h"
 #include "features/text_format.h"
 #include "session_panel_fixture.h"

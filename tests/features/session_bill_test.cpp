@@ -2,6 +2,7 @@
 // its own buttons.
 #include "features/balance_pill.h"
 #include "features/customer_picker.h"
+#include "features/customer_rows.h"
 #include "features/payment_editor.h"
 #include "features/session_bill.h"
 #include "features/text_format.h"

@@ -4,6 +4,7 @@
 // another device; and a split bill.
 #include "features/buffet_block.h"
 #include "features/customer_picker.h"
+#include "features/customer_rows.h"
 #include "features/game_picker.h"
 #include "features/option_chip.h"
 #include "features/payment_editor.h"

@@ -7,6 +7,7 @@
 #include "core/floor_controller.h"
 #include "features/app_dialog.h"
 #include "features/customer_picker.h"
+#include "features/customer_rows.h"
 #include "features/dashboard/device_dashboard.h"
 #include "features/device_session_panel.h"
 #include "features/payment_editor.h"
