@@ -3,6 +3,7 @@
 #include "features/dashboard/device_dashboard.h"
 
 #include "features/device_session_panel.h"
+#include "features/floor_table.h"
 #include "hall_screen_fixture.h"
 #include "ui/glass_panel.h"
 
@@ -86,4 +87,29 @@ TEST_F(DeviceDashboardTest, EscapeOrTheBarrierCloses)
     frame = open();
     floor.reset();
     EXPECT_EQ(closes, 1);
+}
+
+// A tap on a device row of the floor opens its panel; a session started there
+// shows on the floor.
+TEST_F(DeviceDashboardTest, TheFloorOpensThePanelOfTheTappedDevice)
+{
+    const qint64 other = addDevice(u("PC ۲"));
+    floor->reload();
+    auto *table = new FloorTable(*floor, nullptr, &host.window);
+    table->setDevices({pc, other});
+    table->setGeometry(0, 0, 1000, 400);
+    table->show();
+    QApplication::processEvents();
+    QTest::mouseClick(table, Qt::LeftButton, {}, table->rowRect(1).center());
+    QApplication::processEvents();
+    QWidget *frame = find(&host.window, QStringLiteral("deviceDashboard"));
+    ASSERT_TRUE(frame);
+    auto *panel = frame->findChild<DeviceSessionPanel *>();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->deviceId(), other);
+    tap(panel, QStringLiteral("startSession"));
+    EXPECT_EQ(panel->view(), DeviceSessionPanel::View::running);
+    table->refresh();
+    EXPECT_TRUE(table->rows()[1].hasSession);
+    EXPECT_FALSE(table->rows()[0].hasSession);
 }
