@@ -14,6 +14,7 @@
 #include "features/section_title.h"
 #include "features/text_format.h"
 #include "ui/app_text_style.h"
+#include "ui/desktop_open.h"
 #include "ui/ghost_button.h"
 #include "ui/glass_panel.h"
 #include "ui/kit_scroll.h"
@@ -25,13 +26,10 @@
 #include "ui/toast.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QProcess>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -323,10 +321,5 @@ void SettingsPage::signOut()
 
 void SettingsPage::openDataFolder()
 {
-    const QString folder = appDataDirectory();
-#ifdef Q_OS_WIN
-    QProcess::startDetached(QStringLiteral("explorer"), {QDir::toNativeSeparators(folder)});
-#else
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-#endif
+    DesktopOpen::openFolder(appDataDirectory());
 }

@@ -59,13 +59,6 @@ void BraxStyle::applyTooltips(const LauncherPalette &palette)
     QToolTip::setFont(appTextStyle(12).withWeight(600).font());
 }
 
-BraxStyle::SwitchColors BraxStyle::switchColors(const LauncherPalette &palette, bool selected)
-{
-    if (selected)
-        return {palette.onAccent, palette.accent, palette.accent};
-    return {palette.textMuted, palette.panelStrong, palette.border};
-}
-
 void BraxStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);

@@ -10,8 +10,8 @@
 // 12 px at weight 600; dark themes an opaque slate box with the text colour,
 // light themes a box in the text colour with white text), pop-up and
 // drop-down menus (the opaque panel colour, rounded 16 with a 1 px border,
-// items at 13.5 px weight 600), and the colours of switches and selected
-// text. Colours come from the palette on screen, read when painted.
+// items at 13.5 px weight 600). Colours come from the palette on screen, read
+// when painted.
 class BraxStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -32,15 +32,6 @@ public:
     static void applyTooltips(const LauncherPalette &palette);
     static QColor tooltipBox(const LauncherPalette &palette);
     static QColor tooltipText(const LauncherPalette &palette);
-
-    // A switch's thumb, track and track outline.
-    struct SwitchColors
-    {
-        QColor thumb;
-        QColor track;
-        QColor outline;
-    };
-    static SwitchColors switchColors(const LauncherPalette &palette, bool selected);
 
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
