@@ -4,6 +4,7 @@
 #include "core/api_client.h"
 #include "core/autostart.h"
 #include "core/floor_controller.h"
+#include "core/game_art_library.h"
 #include "core/gamenet_gate.h"
 #include "core/install_id.h"
 #include "core/keychain_token_store.h"
@@ -56,6 +57,9 @@ BraxApp::~BraxApp()
     disconnect(m_session.get(), nullptr, this, nullptr);
     stopServices();
     m_usage.reset();
+    if (m_art)
+        m_art->dispose();
+    m_art.reset();
     m_gate.reset();
     m_session.reset();
     m_api.reset();
@@ -265,8 +269,6 @@ void BraxApp::accountSummary(const QString &gamenetId, QObject *context,
 
 // ---- places of the services that later parts bring ----
 
-// The game-art library's first load (without waiting for it).
-void BraxApp::loadGameArt() {}
 // The updater's check timers.
 void BraxApp::startUpdater()
 {
@@ -398,4 +400,19 @@ void BraxApp::stopUsage()
 {
     if (m_usage)
         m_usage->stop();
+}
+
+// ---- the game-art library ----
+
+GameArtLibrary &BraxApp::art()
+{
+    if (!m_art)
+        m_art = std::make_unique<GameArtLibrary>(*m_api, m_prefs);
+    return *m_art;
+}
+
+// Its first load, not waited for.
+void BraxApp::loadGameArt()
+{
+    art().load();
 }

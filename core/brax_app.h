@@ -15,6 +15,7 @@ class ApiWalletBridge;
 class Autostart;
 class BraxStore;
 class FloorController;
+class GameArtLibrary;
 class GamenetGate;
 class LiveSync;
 class Preferences;
@@ -69,6 +70,9 @@ public:
     // The usage tracker, for the whole run; made on first use with this
     // computer's install id.
     UsageTracker &usage();
+    // The game-art library behind the backdrops, for the whole run; made on
+    // first use.
+    GameArtLibrary &art();
 
     // The start-up sequence: restores the sign-in, then starts the gate.
     // Answers whether a signed-in session was restored.
@@ -151,6 +155,7 @@ private:
     WeatherService *m_weather = nullptr;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<UsageTracker> m_usage;
+    std::unique_ptr<GameArtLibrary> m_art;
 
     std::function<void(const QString &)> m_observer;
 };

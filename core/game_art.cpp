@@ -35,3 +35,16 @@ GameArt GameArt::fromJson(const nlohmann::json &object)
     }
     return art;
 }
+
+nlohmann::ordered_json GameArt::toJson() const
+{
+    nlohmann::ordered_json shots = nlohmann::ordered_json::array();
+    for (const QString &shot : screenshots)
+        shots.push_back(shot.toStdString());
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["title"] = title.toStdString();
+    out["slug"] = slug.toStdString();
+    out["coverImageUrl"] = coverImageUrl ? nlohmann::ordered_json(coverImageUrl->toStdString()) : nullptr;
+    out["screenshots"] = std::move(shots);
+    return out;
+}

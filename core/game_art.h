@@ -21,4 +21,8 @@ struct GameArt
     // Read from one object of the games list; missing or wrongly typed
     // values take their defaults.
     static GameArt fromJson(const nlohmann::json &object);
+    // {"title", "slug", "coverImageUrl" (null when none), "screenshots"}.
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const GameArt &) const = default;
 };

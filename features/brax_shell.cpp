@@ -41,6 +41,7 @@ BraxShell::BraxShell(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(app
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     m_backdrop = new ArtBackdrop(kShadeDark, this);
+    m_backdrop->setLibrary(&app.art());
     root->addWidget(m_backdrop);
 
     auto *column = new QVBoxLayout(m_backdrop);

@@ -5,6 +5,7 @@
 #include "core/app_data.h"
 #include "core/endpoints.h"
 #include "core/floor_controller.h"
+#include "core/game_art_library.h"
 #include "core/gamenet_gate.h"
 #include "core/memory_token_store.h"
 #include "core/preferences.h"
@@ -276,6 +277,16 @@ TEST_F(BraxAppTest, AFailureLateInTheOpeningStopsWhatWasBuilt)
     failAt.clear();
     run([&](QObject *ctx, auto done) { app->gate().start(ctx, done); });
     expectOpen(QStringLiteral("g1"));
+}
+
+TEST_F(BraxAppTest, BootLoadsTheGameArtWithoutASignIn)
+{
+    standin.setGames(CloudStandin::demoGames());
+    makeApp();
+    EXPECT_FALSE(boot());
+    ASSERT_TRUE(spinUntil([&] { return !app->art().items().empty(); }));
+    EXPECT_EQ(app->art().items().size(), CloudStandin::demoGames().size());
+    EXPECT_EQ(QDir(app->art().cacheDir()).absolutePath(), QDir(appDataDirectory() + QStringLiteral("/art")).absolutePath());
 }
 
 TEST_F(BraxAppTest, AFailureAfterTheWeatherServiceLeavesNoneRunning)

@@ -46,6 +46,7 @@ CloudStandin::CloudStandin(QObject *parent)
     installWeatherRoutes();
     installAvatarRoutes();
     installTicketRoutes();
+    installArtRoutes();
 }
 
 bool CloudStandin::listen(quint16 port)
@@ -80,6 +81,7 @@ void CloudStandin::seedDemo()
     addSiteUser(SiteUser{QString::fromLatin1(demoSiteUser), QStringLiteral("مشتری نمایشی"),
                          QStringLiteral("09121111111")});
     setWalletTokens(QString::fromLatin1(demoSiteUser), 2000);
+    setGames(demoGames());
 }
 
 void CloudStandin::addAccount(Account account)

@@ -3,6 +3,7 @@
 #include "tools/cloud_standin/http_standin_server.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -110,6 +111,12 @@ public:
     // A ticket of the shape the site issues, for the wallet routes (signed
     // with a placeholder: the stand-in reads only its payload).
     static QString walletTicket(const QString &siteUserId, const QString &gamenetId);
+    // The games' pictures (cloud_standin_art.cpp): "/art/<name>.jpg" answers
+    // a picture painted for the name. demoGames() lists games whose
+    // screenshots and covers point there; seedDemo() offers them.
+    static nlohmann::json demoGames();
+    static QByteArray artPicture(const QString &name, const QSize &size = QSize(1280, 720));
+
     // The usage reports accepted, oldest first.
     const nlohmann::json &usageReports() const { return m_usage; }
 
@@ -156,6 +163,7 @@ private:
     void installWeatherRoutes();
     // Gamenet logos under /uploads/ (cloud_standin_gate.cpp).
     void installAvatarRoutes();
+    void installArtRoutes();
     HttpResponse tokensFor(const QString &accountId);
     // The account of a valid bearer token, or empty.
     QString authorize(const HttpRequest &request) const;
@@ -190,4 +198,5 @@ private:
     nlohmann::json m_usage = nlohmann::json::array();
     nlohmann::json m_games = nlohmann::json::array();
     nlohmann::json m_forecast;
+    std::map<QString, QByteArray> m_pictures;
 };
