@@ -1,5 +1,6 @@
 #include "features/gate_frame.h"
 
+#include "core/brax_app.h"
 #include "ui/art_backdrop.h"
 #include "ui/glass_panel.h"
 #include "ui/kit_scroll.h"
@@ -18,13 +19,14 @@ namespace {
 constexpr int kMargin = 24;
 } // namespace
 
-GateFrame::GateFrame(BraxApp &, QWidget *content, int maxWidth, QWidget *parent, double shade)
+GateFrame::GateFrame(BraxApp &app, QWidget *content, int maxWidth, QWidget *parent, double shade)
     : QWidget(parent), m_content(content), m_maxWidth(maxWidth)
 {
     setObjectName(QStringLiteral("gate-frame"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     m_backdrop = new ArtBackdrop(shade, this);
+    m_backdrop->setLibrary(&app.art());
     root->addWidget(m_backdrop);
 
     // The title bar lies over the top strip; the card centres below it.
