@@ -165,9 +165,25 @@ void FlatMap::rebuild()
             m_tiles[id].tile->raise();
         m_order = std::move(order);
     }
+    cull();
     m_pill->adjustSize();
     m_pill->move(int((w - m_pill->width()) / 2), 14);
     m_pill->lower();
+}
+
+void FlatMap::cull()
+{
+    QRegion covered;
+    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
+        Tile &t = m_tiles[*it];
+        const QRect r = t.tile->geometry();
+        // The dragged tile always shows.
+        const bool hidden = *it != m_pressed && (QRegion(r) - covered).isEmpty();
+        if (t.tile->isHidden() != hidden)
+            t.tile->setVisible(!hidden);
+        if (t.target >= 1)
+            covered += r;
+    }
 }
 
 void FlatMap::resizeEvent(QResizeEvent *)
@@ -242,6 +258,7 @@ bool FlatMap::eventFilter(QObject *watched, QEvent *event)
                 return;
             m_state.dragOffsets[id] = positionOf(*device) + delta;
             place(*device, it->second);
+            cull();
         });
         return true;
     }

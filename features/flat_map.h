@@ -69,6 +69,9 @@ private:
     QPointF positionOf(const Device &device) const;
     void place(const Device &device, Tile &tile);
     void fadeTo(Tile &tile, qreal target);
+    // Hides the tiles that later, undimmed tiles cover whole: they would
+    // not be seen, and a big hall stacks many.
+    void cull();
     void drop(qint64 deviceId);
     void open(qint64 deviceId);
     const Device *deviceOf(qint64 deviceId) const;

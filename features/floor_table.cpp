@@ -61,51 +61,58 @@ FloorTable::FloorTable(FloorController &floor, AgentManager *agents, QWidget *pa
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&floor, &FloorController::nowChanged, this, [this] {
-        callSafely("FloorTable", [this] {
-            refresh();
-            update();
-        });
-    });
+    // A new second: the rows on screen are read again when painted.
+    connect(&floor, &FloorController::nowChanged, this, qOverload<>(&QWidget::update));
 }
 
 void FloorTable::setDevices(const std::vector<qint64> &ids)
 {
-    m_ids = ids;
     m_hover = -1;
     m_pressed = -1;
-    refresh();
-    setFixedHeight(int(m_ids.size()) * rowHeight);
-    updateGeometry();
-    update();
-}
-
-void FloorTable::refresh()
-{
-    const QDateTime &now = m_floor.now();
     m_rows.clear();
-    m_rows.reserve(m_ids.size());
+    m_rows.reserve(ids.size());
     QHash<qint64, const Device *> byId;
     byId.reserve(qsizetype(m_floor.devices().size()));
     for (const Device &d : m_floor.devices())
         byId.insert(d.id, &d);
-    for (const qint64 id : m_ids) {
-        const Device *device = byId.value(id);
-        if (!device)
-            continue;
-        Row row;
-        row.device = *device;
-        const SessionRow *session = m_floor.sessionOf(id);
-        row.state = deviceStateOf(*device, session, now);
-        row.hasSession = session != nullptr;
-        if (session) {
-            row.customer = session->customer && !session->customer->trimmed().isEmpty() ? *session->customer : guest;
-            row.time = formatHms(session->playedSeconds(now));
-            row.amount = formatToman(session->amountAt(now));
-        } else {
-            row.customer = noSession;
+    for (const qint64 id : ids) {
+        if (const Device *device = byId.value(id)) {
+            Row row;
+            row.device = *device;
+            m_rows.push_back(std::move(row));
         }
-        m_rows.push_back(std::move(row));
+    }
+    m_readAt.assign(m_rows.size(), QDateTime());
+    setFixedHeight(int(m_rows.size()) * rowHeight);
+    updateGeometry();
+    update();
+}
+
+const std::vector<FloorTable::Row> &FloorTable::rows() const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        freshen(i);
+    return m_rows;
+}
+
+void FloorTable::freshen(std::size_t i) const
+{
+    const QDateTime &now = m_floor.now();
+    if (m_readAt[i] == now && m_readAt[i].isValid())
+        return;
+    m_readAt[i] = now;
+    Row &row = m_rows[i];
+    const SessionRow *session = m_floor.sessionOf(row.device.id);
+    row.state = deviceStateOf(row.device, session, now);
+    row.hasSession = session != nullptr;
+    if (session) {
+        row.customer = session->customer && !session->customer->trimmed().isEmpty() ? *session->customer : guest;
+        row.time = formatHms(session->playedSeconds(now));
+        row.amount = formatToman(session->amountAt(now));
+    } else {
+        row.customer = noSession;
+        row.time.clear();
+        row.amount.clear();
     }
 }
 
@@ -145,6 +152,7 @@ void FloorTable::paintEvent(QPaintEvent *event)
     KitText::Options end;
     end.align = Qt::AlignTrailing | Qt::AlignVCenter;
     for (int i = first; i <= last; ++i) {
+        freshen(std::size_t(i));
         const Row &row = m_rows[std::size_t(i)];
         const QRectF r = rowRect(i);
         if (i == m_hover)

@@ -14,8 +14,9 @@ class FloorController;
 // order, with its kind, name, live state, the customer of its open session,
 // the played time and the amount so far, and a chevron. State, customer,
 // time and amount follow the controller's clock every second; a tap on a row
-// opens the device's dashboard. The rows are painted, not widgets, so a big
-// hall costs only the rows on screen.
+// opens the device's dashboard. The rows are painted, not widgets, and a row
+// is read again at a new second only when it is painted or asked for, so a
+// big hall costs only the rows on screen.
 class FloorTable : public QWidget
 {
     Q_OBJECT
@@ -40,10 +41,8 @@ public:
 
     // The devices to list (ids of the controller's devices, in order).
     void setDevices(const std::vector<qint64> &ids);
-    // Reads the rows again at the controller's now.
-    void refresh();
-
-    const std::vector<Row> &rows() const { return m_rows; }
+    // The rows at the controller's now.
+    const std::vector<Row> &rows() const;
     QRect rowRect(int index) const;
     int rowAt(const QPoint &pos) const;
 
@@ -58,12 +57,15 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // Reads row i again when it was read at another second.
+    void freshen(std::size_t i) const;
     void open(int index);
 
     FloorController &m_floor;
     AgentManager *m_agents;
-    std::vector<qint64> m_ids;
-    std::vector<Row> m_rows;
+    mutable std::vector<Row> m_rows;
+    // The clock's value each row was read at (empty: not read yet).
+    mutable std::vector<QDateTime> m_readAt;
     int m_hover = -1;
     int m_pressed = -1;
 };

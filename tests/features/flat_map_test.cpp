@@ -192,3 +192,23 @@ TEST_F(FlatMapTest, FilteredTilesFadeButStayInPlaceAndDraggable)
     drag(pc, {{40, 0}, {100, 40}});
     EXPECT_TRUE(stored(pc).gx.has_value());
 }
+
+TEST_F(FlatMapTest, TilesCoveredWholeByLaterOnesAreNotDrawn)
+{
+    // PC 2 stands exactly over PC 1.
+    store->db().exec("UPDATE devices SET x = 0.5, y = 0.5");
+    floor().reload();
+    EXPECT_TRUE(map->tileOf(pc)->isHidden());
+    EXPECT_FALSE(map->tileOf(other)->isHidden());
+    // A faded tile on top hides nothing.
+    state.query = QStringLiteral("PC 1");
+    map->rebuild();
+    EXPECT_FALSE(map->tileOf(pc)->isHidden());
+    state.query.clear();
+    map->rebuild();
+    EXPECT_TRUE(map->tileOf(pc)->isHidden());
+    // Dragging the upper one away shows the lower one again.
+    map->setEditing(true);
+    drag(other, {{30, 0}, {170, 0}});
+    EXPECT_FALSE(map->tileOf(pc)->isHidden());
+}

@@ -1,5 +1,6 @@
 #include "features/floor_page.h"
 
+#include "features/device_session_panel.h"
 #include "features/device_tile.h"
 #include "features/editor_field.h"
 #include "features/flat_map.h"
@@ -271,4 +272,39 @@ TEST_F(FloorPageTest, TheIsometricPlaceShowsTheMapWithoutItsLayoutChip)
     click(page->modeButton(FloorMode::map));
     EXPECT_TRUE(page->state().editLayout);
     EXPECT_TRUE(page->map()->isEditing());
+}
+
+TEST_F(FloorPageTest, TapsOnRowsAndTilesOpenTheDevicesDashboard)
+{
+    device(QStringLiteral("PC 1"));
+    device(QStringLiteral("PC 2"));
+    FloorPage *page = open();
+    // The devices whose dashboards are open.
+    const auto dashboards = [&] {
+        std::vector<qint64> open;
+        for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard"))) {
+            if (w->isVisible())
+                open.push_back(w->findChild<DeviceSessionPanel *>()->deviceId());
+        }
+        return open;
+    };
+    const auto closeAll = [&] {
+        for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard")))
+            delete w;
+    };
+
+    click(page->modeButton(FloorMode::list));
+    const qint64 second = floor().devices()[1].id;
+    click(page->table(), page->table()->rowRect(1).center());
+    EXPECT_EQ(dashboards(), std::vector<qint64>{second});
+    closeAll();
+
+    click(page->modeButton(FloorMode::map));
+    click(page->map()->tileOf(second));
+    EXPECT_EQ(dashboards(), std::vector<qint64>{second});
+    closeAll();
+    // While the map is edited a tap opens nothing.
+    click(page->layoutChip());
+    click(page->map()->tileOf(second));
+    EXPECT_TRUE(dashboards().empty());
 }

@@ -1,0 +1,327 @@
+// The hall pages on a big hall (200 devices, 150 open sessions, 5,000
+// customers, 50,000 closed sessions): the floor page's table and map on the
+// one-second tick, repainted, rebuilt after a change and while a tile is
+// dragged; the chips' counting; the sessions page over all time; a keystroke
+// in the tariff editor.
+#include "bench/big_hall.h"
+#include "core/clock.h"
+#include "core/floor_controller.h"
+#include "core/theme_controller.h"
+#include "features/app_dialog.h"
+#include "features/device_tile.h"
+#include "features/flat_map.h"
+#include "features/floor_page.h"
+#include "features/floor_page_state.h"
+#include "features/number_field.h"
+#include "features/option_chip.h"
+#include "features/sessions_page.h"
+#include "features/tariff_editor.h"
+#include "ui/app_fonts.h"
+#include "ui/art_backdrop.h"
+#include "ui/kit_line_edit.h"
+#include "ui/palette_scope.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+using namespace bench;
+
+// A window of the given size under a palette scope: the art backdrop and a
+// page in it with the shell's margins.
+struct Screen
+{
+    explicit Screen(QSize size)
+    {
+        scope.attach(&window);
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(size);
+        art = new ArtBackdrop(0.8, &window);
+        art->setGeometry(window.rect());
+        column = new QVBoxLayout(art);
+        column->setContentsMargins(24, 24, 24, 24);
+    }
+
+    void show()
+    {
+        window.show();
+        QCoreApplication::processEvents();
+        window.repaint();
+    }
+
+    // Every element paints again.
+    void fullRepaint()
+    {
+        for (QWidget *child : window.findChildren<QWidget *>())
+            child->update();
+        window.repaint();
+    }
+
+    ThemeController controller{nullptr};
+    PaletteScope scope{&controller};
+    QWidget window;
+    ArtBackdrop *art;
+    QVBoxLayout *column;
+};
+
+struct Floor
+{
+    Floor() : floor(hall()) {}
+    FloorController floor;
+};
+
+qint64 g_now = kNow;
+
+void holdClock()
+{
+    Clock::setSource([] { return g_now; });
+}
+
+FloorPage *floorPage(Screen &screen, FloorController &floor, FloorMode mode)
+{
+    hall().setMeta(FloorPage::viewKey, name(mode));
+    auto *page = new FloorPage(floor, nullptr, TvInfo(), {});
+    screen.column->addWidget(page);
+    screen.show();
+    return page;
+}
+
+// The tick without paint: the clock moves, rows or tiles follow it.
+void tick(benchmark::State &state, FloorMode mode)
+{
+    holdClock();
+    Floor f;
+    Screen screen(QSize(1280, 800));
+    floorPage(screen, f.floor, mode);
+    for (auto _ : state) {
+        g_now += 1000;
+        f.floor.tick();
+    }
+    Clock::setSource({});
+}
+
+void BM_FloorTableTick(benchmark::State &state)
+{
+    tick(state, FloorMode::list);
+}
+BENCHMARK(BM_FloorTableTick)->Unit(benchmark::kMillisecond);
+
+void BM_FloorMapTick(benchmark::State &state)
+{
+    tick(state, FloorMode::map);
+}
+BENCHMARK(BM_FloorMapTick)->Unit(benchmark::kMillisecond);
+
+// The repaint after the tick: what the new second changed (whole: every
+// element of the window paints again, as after a change of theme).
+void repaint(benchmark::State &state, FloorMode mode, QSize size, bool whole)
+{
+    holdClock();
+    Floor f;
+    Screen screen(size);
+    floorPage(screen, f.floor, mode);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_now += 1000;
+        f.floor.tick();
+        state.ResumeTiming();
+        if (whole)
+            screen.fullRepaint();
+        else
+            screen.window.repaint();
+    }
+    Clock::setSource({});
+}
+
+void BM_FloorTableRepaint(benchmark::State &state)
+{
+    repaint(state, FloorMode::list, QSize(int(state.range(0)), int(state.range(1))), false);
+}
+BENCHMARK(BM_FloorTableRepaint)->Args({1280, 800})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_FloorTableWholeRepaint(benchmark::State &state)
+{
+    repaint(state, FloorMode::list, QSize(int(state.range(0)), int(state.range(1))), true);
+}
+BENCHMARK(BM_FloorTableWholeRepaint)->Args({1280, 800})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_FloorMapRepaint(benchmark::State &state)
+{
+    repaint(state, FloorMode::map, QSize(int(state.range(0)), int(state.range(1))), false);
+}
+BENCHMARK(BM_FloorMapRepaint)->Args({1280, 800})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_FloorMapWholeRepaint(benchmark::State &state)
+{
+    repaint(state, FloorMode::map, QSize(int(state.range(0)), int(state.range(1))), true);
+}
+BENCHMARK(BM_FloorMapWholeRepaint)->Args({1280, 800})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The page's rebuild on a controller notification (the reload itself is
+// the controller's own benchmark).
+void rebuild(benchmark::State &state, FloorMode mode)
+{
+    holdClock();
+    Floor f;
+    Screen screen(QSize(1280, 800));
+    FloorPage *page = floorPage(screen, f.floor, mode);
+    for (auto _ : state)
+        page->rebuild();
+    Clock::setSource({});
+}
+
+void BM_FloorTableRebuild(benchmark::State &state)
+{
+    rebuild(state, FloorMode::list);
+}
+BENCHMARK(BM_FloorTableRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_FloorMapRebuild(benchmark::State &state)
+{
+    rebuild(state, FloorMode::map);
+}
+BENCHMARK(BM_FloorMapRebuild)->Unit(benchmark::kMillisecond);
+
+// One frame of a drag on the edited map: the pointer moves, the tile
+// follows, the window repaints what changed.
+void BM_FloorDragFrame(benchmark::State &state)
+{
+    holdClock();
+    Floor f;
+    Screen screen(QSize(1280, 800));
+    FloorPage *page = floorPage(screen, f.floor, FloorMode::map);
+    page->layoutChip()->tap();
+    DeviceTile *tile = page->map()->tileOf(f.floor.devices()[100].id);
+    QPointF global = tile->mapToGlobal(QPointF(tile->rect().center()));
+    QMouseEvent press(QEvent::MouseButtonPress, tile->mapFromGlobal(global), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(tile, &press);
+    int step = 0;
+    for (auto _ : state) {
+        global += QPointF(step++ % 40 < 20 ? 3 : -3, 1);
+        QMouseEvent move(QEvent::MouseMove, tile->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tile, &move);
+        screen.window.repaint();
+    }
+    Clock::setSource({});
+}
+BENCHMARK(BM_FloorDragFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ChipCounting(benchmark::State &state)
+{
+    holdClock();
+    Floor f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FloorPageState::count(f.floor));
+    Clock::setSource({});
+}
+BENCHMARK(BM_ChipCounting)->Unit(benchmark::kMicrosecond);
+
+// The sessions page over all time: what its load reads (the newest 500 and
+// the totals of the 50,000), and the whole change of period with its rows.
+void BM_SessionsAllLoad(benchmark::State &state)
+{
+    holdClock();
+    BraxStore &store = hall();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.closedSessions(std::nullopt, SessionsPage::listLimit));
+        benchmark::DoNotOptimize(store.closedSessionTotals(std::nullopt, std::nullopt, Clock::now()));
+    }
+    Clock::setSource({});
+}
+BENCHMARK(BM_SessionsAllLoad)->Unit(benchmark::kMillisecond);
+
+void BM_SessionsAllRows(benchmark::State &state)
+{
+    BraxStore &store = hall();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.closedSessions(std::nullopt, SessionsPage::listLimit));
+}
+BENCHMARK(BM_SessionsAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_SessionsAllTotals(benchmark::State &state)
+{
+    BraxStore &store = hall();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.closedSessionTotals(std::nullopt, std::nullopt, QDateTime::fromMSecsSinceEpoch(kNow)));
+}
+BENCHMARK(BM_SessionsAllTotals)->Unit(benchmark::kMillisecond);
+
+void BM_SessionsAllBuild(benchmark::State &state)
+{
+    holdClock();
+    Floor f;
+    Screen screen(QSize(1280, 800));
+    auto *page = new SessionsPage(f.floor);
+    screen.column->addWidget(page);
+    screen.show();
+    int period = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->setPeriod(period);
+        state.ResumeTiming();
+        page->setPeriod(3);
+    }
+    Clock::setSource({});
+}
+BENCHMARK(BM_SessionsAllBuild)->Unit(benchmark::kMillisecond);
+
+// A digit typed into the tariff editor's hourly rate, and taken back: the
+// field, the form and the preview follow (no paint).
+void BM_TariffPreviewKeystroke(benchmark::State &state)
+{
+    holdClock();
+    Floor f;
+    Screen screen(QSize(1280, 800));
+    screen.show();
+    Tariff tariff = f.floor.tariffs()[1];
+    AppDialog *editor = showTariffEditor(&screen.window, f.floor, tariff);
+    KitLineEdit *input = editor->findChild<NumberField *>(QStringLiteral("rate"))->input();
+    input->setFocus();
+    input->end(false);
+    int i = 0;
+    for (auto _ : state) {
+        if (i++ % 2 == 0) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+            QApplication::sendEvent(input, &key);
+        } else {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QApplication::sendEvent(input, &key);
+        }
+    }
+    editor->pop();
+    Clock::setSource({});
+}
+BENCHMARK(BM_TariffPreviewKeystroke)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The hall's zone, named: without TZ the C library looks at the zone
+    // file on every local time it converts, which would dominate here.
+    if (qEnvironmentVariableIsEmpty("TZ")) {
+        qputenv("TZ", "Asia/Tehran");
+        tzset();
+    }
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    AppFonts::ensureLoaded();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
