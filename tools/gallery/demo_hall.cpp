@@ -4,6 +4,7 @@
 #include "core/floor_controller.h"
 #include "core/store.h"
 
+#include <QFile>
 #include <QTimeZone>
 
 namespace gallery {
@@ -34,9 +35,20 @@ DemoHall::DemoHall(Fill fill, QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("demoHall"));
     Clock::setSource([] { return clockMs(); });
-    m_store = BraxStore::openFile(m_dir.filePath(QStringLiteral("brax-demo.db")));
-    if (fill == Fill::hall)
-        fillHall();
+    const QString path = m_dir.filePath(QStringLiteral("brax-demo.db"));
+    if (fill == Fill::hall) {
+        // The filled hall is written once per run and copied for each shot.
+        static QTemporaryDir once;
+        static const QString filled = [] {
+            const QString file = once.filePath(QStringLiteral("brax-demo.db"));
+            auto store = BraxStore::openFile(file);
+            fillHall(*store);
+            store->close();
+            return file;
+        }();
+        QFile::copy(filled, path);
+    }
+    m_store = BraxStore::openFile(path);
     clockMs() = now().toMSecsSinceEpoch();
     m_floor = std::make_unique<FloorController>(*m_store);
 }
@@ -48,9 +60,8 @@ DemoHall::~DemoHall()
     m_store->close();
 }
 
-void DemoHall::fillHall()
+void DemoHall::fillHall(BraxStore &s)
 {
-    BraxStore &s = *m_store;
     const qint64 t0 = now().toMSecsSinceEpoch();
 
     const qint64 pcTariff = s.saveTariff(QStringLiteral("کامپیوتر — ساعتی"), TariffMode::hourly, 60000, 15);

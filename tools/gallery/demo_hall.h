@@ -34,7 +34,7 @@ public:
     FloorController &floor() const { return *m_floor; }
 
 private:
-    void fillHall();
+    static void fillHall(BraxStore &store);
 
     QTemporaryDir m_dir;
     std::unique_ptr<BraxStore> m_store;

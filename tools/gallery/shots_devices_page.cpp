@@ -44,14 +44,14 @@ gallery::Register shots{
      .build = [](QWidget *host) { page(host, DemoHall::Fill::empty); }},
     {.name = QStringLiteral("devices-device-editor"), .size = big,
      .build = [](QWidget *host) { page(host, DemoHall::Fill::hall); },
-     .act = [](QWidget *host) { pageOf(host)->editDevice(floorOf(host).devices()[4]); }, .settleMs = 400,
+     .act = [](QWidget *host) { pageOf(host)->editDevice(floorOf(host).devices()[4]); }, .settleMs = 300,
      .alone = true},
     {.name = QStringLiteral("devices-new-device"), .size = big,
      .build = [](QWidget *host) { page(host, DemoHall::Fill::hall); },
-     .act = [](QWidget *host) { pageOf(host)->editDevice(std::nullopt); }, .settleMs = 400, .alone = true},
+     .act = [](QWidget *host) { pageOf(host)->editDevice(std::nullopt); }, .settleMs = 300, .alone = true},
     {.name = QStringLiteral("devices-group-editor"), .size = big,
      .build = [](QWidget *host) { page(host, DemoHall::Fill::hall); },
-     .act = [](QWidget *host) { pageOf(host)->editGroup(floorOf(host).groups()[1]); }, .settleMs = 400,
+     .act = [](QWidget *host) { pageOf(host)->editGroup(floorOf(host).groups()[1]); }, .settleMs = 300,
      .alone = true},
 };
 

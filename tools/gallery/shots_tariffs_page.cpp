@@ -42,14 +42,14 @@ gallery::Register shots{
      .build = [](QWidget *host) { page(host, DemoHall::Fill::empty); }},
     {.name = QStringLiteral("tariffs-editor-hourly"), .size = tall,
      .build = [](QWidget *host) { page(host, DemoHall::Fill::hall); }, .act = [](QWidget *host) { edit(host, 1); },
-     .settleMs = 400, .alone = true},
+     .settleMs = 300, .alone = true},
     {.name = QStringLiteral("tariffs-editor-package"), .size = big,
      .build = [](QWidget *host) { page(host, DemoHall::Fill::hall); }, .act = [](QWidget *host) { edit(host, 2); },
-     .settleMs = 400, .alone = true},
+     .settleMs = 300, .alone = true},
     {.name = QStringLiteral("tariffs-editor-new"), .size = big,
      .build = [](QWidget *host) { page(host, DemoHall::Fill::hall); },
      .act = [](QWidget *host) { static_cast<TariffsPage *>(gallery::child(host, "page"))->edit(std::nullopt); },
-     .settleMs = 400, .alone = true},
+     .settleMs = 300, .alone = true},
 };
 
 } // namespace
