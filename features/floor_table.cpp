@@ -61,8 +61,16 @@ FloorTable::FloorTable(FloorController &floor, AgentManager *agents, QWidget *pa
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // A new second: the rows on screen are read again when painted.
+    // A new second: the rows on screen are read again when painted; after a
+    // change every row is.
     connect(&floor, &FloorController::nowChanged, this, qOverload<>(&QWidget::update));
+    connect(&floor, &FloorController::changed, this, &FloorTable::refresh);
+}
+
+void FloorTable::refresh()
+{
+    std::fill(m_readAt.begin(), m_readAt.end(), QDateTime());
+    update();
 }
 
 void FloorTable::setDevices(const std::vector<qint64> &ids)

@@ -41,6 +41,8 @@ public:
 
     // The devices to list (ids of the controller's devices, in order).
     void setDevices(const std::vector<qint64> &ids);
+    // Reads the rows again (when painted or asked for next).
+    void refresh();
     // The rows at the controller's now.
     const std::vector<Row> &rows() const;
     QRect rowRect(int index) const;
