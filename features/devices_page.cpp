@@ -5,6 +5,7 @@
 #include "core/safe_call.h"
 #include "features/device_editor.h"
 #include "features/device_tile.h"
+#include "features/dialogs.h"
 #include "features/empty_state.h"
 #include "features/group_colors.h"
 #include "features/group_editor.h"
@@ -24,6 +25,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -329,4 +331,9 @@ void DevicesPage::editGroup(const std::optional<DeviceGroup> &group)
 
 void DevicesPage::quickSetup()
 {
+    QPointer<DevicesPage> self(this);
+    showQuickSetupDialog(this, m_floor.store(), [self](bool made) {
+        if (made && self)
+            self->m_floor.reload();
+    });
 }

@@ -4,6 +4,7 @@
 #include "core/floor_controller.h"
 #include "core/safe_call.h"
 #include "core/store.h"
+#include "features/dialogs.h"
 #include "features/editor_field.h"
 #include "features/empty_state.h"
 #include "features/flat_map.h"
@@ -18,6 +19,7 @@
 #include "ui/primary_button.h"
 #include "ui/text_controller.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -271,6 +273,11 @@ void FloorPage::rebuild()
 
 void FloorPage::quickSetup()
 {
+    QPointer<FloorPage> self(this);
+    showQuickSetupDialog(this, m_floor.store(), [self](bool made) {
+        if (made && self)
+            self->m_floor.reload();
+    });
 }
 
 void FloorPage::openTv()

@@ -5,6 +5,9 @@
 #include "features/group_colors.h"
 #include "features/option_chip.h"
 #include "features/pill.h"
+#include "features/section_title.h"
+#include "features/text_format.h"
+#include "ui/text_view.h"
 #include "hall_page_fixture.h"
 #include "ui/kit_line_edit.h"
 
@@ -243,4 +246,14 @@ TEST_F(DevicesPageTest, GroupEditorSavesColourAndTariffAndAlwaysClosesOnRemoval)
     EXPECT_TRUE(editor->isClosing());
     EXPECT_EQ(store->groups().size(), 1u);
     EXPECT_EQ(store->device(pc)->groupId, std::nullopt);
+}
+
+TEST_F(DevicesPageTest, QuickSetUpFillsTheHall)
+{
+    open();
+    press(m_page, "quickSetup");
+    press(dialog(), "quick-setup-make");
+    EXPECT_FALSE(store->devices().empty());
+    EXPECT_EQ(static_cast<SectionTitle *>(find(QStringLiteral("devicesTitle")))->subtitleView()->text(),
+              faDigits(qint64(store->devices().size())) + QStringLiteral(" دستگاه"));
 }

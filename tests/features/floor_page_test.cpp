@@ -1,5 +1,6 @@
 #include "features/floor_page.h"
 
+#include "features/app_dialog.h"
 #include "features/device_session_panel.h"
 #include "features/device_tile.h"
 #include "features/editor_field.h"
@@ -54,19 +55,31 @@ protected:
 
 TEST_F(FloorPageTest, EmptyHallShowsOnlyTheQuickSetUpUntilDevicesArrive)
 {
+    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
     FloorPage *page = open();
     EXPECT_TRUE(page->emptyHall()->isVisible());
     EXPECT_FALSE(page->toolbar()->isVisible());
     EXPECT_FALSE(page->currentView()->isVisible());
 
-    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
-    device(QStringLiteral("PC 1"));
-    floor().reload();
+    // Closed without making anything: nothing changes.
+    click(page->findChild<QWidget *>(QStringLiteral("quickSetup")));
+    AppDialog *dialog = host.window.findChild<AppDialog *>();
+    ASSERT_TRUE(dialog);
+    click(dialog->closeButton());
+    EXPECT_TRUE(page->emptyHall()->isVisible());
+
+    click(page->findChild<QWidget *>(QStringLiteral("quickSetup")));
+    for (AppDialog *d : host.window.findChildren<AppDialog *>()) {
+        if (!d->isClosing())
+            dialog = d;
+    }
+    click(dialog->findChild<QWidget *>(QStringLiteral("quick-setup-make")));
+    EXPECT_FALSE(floor().devices().empty());
     EXPECT_FALSE(page->emptyHall()->isVisible());
     EXPECT_TRUE(page->toolbar()->isVisible());
-    // The view stored when the page was made (none: iso) stays.
-    EXPECT_EQ(page->state().mode, FloorMode::iso);
-    EXPECT_EQ(open()->state().mode, FloorMode::list);
+    EXPECT_EQ(page->state().mode, FloorMode::list);
+    EXPECT_TRUE(page->table()->isVisible());
+    EXPECT_EQ(page->table()->rows().size(), floor().devices().size());
 }
 
 TEST_F(FloorPageTest, ChipsCountLiveStatesAndFilterTheTable)
