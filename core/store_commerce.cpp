@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/digits.h"
+#include "core/money.h"
 
 #include <map>
 
@@ -17,8 +18,6 @@ const QString kBadPhone = QStringLiteral("شمارهٔ تلفن معتبر نی�
 const QString kBadNationalId = QStringLiteral("کد ملی معتبر نیست؛ ۱۰ رقم را درست وارد کن");
 const QString kCustomerMissing = QStringLiteral("مشتری پیدا نشد");
 const QString kAmountNotPositive = QStringLiteral("مبلغ باید بیشتر از صفر باشد");
-// A sum of amounts that whole-toman arithmetic cannot hold.
-const QString kAmountTooLarge = QStringLiteral("مبلغ بیش از حد بزرگ است");
 const QString kTopUpMethod = QStringLiteral("شارژ فقط با نقد یا کارت ممکن است");
 const QString kOpenSessionOfCustomer = QStringLiteral("این مشتری نشست باز دارد");
 
@@ -288,9 +287,8 @@ void BraxStore::moveWallet(qint64 customerId, qint64 delta, const QString &kind,
 {
     // SQLite would turn an overflowing sum into a floating-point balance.
     const std::optional<SqlRow> row = db().queryOne("SELECT balance FROM customers WHERE id = ?", {customerId});
-    qint64 balance = 0;
-    if (row && __builtin_add_overflow(row->integer("balance"), delta, &balance))
-        throw StoreException(kAmountTooLarge);
+    if (row && !addMoney(row->integer("balance"), delta))
+        throw StoreException(amountTooLargeMessage());
     db().exec("UPDATE customers SET balance = balance + ? WHERE id = ?", {delta, customerId});
     db().exec("INSERT INTO wallet_moves(customer_id, delta, kind, note, created_at) VALUES(?,?,?,?,?)",
               {customerId, delta, kind, note, atMs});
@@ -679,7 +677,11 @@ qint64 BraxStore::sellBuffet(std::optional<qint64> customerId, qint64 discount, 
             std::optional<Product> p = product(record.productId);
             if (!p)
                 throw StoreException(kProductMissing);
-            sum += p->price * record.qty;
+            const std::optional<qint64> line = mulMoney(p->price, record.qty);
+            const std::optional<qint64> next = line ? addMoney(sum, *line) : std::nullopt;
+            if (!next)
+                throw StoreException(amountTooLargeMessage());
+            sum = *next;
             lines.emplace_back(std::move(*p), record.qty);
         }
         const qint64 total = std::max<qint64>(sum - discount, 0);
@@ -744,27 +746,27 @@ RegisterSummary BraxStore::registerSummary(std::optional<QDateTime> nowIn)
     const std::optional<RegisterClosing> last = lastClosing();
     const qint64 from = last ? msOf(last->closedAt) : 0;
 
-    const auto sumOf = [&](std::string_view sql, SqlParams params) {
-        params.push_back(from);
-        params.push_back(now);
-        return db().queryOne(sql, params)->integer("s");
-    };
-    const std::string_view byMethod =
-        "SELECT COALESCE(SUM(amount), 0) s FROM payments WHERE method = ? AND created_at > ? AND created_at <= ?";
+    const auto sumOf = [&](std::string_view sql) { return db().queryOne(sql, {from, now})->integer("s"); };
 
     RegisterSummary s;
     s.from = dateFromMillis(from);
-    s.cash = sumOf(byMethod, {name(PayMethod::cash)});
-    s.card = sumOf(byMethod, {name(PayMethod::card)});
-    s.credit = sumOf(byMethod, {name(PayMethod::credit)});
-    s.debt = sumOf(byMethod, {name(PayMethod::debt)});
+    // The payment figures in one pass over the window (payments_created).
+    const SqlRow pay = *db().queryOne(
+        "SELECT COALESCE(SUM(CASE WHEN method = 'cash' THEN amount END), 0) cash,"
+        " COALESCE(SUM(CASE WHEN method = 'card' THEN amount END), 0) card,"
+        " COALESCE(SUM(CASE WHEN method = 'credit' THEN amount END), 0) credit,"
+        " COALESCE(SUM(CASE WHEN method = 'debt' THEN amount END), 0) debt,"
+        " COALESCE(SUM(CASE WHEN purpose = 'topup' THEN amount END), 0) topups"
+        " FROM payments WHERE created_at > ? AND created_at <= ?",
+        {from, now});
+    s.cash = pay.integer("cash");
+    s.card = pay.integer("card");
+    s.credit = pay.integer("credit");
+    s.debt = pay.integer("debt");
+    s.topups = pay.integer("topups");
     s.sessions = sumOf("SELECT COALESCE(SUM(amount), 0) s FROM sessions"
-                       " WHERE status = 'closed' AND ended_at > ? AND ended_at <= ?",
-                       {});
-    s.sales = sumOf("SELECT COALESCE(SUM(total), 0) s FROM sales WHERE created_at > ? AND created_at <= ?", {});
-    s.topups = sumOf("SELECT COALESCE(SUM(amount), 0) s FROM payments"
-                     " WHERE purpose = 'topup' AND created_at > ? AND created_at <= ?",
-                     {});
+                       " WHERE status = 'closed' AND ended_at > ? AND ended_at <= ?");
+    s.sales = sumOf("SELECT COALESCE(SUM(total), 0) s FROM sales WHERE created_at > ? AND created_at <= ?");
     return s;
 }
 

@@ -82,3 +82,18 @@ EditorField *plainField(TextController *controller, const QString &hint, Qt::Lay
         field->setOnChanged(std::move(onChanged));
     return field;
 }
+
+bool isLowOnStock(const Product &product)
+{
+    return product.trackStock && product.stock <= product.minStock;
+}
+
+bool isSoldOut(const Product &product)
+{
+    return product.trackStock && product.stock < 1;
+}
+
+QString shownCategory(const Product &product)
+{
+    return product.category && !product.category->isEmpty() ? *product.category : QStringLiteral("سایر");
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -33,3 +35,11 @@ OptionChip *choiceChip(const QString &label, bool selected, std::function<void()
 EditorField *plainField(TextController *controller, const QString &hint = QString(),
                         Qt::LayoutDirection direction = Qt::RightToLeft, Qt::InputMethodHints keyboard = Qt::ImhNone,
                         std::function<void(const QString &)> onChanged = {}, QWidget *parent = nullptr);
+
+// A product on the buffet menu: low on stock while it tracks stock and its
+// stock is not above its minimum; sold out below one. Untracked products are
+// neither.
+bool isLowOnStock(const Product &product);
+bool isSoldOut(const Product &product);
+// Its category, or "سایر".
+QString shownCategory(const Product &product);

@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
+#include "ui/widget_picture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -174,13 +175,7 @@ const QPixmap &CustomerListView::pillPicture(qint64 balance, const PalettePtr &p
     if (m_pills.size() > 512)
         m_pills.clear();
     m_pill->setBalance(balance);
-    const QSize size = m_pill->sizeHint();
-    m_pill->resize(size);
-    QPixmap picture(size * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    m_pill->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    return *m_pills.insert(balance, picture);
+    return *m_pills.insert(balance, widgetPicture(m_pill, ratio));
 }
 
 void CustomerListView::setHovered(int row)

@@ -1,6 +1,7 @@
 #include "features/shell_pages.h"
 
 #include "core/brax_app.h"
+#include "features/buffet_page.h"
 #include "features/customers_page.h"
 #include "features/dashboard_page.h"
 #include "features/devices_page.h"
@@ -64,6 +65,8 @@ QWidget *createPage(Page page, const PageContext &context)
         return pageSeam(page);
     case Page::settings:
         return new SettingsPage(context.app);
+    case Page::buffet:
+        return new BuffetPage(context.floor);
     case Page::customers:
         return new CustomersPage(context.floor);
     case Page::register_:

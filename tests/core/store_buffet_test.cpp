@@ -101,6 +101,9 @@ TEST_F(Buffet, SaleRefusals)
          u8("برای پرداخت با اعتبار یا نسیه اول مشتری را انتخاب کن")},
         {"credit above the balance", id, 0, {{cola, 3}}, {{PayMethod::credit, 60000}},
          u8("اعتبار «علی» برای این مبلغ کافی نیست")},
+        {"a line beyond 64 bits", std::nullopt, 0, {{tea, 3074457345618259LL}}, {}, u8("مبلغ بیش از حد بزرگ است")},
+        {"a sum beyond 64 bits", std::nullopt, 0, {{tea, 3074457345618258LL}, {cola, 1}}, {},
+         u8("مبلغ بیش از حد بزرگ است")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

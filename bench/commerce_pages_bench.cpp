@@ -1,0 +1,235 @@
+// The commerce pages at a big hall: the customers page with 5,000 customers
+// (search keystroke, first build, scroll frame), the buffet with 300 products
+// in 12 categories and a 20-line cart (rebuild after a notification, a tile
+// tap) and the register page over 50,000 closed sessions, 150,000 payments and
+// 20,000 sales (a build: figures and history).
+#include "core/clock.h"
+#include "core/floor_controller.h"
+#include "core/store.h"
+#include "core/theme_controller.h"
+#include "features/buffet_page.h"
+#include "features/customer_list_view.h"
+#include "features/customers_page.h"
+#include "features/product_grid.h"
+#include "features/register_page.h"
+#include "ui/app_fonts.h"
+#include "ui/palette_scope.h"
+#include "ui/text_controller.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kNow = 1773124200000; // 2026-03-10 10:00 Tehran
+
+const QString kNames[] = {QStringLiteral("علی"),  QStringLiteral("رضا"),  QStringLiteral("مریم"),
+                          QStringLiteral("زهرا"), QStringLiteral("حسین"), QStringLiteral("سارا")};
+
+// A gamenet file with customers, products, closed sessions, payments and sales.
+struct Hall
+{
+    QTemporaryDir dir;
+    std::unique_ptr<BraxStore> store;
+    std::unique_ptr<FloorController> floor;
+
+    Hall()
+    {
+        Clock::setSource([] { return kNow; });
+        store = BraxStore::openFile(dir.filePath(QStringLiteral("brax-bench.db")));
+        SqlDatabase &db = store->db();
+        store->transaction([&] {
+            for (int i = 0; i < 5000; ++i)
+                db.exec("INSERT INTO customers(name, phone, national_id, note, balance, created_at) VALUES(?,?,?,?,?,1)",
+                        {kNames[i % 6] + QStringLiteral(" %1").arg(i), QStringLiteral("0912%1").arg(i, 7, 10, QChar(u'0')),
+                         QStringLiteral("%1").arg(1000000000 + i), i % 7 == 0 ? QStringLiteral("مشتری ثابت شبها") : QString(),
+                         i % 5 == 0 ? -1000 * i : (i % 3 == 0 ? 500 * i : 0)});
+            for (int i = 0; i < 300; ++i)
+                db.exec("INSERT INTO products(name, category, price, track_stock, stock, min_stock) VALUES(?,?,?,?,?,5)",
+                        {QStringLiteral("کالا %1").arg(i), QStringLiteral("دسته %1").arg(i % 12), 1000 * (i + 1), i % 2,
+                         i % 10});
+            db.exec("INSERT INTO devices(name, kind, created_at) VALUES('PC 1', 'pc', 1)");
+            const QString tariff = QStringLiteral("{\"id\":1,\"name\":\"t\",\"mode\":\"hourly\",\"rate\":60000}");
+            for (int i = 0; i < 50000; ++i) {
+                const qint64 end = kNow - qint64(i) * 60000;
+                db.exec("INSERT INTO sessions(device_id, tariff_json, started_at, ended_at, status, amount)"
+                        " VALUES(1, ?, ?, ?, 'closed', 30000)",
+                        {tariff, end - 3600000, end});
+                const qint64 session = db.lastInsertId();
+                db.exec("INSERT INTO payments(purpose, session_id, method, amount, created_at)"
+                        " VALUES('session', ?, 'cash', 20000, ?)",
+                        {session, end});
+                db.exec("INSERT INTO payments(purpose, session_id, method, amount, created_at)"
+                        " VALUES('session', ?, 'card', 10000, ?)",
+                        {session, end});
+            }
+            for (int i = 0; i < 20000; ++i) {
+                const qint64 at = kNow - qint64(i) * 90000;
+                db.exec("INSERT INTO sales(total, discount, created_at) VALUES(5000, 0, ?)", {at});
+                db.exec("INSERT INTO payments(purpose, sale_id, method, amount, created_at) VALUES('sale', ?, 'cash', 5000, ?)",
+                        {db.lastInsertId(), at});
+            }
+            for (int i = 0; i < 30000; ++i)
+                db.exec("INSERT INTO payments(purpose, method, amount, created_at) VALUES('topup', 'cash', 1000, ?)",
+                        {kNow - qint64(i) * 70000});
+            // Closings once a day: the open period is the last day.
+            for (int day = 60; day >= 1; --day)
+                db.exec("INSERT INTO register_closings(from_at, closed_at, cash_expected, card_total, cash_counted, diff,"
+                        " revenue) VALUES(?, ?, 1000000, 500000, 1000000, 0, 1500000)",
+                        {kNow - qint64(day + 1) * 86400000, kNow - qint64(day) * 86400000});
+        });
+        floor = std::make_unique<FloorController>(*store);
+    }
+
+    ~Hall()
+    {
+        floor->dispose();
+        floor.reset();
+        store->close();
+    }
+};
+
+Hall &hall()
+{
+    static Hall h;
+    return h;
+}
+
+// A shown window under a palette scope.
+struct Screen
+{
+    ThemeController controller{nullptr};
+    PaletteScope scope{&controller};
+    QWidget window;
+
+    explicit Screen(QSize size)
+    {
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(size);
+        scope.attach(&window);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+void BM_CustomersFirstBuild(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    for (auto _ : state) {
+        auto *page = new CustomersPage(*hall().floor, &screen.window);
+        page->setGeometry(0, 0, 1280, 800);
+        page->show();
+        benchmark::DoNotOptimize(page->list()->customers().size());
+        state.PauseTiming();
+        delete page;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CustomersFirstBuild)->Unit(benchmark::kMillisecond);
+
+void BM_CustomersSearchKeystroke(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    auto *page = new CustomersPage(*hall().floor, &screen.window);
+    page->setGeometry(0, 0, 1280, 800);
+    page->show();
+    QApplication::processEvents();
+    const QString queries[] = {QStringLiteral("ع"), QStringLiteral("عل"), QStringLiteral("عل"), QString()};
+    int i = 0;
+    for (auto _ : state) {
+        page->searchController()->setText(queries[i++ % 4]);
+        page->list()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_CustomersSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_CustomersScrollFrame(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    Screen screen(size);
+    auto *page = new CustomersPage(*hall().floor, &screen.window);
+    page->setGeometry(QRect(QPoint(), size));
+    page->show();
+    QApplication::processEvents();
+    QScrollBar *bar = page->list()->verticalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        bar->setValue((step++ * 37) % bar->maximum());
+        screen.window.repaint();
+    }
+}
+BENCHMARK(BM_CustomersScrollFrame)->Args({1280, 800})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The buffet with a 20-line cart, at a notification of the controller.
+void BM_BuffetRebuild(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    auto *page = new BuffetPage(*hall().floor, &screen.window);
+    page->setGeometry(0, 0, 1280, 800);
+    page->show();
+    QApplication::processEvents();
+    for (int i = 0; i < 20; ++i)
+        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1)]);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        emit hall().floor->changed();
+        screen.window.repaint();
+    }
+}
+BENCHMARK(BM_BuffetRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_BuffetTileTap(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    auto *page = new BuffetPage(*hall().floor, &screen.window);
+    page->setGeometry(0, 0, 1280, 800);
+    page->show();
+    QApplication::processEvents();
+    const Product tea = hall().floor->products()[1]; // untracked: taps without limit
+    for (auto _ : state) {
+        page->addToCart(tea);
+        screen.window.repaint();
+    }
+}
+BENCHMARK(BM_BuffetTileTap)->Unit(benchmark::kMillisecond);
+
+void BM_RegisterBuild(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    auto *page = new RegisterPage(*hall().floor, &screen.window);
+    page->setGeometry(0, 0, 1280, 800);
+    page->show();
+    QApplication::processEvents();
+    for (auto _ : state)
+        page->rebuild();
+}
+BENCHMARK(BM_RegisterBuild)->Unit(benchmark::kMillisecond);
+
+void BM_RegisterSummary(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hall().store->registerSummary().cash);
+}
+BENCHMARK(BM_RegisterSummary)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    AppFonts::ensureLoaded();
+    hall(); // written before anything is timed
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

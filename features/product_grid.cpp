@@ -1,0 +1,238 @@
+#include "features/product_grid.h"
+
+#include "features/commerce_widgets.h"
+#include "features/text_format.h"
+#include "ui/kit_text.h"
+#include "ui/palette_scope.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <cmath>
+
+ProductGrid::ProductGrid(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    verticalScrollBar()->setSingleStep(tileHeight / 2);
+}
+
+int ProductGrid::columnsFor(int width)
+{
+    // As many columns as fit with tiles no wider than the maximum.
+    return std::max(1, int(std::ceil(double(width + gap) / double(maxTileWidth + gap))));
+}
+
+void ProductGrid::setProducts(std::vector<Product> products, QHash<qint64, qint64> inCart)
+{
+    m_products = std::move(products);
+    m_inCart = std::move(inCart);
+    if (m_hovered >= int(m_products.size()))
+        m_hovered = -1;
+    m_pressed = -1;
+    updateScrollRange();
+    viewport()->update();
+}
+
+void ProductGrid::setOnTap(std::function<void(const Product &)> onTap)
+{
+    m_onTap = std::move(onTap);
+}
+
+QRectF ProductGrid::tileBox(int index) const
+{
+    const int width = viewport()->width();
+    const int columns = columnsFor(width);
+    const qreal tileWidth = (width - gap * (columns - 1)) / qreal(columns);
+    const int row = index / columns;
+    const int column = index % columns;
+    // Reading order runs from the right edge.
+    const qreal right = width - column * (tileWidth + gap);
+    return QRectF(right - tileWidth, row * (tileHeight + gap), tileWidth, tileHeight);
+}
+
+QRect ProductGrid::tileRect(int index) const
+{
+    if (index < 0 || index >= int(m_products.size()))
+        return {};
+    return tileBox(index).translated(0, -verticalScrollBar()->value()).toAlignedRect();
+}
+
+int ProductGrid::tileAt(const QPoint &point) const
+{
+    if (!viewport()->rect().contains(point))
+        return -1;
+    const int width = viewport()->width();
+    const int columns = columnsFor(width);
+    const int y = point.y() + verticalScrollBar()->value();
+    const int row = y / (tileHeight + gap);
+    if (y - row * (tileHeight + gap) >= tileHeight)
+        return -1;
+    for (int column = 0; column < columns; ++column) {
+        const int index = row * columns + column;
+        if (index >= int(m_products.size()))
+            break;
+        if (tileBox(index).contains(QPointF(point.x(), y)))
+            return index;
+    }
+    return -1;
+}
+
+void ProductGrid::updateScrollRange()
+{
+    const int columns = columnsFor(viewport()->width());
+    const int rows = (int(m_products.size()) + columns - 1) / columns;
+    const int total = rows > 0 ? rows * tileHeight + (rows - 1) * gap : 0;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
+}
+
+void ProductGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void ProductGrid::paintEvent(QPaintEvent *event)
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(Qt::RightToLeft);
+    const int scroll = verticalScrollBar()->value();
+    const QRectF area = QRectF(event->rect()).translated(0, scroll);
+
+    const AppTextStyle nameStyle = appTextStyle(14).withWeight(700).withHeight(1.45);
+    const AppTextStyle priceStyle = appTextStyle(12.5).withWeight(700);
+    const AppTextStyle stockStyle = appTextStyle(11.5);
+    const AppTextStyle badgeStyle = appTextStyle(11).withWeight(800).withHeight(1.2);
+    KitText::Options name;
+    name.direction = Qt::RightToLeft;
+    name.align = Qt::AlignLeading | Qt::AlignTop;
+    name.wrap = true;
+    name.maxLines = 2;
+    KitText::Options start;
+    start.direction = Qt::RightToLeft;
+    KitText::Options centred;
+    centred.align = Qt::AlignCenter;
+
+    for (int i = 0; i < int(m_products.size()); ++i) {
+        const QRectF box = tileBox(i);
+        if (!box.intersects(area))
+            continue;
+        const Product &product = m_products[std::size_t(i)];
+        const QRectF tile = box.translated(0, -scroll);
+        const qint64 quantity = m_inCart.value(product.id, 0);
+        const bool faded = isSoldOut(product);
+        p.save();
+        if (faded)
+            p.setOpacity(0.45);
+
+        QPainterPath shape;
+        const qreal inset = quantity > 0 ? 0.8 : 0.5;
+        shape.addRoundedRect(tile.adjusted(inset, inset, -inset, -inset), 18, 18);
+        QColor fill = pal->panel;
+        if (quantity > 0)
+            fill = PaletteColor::alphaBlend(PaletteColor::withOpacity(pal->accent, 0.12), pal->panel);
+        else if (i == m_hovered && !faded)
+            fill = PaletteColor::alphaBlend(PaletteColor::withOpacity(pal->accent, i == m_pressed ? 0.10 : 0.05), pal->panel);
+        p.fillPath(shape, fill);
+        if (quantity > 0)
+            p.setPen(QPen(pal->accent, 1.6));
+        else if (isLowOnStock(product))
+            p.setPen(QPen(pal->warning, 1));
+        else
+            p.setPen(QPen(pal->border, 1));
+        p.drawPath(shape);
+
+        const QRectF inner = tile.adjusted(12, 12, -12, -12);
+        KitText::paint(p, QRectF(inner.left(), inner.top(), inner.width(), nameStyle.lineHeight() * 2), product.name,
+                       nameStyle, pal->text, name);
+
+        const qreal rowHeight = 24;
+        const QRectF bottom(inner.left(), inner.bottom() - rowHeight, inner.width(), rowHeight);
+        const QString price = formatToman(product.price);
+        const qreal priceWidth = KitText::measure(price, priceStyle).width();
+        KitText::paint(p, QRectF(bottom.right() - priceWidth, bottom.top(), priceWidth, rowHeight), price, priceStyle,
+                       pal->accent, start);
+        qreal end = bottom.left();
+        if (quantity > 0) {
+            const QString count = faDigits(quantity);
+            const qreal w = std::max<qreal>(20, KitText::measure(count, badgeStyle).width() + 10);
+            const QRectF badge(end, bottom.center().y() - 10, w, 20);
+            QPainterPath pill;
+            pill.addRoundedRect(badge, 10, 10);
+            p.fillPath(pill, pal->accent);
+            KitText::paint(p, badge, count, badgeStyle, pal->onAccent, centred);
+            end = badge.right() + 6;
+        }
+        if (product.trackStock) {
+            QString stock;
+            QColor color = pal->textMuted;
+            if (isSoldOut(product)) {
+                stock = QStringLiteral("تمام شد");
+                color = pal->danger;
+            } else {
+                stock = faDigits(product.stock) + QStringLiteral(" عدد");
+                if (isLowOnStock(product))
+                    color = pal->warning;
+            }
+            const qreal left = end;
+            const qreal right = bottom.right() - priceWidth - 6;
+            if (right > left)
+                KitText::paint(p, QRectF(left, bottom.top(), right - left, rowHeight), stock, stockStyle, color, start);
+        }
+        p.restore();
+    }
+}
+
+void ProductGrid::setHovered(int index)
+{
+    if (index == m_hovered)
+        return;
+    const QRect old = tileRect(m_hovered);
+    m_hovered = index;
+    viewport()->update(old);
+    viewport()->update(tileRect(index));
+    const bool tappable = index >= 0 && !isSoldOut(m_products[std::size_t(index)]);
+    viewport()->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ProductGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    setHovered(tileAt(event->position().toPoint()));
+}
+
+bool ProductGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        setHovered(-1);
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ProductGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = tileAt(event->position().toPoint());
+    viewport()->update(tileRect(m_pressed));
+}
+
+void ProductGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = m_pressed;
+    m_pressed = -1;
+    viewport()->update(tileRect(pressed));
+    if (event->button() != Qt::LeftButton || pressed < 0 || tileAt(event->position().toPoint()) != pressed)
+        return;
+    const Product product = m_products[std::size_t(pressed)];
+    if (isSoldOut(product) || !m_onTap)
+        return;
+    m_onTap(product);
+}

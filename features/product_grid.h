@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/models.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+
+#include <functional>
+#include <vector>
+
+// The quick sale's product tiles, painted: name (two lines), price, stock and
+// the cart badge; an accent outline while in the cart, a warning one when low
+// on stock; sold-out tiles faded and deaf to taps. Columns fill the width with
+// tiles of at most 190 px, 12 px apart, 104 px high; the grid scrolls.
+class ProductGrid : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxTileWidth = 190;
+    static constexpr int gap = 12;
+    static constexpr int tileHeight = 104;
+
+    explicit ProductGrid(QWidget *parent = nullptr);
+
+    // The products shown and each one's quantity in the cart.
+    void setProducts(std::vector<Product> products, QHash<qint64, qint64> inCart);
+    const std::vector<Product> &products() const { return m_products; }
+    void setOnTap(std::function<void(const Product &)> onTap);
+
+    static int columnsFor(int width);
+    // A tile's rectangle in the viewport; empty when out of range.
+    QRect tileRect(int index) const;
+    int tileAt(const QPoint &point) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void updateScrollRange();
+    void setHovered(int index);
+    QRectF tileBox(int index) const; // in content coordinates
+
+    std::vector<Product> m_products;
+    QHash<qint64, qint64> m_inCart;
+    std::function<void(const Product &)> m_onTap;
+    int m_hovered = -1;
+    int m_pressed = -1;
+};
