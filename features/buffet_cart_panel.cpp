@@ -47,7 +47,6 @@ BuffetCartPanel::BuffetCartPanel(TextController *discount, Actions actions, QWid
     // the window is short.
     m_scroll = newKitScrollArea();
     m_filled = new QWidget;
-    m_filled->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->setWidget(m_filled);
     auto *filled = new QVBoxLayout(m_filled);
     filled->setContentsMargins(0, 0, 4, 0);

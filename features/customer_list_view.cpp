@@ -59,8 +59,6 @@ CustomerListView::CustomerListView(QWidget *parent) : QAbstractScrollArea(parent
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAttribute(Qt::WA_TranslucentBackground);
     verticalScrollBar()->setSingleStep(rowHeight / 2);
 }
 

@@ -64,7 +64,6 @@ RegisterPage::RegisterPage(FloorController &floor, QWidget *parent)
     QScrollArea *scroll = newKitScrollArea();
     outer->addWidget(scroll);
     m_content = new QWidget;
-    m_content->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(m_content);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,35 @@
 #include "ui/kit_scroll.h"
 
+#include <QChildEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+
+namespace {
+
+// QScrollArea::setWidget turns the content's background filling on, which
+// paints it in the toolkit's window colour over the backdrop and glass; the
+// kit's content stays transparent.
+class TransparentContent : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // setWidget sets the content's filling after adopting it: the content
+        // is watched from its adoption and cleared whenever it shows.
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+                child->installEventFilter(this);
+        } else if (event->type() == QEvent::Show && watched != parent()) {
+            static_cast<QWidget *>(watched)->setAutoFillBackground(false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 QScrollArea *newKitScrollArea(QWidget *parent)
 {
@@ -11,6 +39,7 @@ QScrollArea *newKitScrollArea(QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->installEventFilter(new TransparentContent(scroll->viewport()));
     styleKitScrollBar(scroll->verticalScrollBar());
     return scroll;
 }
