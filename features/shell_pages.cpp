@@ -79,8 +79,6 @@ QWidget *createPage(Page page, const PageContext &context)
         return new SessionsPage(context.floor);
     case Page::tariffs:
         return new TariffsPage(context.floor);
-    case Page::buffet:
-        return pageSeam(page);
     }
     return pageSeam(page);
 }
