@@ -2,6 +2,7 @@
 
 #include "core/brax_app.h"
 #include "core/gamenet_gate.h"
+#include "core/safe_call.h"
 #include "core/session.h"
 #include "features/boot.h"
 #include "features/brax_shell.h"
@@ -26,8 +27,9 @@ AppFlow::AppFlow(BraxApp &app, QWidget *parent, int splashMs) : QWidget(parent),
     m_stack->setCurrent(make(Screen::splash), 0, Curve::linear());
     placeOverlays();
 
-    connect(&app, &BraxApp::changed, this, &AppFlow::rebuild);
-    connect(&app.gate(), &GamenetGate::changed, this, &AppFlow::rebuild);
+    const auto rebuildSafely = [this] { callSafely("AppFlow", [this] { rebuild(); }); };
+    connect(&app, &BraxApp::changed, this, rebuildSafely);
+    connect(&app.gate(), &GamenetGate::changed, this, rebuildSafely);
 
     // Ready once the start-up sequence has ended and the splash has had its time.
     app.boot(this, [this](bool) {
@@ -36,7 +38,7 @@ AppFlow::AppFlow(BraxApp &app, QWidget *parent, int splashMs) : QWidget(parent),
     });
     QTimer::singleShot(splashMs, this, [this] {
         m_waited = true;
-        becomeReady();
+        callSafely("AppFlow", [this] { becomeReady(); });
     });
 }
 
@@ -96,6 +98,22 @@ QWidget *AppFlow::make(Screen screen)
     return new Boot(m_app);
 }
 
+QWidget *AppFlow::makeOrFallBack(Screen screen)
+{
+    try {
+        return make(screen);
+    } catch (const std::exception &e) {
+        // A shell that cannot be built over the open gamenet is that gamenet
+        // failing to open: the database error offers the retry.
+        qWarning("The screen could not be built: %s", e.what());
+        if (screen != Screen::shell)
+            throw;
+        m_screen = Screen::dbError;
+        m_shellKey.clear();
+        return make(Screen::dbError);
+    }
+}
+
 void AppFlow::rebuild()
 {
     const Screen next = choose(m_app, m_ready);
@@ -105,7 +123,7 @@ void AppFlow::rebuild()
         const bool shellChange = next == Screen::shell || m_screen == Screen::shell;
         m_screen = next;
         m_shellKey = key;
-        m_stack->setCurrent(make(next), shellChange ? shellFadeMs : screenFadeMs,
+        m_stack->setCurrent(makeOrFallBack(next), shellChange ? shellFadeMs : screenFadeMs,
                             shellChange ? Curve::easeInOut() : Curve::easeOutCubic());
         placeOverlays();
         emit screenChanged(next);

@@ -53,6 +53,7 @@ private:
     void rebuild();
     void becomeReady();
     QWidget *make(Screen screen);
+    QWidget *makeOrFallBack(Screen screen);
     void placeOverlays();
     void refreshBanner();
 

@@ -5,6 +5,7 @@
 #include "core/gamenet_gate.h"
 #include "core/image_fetcher.h"
 #include "core/session.h"
+#include "core/safe_call.h"
 #include "features/gamenet_tile.h"
 #include "features/gate_column.h"
 #include "features/gate_frame.h"
@@ -74,8 +75,8 @@ GamenetPicker::GamenetPicker(BraxApp &app, QWidget *parent)
 
     m_frame = GateFrame::fill(this, app, content, 640);
 
-    connect(&app.gate(), &GamenetGate::changed, this, &GamenetPicker::refresh);
-    connect(&app.session(), &Session::changed, this, &GamenetPicker::refresh);
+    connect(&app.gate(), &GamenetGate::changed, this, [this] { callSafely("GamenetPicker", [this] { refresh(); }); });
+    connect(&app.session(), &Session::changed, this, [this] { callSafely("GamenetPicker", [this] { refresh(); }); });
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "core/brax_app.h"
 #include "core/digits.h"
 #include "core/endpoints.h"
+#include "core/safe_call.h"
 #include "core/session.h"
 #include "features/gate_frame.h"
 #include "features/sliding_tabs.h"
@@ -123,7 +124,7 @@ LoginScreen::LoginScreen(BraxApp &app, QWidget *parent)
     connect(m_codeField, &OtpField::completed, this, [this] {
         // A verification already running is not started twice.
         if (!m_busy)
-            verifyOtp();
+            callSafely("LoginScreen", [this] { verifyOtp(); });
     });
     codeColumn->addSpacing(6);
     m_verify = new PrimaryButton(QStringLiteral("تأیید و ورود"), [this] { verifyOtp(); });

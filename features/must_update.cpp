@@ -3,6 +3,7 @@
 #include "core/brax_app.h"
 #include "core/digits.h"
 #include "core/updater.h"
+#include "core/safe_call.h"
 #include "features/gate_column.h"
 #include "features/gate_frame.h"
 #include "ui/app_text_style.h"
@@ -40,7 +41,7 @@ MustUpdate::MustUpdate(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(a
 
     m_frame = GateFrame::fill(this, app, content, 560);
     if (m_updater)
-        connect(m_updater, &Updater::changed, this, &MustUpdate::refresh);
+        connect(m_updater, &Updater::changed, this, [this] { callSafely("MustUpdate", [this] { refresh(); }); });
     refresh();
 }
 

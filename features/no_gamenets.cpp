@@ -4,6 +4,7 @@
 #include "core/endpoints.h"
 #include "core/gamenet_gate.h"
 #include "core/session.h"
+#include "core/safe_call.h"
 #include "features/gate_column.h"
 #include "features/gate_frame.h"
 #include "ui/desktop_open.h"
@@ -43,7 +44,7 @@ NoGamenets::NoGamenets(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(a
     column->addLayout(row);
 
     m_frame = GateFrame::fill(this, app, content, 560);
-    connect(&app.session(), &Session::changed, this, &NoGamenets::refresh);
+    connect(&app.session(), &Session::changed, this, [this] { callSafely("NoGamenets", [this] { refresh(); }); });
 }
 
 QString NoGamenets::textFor(const QString &displayName)
