@@ -13,6 +13,7 @@
 #include "features/session_card.h"
 #include "features/text_format.h"
 #include "ui/app_text_style.h"
+#include "ui/blur.h"
 #include "ui/flow_layout.h"
 #include "ui/ghost_button.h"
 #include "ui/glass_panel.h"
@@ -21,14 +22,18 @@
 #include "ui/palette_scope.h"
 #include "ui/primary_button.h"
 #include "ui/reveal.h"
+#include "ui/shadow_cache.h"
 #include "ui/text_view.h"
 
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -103,6 +108,65 @@ private:
     }
 
     std::vector<KpiCard *> m_cards;
+};
+
+// The live view's content. It paints the session cards' drop shadows, all
+// of them from one picture kept while the cards, their places and the
+// shadow's colour stay the same.
+class LiveBody : public QWidget
+{
+public:
+    explicit LiveBody(const std::vector<SessionCard *> &cards) : m_cards(cards) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const PalettePtr pal = PaletteScope::of(this);
+        const BoxShadow shadow = SessionCard::shadowOf(*pal);
+        const qreal sigma = Blur::sigmaOf(shadow.blurRadius);
+        Key key{shadow.color.rgba(), devicePixelRatioF(), size(), {}};
+        for (const SessionCard *card : m_cards)
+            if (!card->isHidden())
+                key.cards.append(QRect(card->mapTo(this, QPoint(0, 0)), card->size()));
+        if (key.cards.isEmpty())
+            return;
+        if (!(key == m_key)) {
+            const int reach = int(std::ceil(3 * sigma)) + 2;
+            QRect area;
+            for (const QRect &r : key.cards)
+                area |= r.translated(shadow.offset.toPoint()).adjusted(-reach, -reach, reach, reach);
+            m_area = area & rect();
+            m_picture = QImage((QSizeF(m_area.size()) * key.dpr).toSize().expandedTo(QSize(1, 1)),
+                               QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(key.dpr);
+            m_picture.fill(Qt::transparent);
+            QPainter ip(&m_picture);
+            ip.translate(-m_area.topLeft());
+            for (const QRect &r : key.cards)
+                ShadowCache::paintOutside(ip, QRectF(r).translated(shadow.offset), SessionCard::radius, sigma,
+                                          shadow.color, QRectF(r), SessionCard::radius);
+            m_key = key;
+        }
+        const QRect part = event->rect() & m_area;
+        if (part.isEmpty())
+            return;
+        QPainter p(this);
+        p.drawImage(QRectF(part), m_picture, QRectF(part.translated(-m_area.topLeft())));
+    }
+
+private:
+    struct Key
+    {
+        QRgb color = 0;
+        qreal dpr = 0;
+        QSize size;
+        QList<QRect> cards;
+        bool operator==(const Key &) const = default;
+    };
+    const std::vector<SessionCard *> &m_cards;
+    Key m_key;
+    QRect m_area;
+    QImage m_picture;
 };
 
 TextView *centredText(const QString &text, const AppTextStyle &style, TextView::Role role)
@@ -201,7 +265,7 @@ void DashboardPage::buildLive()
     scroll->setObjectName(QStringLiteral("dashboard-scroll"));
     outer->addWidget(scroll);
 
-    auto *body = new QWidget;
+    auto *body = new LiveBody(m_cards);
     auto *column = new QVBoxLayout(body);
     const int pad = PageStack::bleed;
     column->setContentsMargins(pad, pad, pad, pad);

@@ -17,6 +17,9 @@ namespace {
 constexpr qreal kTile = 42;
 constexpr qreal kGap = 12;
 constexpr int kHeight = 76;
+constexpr qreal kPadX = 14;
+// A glass panel without blur fades its fill to this share along the diagonal.
+constexpr qreal kFade = 0.85;
 
 AppTextStyle nameStyle()
 {
@@ -35,94 +38,21 @@ AppTextStyle clockStyle()
 
 } // namespace
 
-// The card's content, painted in one pass.
-class SessionCardBody : public QWidget
-{
-public:
-    explicit SessionCardBody(SessionCard *card) : QWidget(card), m_card(card)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedHeight(kHeight - 24);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const PalettePtr pal = PaletteScope::of(this);
-        const DeviceState state = m_card->state();
-        const QColor color = DeviceTile::stateColor(*pal, state);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const qreal w = width();
-        const qreal h = height();
-        const auto span = [&](qreal from, qreal size, qreal top, qreal height) {
-            return rtl ? QRectF(w - from - size, top, size, height) : QRectF(from, top, size, height);
-        };
-
-        const QRectF tile = span(0, kTile, (h - kTile) / 2, kTile);
-        p.setPen(Qt::NoPen);
-        p.setBrush(PaletteColor::withOpacity(color, 0.16));
-        p.drawRoundedRect(tile, 12, 12);
-        Icons::paint(p, tile, DeviceTile::stateIcon(state), 22, color);
-
-        // The clock and the amount at the far end, as wide as they need.
-        const QString clock = m_card->clockText();
-        const QString amount = m_card->amountText();
-        const qreal clockW = KitText::measure(clock, clockStyle()).width();
-        const qreal amountW = KitText::measure(amount, subStyle()).width();
-        const qreal endW = std::max(clockW, amountW);
-        const qreal endH = clockStyle().lineHeight() + subStyle().lineHeight();
-        const qreal endTop = (h - endH) / 2;
-        KitText::Options ltr;
-        ltr.direction = Qt::LeftToRight;
-        ltr.align = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-        const QRectF clockBox = span(w - endW, endW, endTop, clockStyle().lineHeight());
-        const QColor clockColor = state == DeviceState::overtime ? pal->danger : pal->text;
-        KitText::paint(p, clockBox, clock, clockStyle().withColor(clockColor), clockColor, ltr);
-        KitText::Options end;
-        end.align = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
-        KitText::paint(p, span(w - endW, endW, endTop + clockStyle().lineHeight(), subStyle().lineHeight()), amount,
-                       subStyle(), pal->textMuted, end);
-
-        // The name over the customer or tariff, between the tile and the end.
-        const qreal from = kTile + kGap;
-        const qreal textW = std::max<qreal>(0, w - from - endW - kGap);
-        const QString sub = m_card->subtitle();
-        KitText::Options subOptions;
-        subOptions.wrap = true;
-        subOptions.maxLines = 2;
-        subOptions.align = Qt::AlignLeading | Qt::AlignTop;
-        subOptions.direction = sub.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        const qreal subH = KitText::measure(sub, subStyle(), textW, true, 2).height();
-        const qreal textH = nameStyle().lineHeight() + subH;
-        const qreal top = std::max<qreal>(0, (h - textH) / 2);
-        KitText::Options nameOptions;
-        nameOptions.direction = m_card->deviceName().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        nameOptions.align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-        KitText::paint(p, span(from, textW, top, nameStyle().lineHeight()), m_card->deviceName(), nameStyle(),
-                       pal->text, nameOptions);
-        subOptions.align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
-        KitText::paint(p, span(from, textW, top + nameStyle().lineHeight(), subH), sub, subStyle(), pal->textMuted,
-                       subOptions);
-    }
-
-private:
-    SessionCard *m_card;
-};
-
 SessionCard::SessionCard(const QString &deviceName, const SessionRow &session, const QDateTime &now,
                          std::optional<Device> device, QWidget *parent)
-    : GlassPanel(parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("session-card"));
-    setFixedWidth(cardWidth);
-    setRadius(20);
-    setPadding(QMargins(14, 12, 14, 12));
+    setFixedSize(cardWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
-    m_body = new SessionCardBody(this);
-    setChild(m_body);
     set(deviceName, session, now, std::move(device));
+}
+
+SessionCard::~SessionCard() = default;
+
+QSize SessionCard::sizeHint() const
+{
+    return QSize(cardWidth, kHeight);
 }
 
 void SessionCard::set(const QString &deviceName, const SessionRow &session, const QDateTime &now,
@@ -132,22 +62,13 @@ void SessionCard::set(const QString &deviceName, const SessionRow &session, cons
     m_session = session;
     m_now = now;
     m_device = std::move(device);
-    refreshBorder();
-    m_body->update();
+    update();
 }
 
-void SessionCard::refreshBorder()
+BoxShadow SessionCard::shadowOf(const LauncherPalette &pal)
 {
-    if (!PaletteScope::scopeOf(this))
-        return;
-    setBorderColor(PaletteColor::withOpacity(DeviceTile::stateColor(*PaletteScope::of(this), state()), 0.55));
-}
-
-void SessionCard::changeEvent(QEvent *event)
-{
-    GlassPanel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        refreshBorder();
+    const QColor color = pal.isDark ? QColor(0, 0, 0, 115) : PaletteColor::withOpacity(pal.text, 0.12);
+    return BoxShadow{color, QPointF(0, 24), 50, 0};
 }
 
 DeviceState SessionCard::state() const
@@ -155,6 +76,11 @@ DeviceState SessionCard::state() const
     if (!m_device)
         return DeviceState::busy;
     return deviceStateOf(*m_device, &m_session, m_now);
+}
+
+QColor SessionCard::borderColor() const
+{
+    return PaletteColor::withOpacity(DeviceTile::stateColor(*PaletteScope::of(this), state()), 0.55);
 }
 
 QString SessionCard::subtitle() const
@@ -175,6 +101,84 @@ QString SessionCard::clockText() const
 QString SessionCard::amountText() const
 {
     return formatToman(m_session.amountAt(m_now));
+}
+
+void SessionCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const PalettePtr pal = PaletteScope::of(this);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    Key key{pal, size(), dpr, layoutDirection(), state(), m_name, subtitle(), clockText(), amountText()};
+    if (!(key == m_key) || m_card.isNull()) {
+        m_key = std::move(key);
+        const QSize px = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+        if (m_card.size() != px)
+            m_card = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        m_card.setDevicePixelRatio(dpr);
+        const QRectF box(QPointF(0, 0), QSizeF(size()));
+        const QColor line = PaletteColor::withOpacity(DeviceTile::stateColor(*pal, m_key.state), 0.55);
+        const BoxLayer::Shape shape{size(), dpr, box, radius, box.topRight(), box.bottomLeft(),
+                                    box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, 1};
+        m_box.draw(m_card, shape, {pal->panel, PaletteColor::scaleOpacity(pal->panel, kFade), line}, true);
+        QPainter cp(&m_card);
+        renderContent(cp, *pal);
+    }
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), m_card);
+}
+
+void SessionCard::renderContent(QPainter &p, const LauncherPalette &pal)
+{
+    const DeviceState state = m_key.state;
+    const QColor color = DeviceTile::stateColor(pal, state);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(layoutDirection());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const qreal w = width() - 2 * kPadX;
+    const qreal h = height();
+    const auto span = [&](qreal from, qreal size, qreal top, qreal height) {
+        return rtl ? QRectF(kPadX + w - from - size, top, size, height) : QRectF(kPadX + from, top, size, height);
+    };
+
+    const QRectF tile = span(0, kTile, (h - kTile) / 2, kTile);
+    p.setPen(Qt::NoPen);
+    p.setBrush(PaletteColor::withOpacity(color, 0.16));
+    p.drawRoundedRect(tile, 12, 12);
+    Icons::paint(p, tile, DeviceTile::stateIcon(state), 22, color);
+
+    // The clock and the amount at the far end, as wide as they need.
+    const QString &clock = m_key.clock;
+    const QString &amount = m_key.amount;
+    const qreal endW = std::max(KitText::measure(clock, clockStyle()).width(), KitText::measure(amount, subStyle()).width());
+    const qreal endH = clockStyle().lineHeight() + subStyle().lineHeight();
+    const qreal endTop = (h - endH) / 2;
+    // The far end's texts align with the card's far edge.
+    KitText::Options end;
+    end.align = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    KitText::Options clockOptions = end;
+    clockOptions.direction = Qt::LeftToRight;
+    const QColor clockColor = state == DeviceState::overtime ? pal.danger : pal.text;
+    KitText::paint(p, span(w - endW, endW, endTop, clockStyle().lineHeight()), clock, clockStyle().withColor(clockColor),
+                   clockColor, clockOptions);
+    KitText::paint(p, span(w - endW, endW, endTop + clockStyle().lineHeight(), subStyle().lineHeight()), amount,
+                   subStyle(), pal.textMuted, end);
+
+    // The name over the customer or tariff, between the tile and the end.
+    const qreal from = kTile + kGap;
+    const qreal textW = std::max<qreal>(0, w - from - endW - kGap);
+    const QString &sub = m_key.subtitle;
+    const qreal subH = KitText::measure(sub, subStyle(), textW, true, 2).height();
+    const qreal top = std::max<qreal>(0, (h - nameStyle().lineHeight() - subH) / 2);
+    KitText::Options start;
+    start.align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    start.direction = m_key.name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    KitText::paint(p, span(from, textW, top, nameStyle().lineHeight()), m_key.name, nameStyle(), pal.text, start);
+    KitText::Options subOptions;
+    subOptions.wrap = true;
+    subOptions.maxLines = 2;
+    subOptions.align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
+    subOptions.direction = sub.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    KitText::paint(p, span(from, textW, top + nameStyle().lineHeight(), subH), sub, subStyle(), pal.textMuted,
+                   subOptions);
 }
 
 void SessionCard::mousePressEvent(QMouseEvent *event)

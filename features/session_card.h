@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/launcher_palette.h"
 #include "core/models.h"
-#include "ui/glass_panel.h"
+#include "ui/box_layer.h"
+#include "ui/box_shadow.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -12,15 +16,23 @@
 // its name over the customer (or the tariff), and the clock over the amount.
 // The clock counts down to a limit and, without one or past it, shows the
 // played time. A tap calls the tap action.
-class SessionCard : public GlassPanel
+//
+// It looks like a glass panel without blur (the panel colour fading along the
+// diagonal) with a border in the state colour at 55 %, painted from one kept
+// picture. Its drop shadow, the glass panel's, is painted by the widget the
+// cards lie on (shadowOf), all cards' shadows in one kept picture, so that
+// the twelve cards of the dashboard repaint within a frame.
+class SessionCard : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int cardWidth = 300;
+    static constexpr qreal radius = 20;
 
     SessionCard(const QString &deviceName, const SessionRow &session, const QDateTime &now,
                 std::optional<Device> device, QWidget *parent = nullptr);
+    ~SessionCard() override;
 
     void set(const QString &deviceName, const SessionRow &session, const QDateTime &now,
              std::optional<Device> device);
@@ -33,15 +45,20 @@ public:
     QString clockText() const;
     QString amountText() const;
     const SessionRow &session() const { return m_session; }
+    // The border's colour now.
+    QColor borderColor() const;
+    // The glass panel's drop shadow in a palette.
+    static BoxShadow shadowOf(const LauncherPalette &palette);
+
+    QSize sizeHint() const override;
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    friend class SessionCardBody;
-    void refreshBorder();
+    void renderContent(QPainter &p, const LauncherPalette &pal);
 
     QString m_name;
     SessionRow m_session;
@@ -49,5 +66,19 @@ private:
     std::optional<Device> m_device;
     std::function<void()> m_onTap;
     bool m_down = false;
-    QWidget *m_body;
+
+    // What the kept picture shows.
+    struct Key
+    {
+        PalettePtr palette;
+        QSize size;
+        qreal dpr = 0;
+        Qt::LayoutDirection direction = Qt::RightToLeft;
+        DeviceState state = DeviceState::busy;
+        QString name, subtitle, clock, amount;
+        bool operator==(const Key &) const = default;
+    };
+    Key m_key;
+    QImage m_card;
+    BoxLayer m_box;
 };

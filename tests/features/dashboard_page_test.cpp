@@ -11,6 +11,7 @@
 #include "ui/ghost_button.h"
 #include "ui/text_view.h"
 #include "core/digits.h"
+#include "ui/palette_scope.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -245,4 +246,39 @@ TEST_F(DashboardTest, ACardWithoutItsDeviceShowsBusy)
     EXPECT_EQ(card.state(), DeviceState::busy);
     EXPECT_EQ(card.subtitle(), QStringLiteral("ساعتی"));
     EXPECT_EQ(card.clockText(), QStringLiteral("۰۰:۱۰:۰۰"));
+}
+
+TEST_F(DashboardTest, ACardIsDrawnInItsStatesColour)
+{
+    bootOpen();
+    // Counts the pixels close to a colour in a card's picture.
+    const auto near = [](const QImage &image, const QColor &c) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 40;
+            }
+        return n;
+    };
+    Device pc;
+    pc.id = 1;
+    pc.name = QStringLiteral("PC ۱");
+    SessionRow s;
+    s.deviceId = 1;
+    s.startedAt = clock.now().addSecs(-32 * 60);
+    s.limitMinutes = 30;
+    auto *card = new SessionCard(pc.name, s, clock.now(), pc, &host->window);
+    host->show();
+    ASSERT_EQ(card->state(), DeviceState::overtime);
+    const PalettePtr pal = PaletteScope::of(card);
+    const QImage over = card->grab().toImage();
+    EXPECT_GT(near(over, pal->danger), 40);
+
+    s.limitMinutes = 60;
+    card->set(pc.name, s, clock.now(), pc);
+    ASSERT_EQ(card->state(), DeviceState::busy);
+    const QImage busy = card->grab().toImage();
+    EXPECT_LT(near(busy, pal->danger), 5);
+    EXPECT_GT(near(busy, pal->accent), 40);
 }
