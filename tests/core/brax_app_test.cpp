@@ -14,6 +14,7 @@
 #include "core/site_accounts.h"
 #include "core/store.h"
 #include "core/wallet_coordinator.h"
+#include "core/updater.h"
 #include "core/usage_tracker.h"
 #include "core/weather_service.h"
 #include "core/xdg_autostart.h"
@@ -279,11 +280,14 @@ TEST_F(BraxAppTest, AFailureLateInTheOpeningStopsWhatWasBuilt)
     expectOpen(QStringLiteral("g1"));
 }
 
-TEST_F(BraxAppTest, BootLoadsTheGameArtWithoutASignIn)
+TEST_F(BraxAppTest, BootLoadsTheGameArtAndStartsTheUpdaterWithoutASignIn)
 {
     standin.setGames(CloudStandin::demoGames());
     makeApp();
+    EXPECT_FALSE(app->updater()->timersRunning());
     EXPECT_FALSE(boot());
+    EXPECT_TRUE(app->updater()->timersRunning());
+    EXPECT_EQ(app->updater()->settings().manifestUrl, standin.baseUrl() + QStringLiteral("/desktop/brax-latest.json"));
     ASSERT_TRUE(spinUntil([&] { return !app->art().items().empty(); }));
     EXPECT_EQ(app->art().items().size(), CloudStandin::demoGames().size());
     EXPECT_EQ(QDir(app->art().cacheDir()).absolutePath(), QDir(appDataDirectory() + QStringLiteral("/art")).absolutePath());

@@ -47,6 +47,7 @@ CloudStandin::CloudStandin(QObject *parent)
     installAvatarRoutes();
     installTicketRoutes();
     installArtRoutes();
+    installUpdateRoutes();
 }
 
 bool CloudStandin::listen(quint16 port)

@@ -146,6 +146,33 @@ public:
     // stand-in's now, expiring `lifetime` seconds later.
     QString mintTicket(const QString &gamenetId, const SiteUser &user, qint64 lifetime = 300);
 
+    // ---- the update manifest and installer (cloud_standin_update.cpp) ----
+    // "/desktop/brax-latest.json" answers a manifest of the offered version,
+    // signed with a test Ed25519 key of this stand-in over
+    // tag "|" version "|" sha256 (the program reads the key from
+    // BRAX_UPDATE_PUBLIC_KEY and the tag from BRAX_UPDATE_TAG); its "url"
+    // points at "/desktop/installer/<version>", which serves the installer.
+    enum class UpdateFault
+    {
+        none,
+        badSignature, // the manifest's signature is of other bytes
+        wrongBytes,   // the installer differs from its sha256
+        notFound,     // the installer answers 404
+        stall,        // the installer stops after its first bytes
+        noLength,     // the installer comes without a Content-Length
+        oversize,     // no Content-Length and more bytes than the manifest's size
+        wrongSize,    // the manifest's size is one byte more than the installer's
+    };
+    static constexpr const char *defaultUpdateTag = "tavrin-brax";
+    // Offers a version with these installer bytes and release notes.
+    void offerUpdate(const QString &version, QByteArray installer, const QStringList &notes = {});
+    void setUpdateFault(UpdateFault fault) { m_updateFault = fault; }
+    void setUpdateTag(const QString &tag) { m_updateTag = tag; }
+    // 44 characters of base64.
+    QString updatePublicKey() const;
+    // The manifest as served now.
+    nlohmann::json updateManifest() const;
+
 private:
     struct Otp
     {
@@ -164,6 +191,7 @@ private:
     // Gamenet logos under /uploads/ (cloud_standin_gate.cpp).
     void installAvatarRoutes();
     void installArtRoutes();
+    void installUpdateRoutes();
     HttpResponse tokensFor(const QString &accountId);
     // The account of a valid bearer token, or empty.
     QString authorize(const HttpRequest &request) const;
@@ -199,4 +227,10 @@ private:
     nlohmann::json m_games = nlohmann::json::array();
     nlohmann::json m_forecast;
     std::map<QString, QByteArray> m_pictures;
+    QByteArray m_updateKey; // Ed25519 private key
+    QString m_updateTag = QString::fromLatin1(defaultUpdateTag);
+    QString m_updateVersion;
+    QByteArray m_installer;
+    QStringList m_updateNotes;
+    UpdateFault m_updateFault = UpdateFault::none;
 };

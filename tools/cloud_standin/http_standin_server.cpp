@@ -245,6 +245,12 @@ void HttpStandinServer::process(QTcpSocket *socket)
             it->busy = true;
             return;
         }
+        if (response.stallAfter >= 0) {
+            // The connection takes no further requests.
+            it->busy = true;
+            write(socket, response, false);
+            return;
+        }
         if (response.delayMs > 0) {
             it->busy = true;
             QPointer<QTcpSocket> guard(socket);
@@ -321,12 +327,15 @@ HttpResponse HttpStandinServer::dispatch(HttpRequest &request)
 
 void HttpStandinServer::write(QTcpSocket *socket, const HttpResponse &response, bool close)
 {
+    close = close || response.noLength;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonOf(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!response.noLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
-    socket->write(head + response.body);
+    socket->write(head);
+    socket->write(response.stallAfter >= 0 ? response.body.left(response.stallAfter) : response.body);
     if (close)
         socket->disconnectFromHost();
 }

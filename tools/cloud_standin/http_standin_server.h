@@ -35,7 +35,9 @@ struct HttpRequest
 };
 
 // One answer. `delayMs` holds it back; `hang` never answers; `drop` closes
-// the connection without answering.
+// the connection without answering; `stallAfter` sends the head and that many
+// bytes of the body, then nothing more; `noLength` sends no Content-Length and
+// ends the body by closing the connection.
 struct HttpResponse
 {
     int status = 200;
@@ -44,6 +46,8 @@ struct HttpResponse
     int delayMs = 0;
     bool hang = false;
     bool drop = false;
+    qsizetype stallAfter = -1;
+    bool noLength = false;
 
     static HttpResponse json(int status, const nlohmann::json &value);
     static HttpResponse html(int status, const QByteArray &page);
