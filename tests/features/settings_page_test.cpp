@@ -1,5 +1,6 @@
 #include "features/settings_page.h"
 
+#include "core/app_version.h"
 #include "core/live_sync.h"
 #include "core/session.h"
 #include "core/updater.h"
@@ -186,26 +187,29 @@ TEST_F(SettingsTest, AManualCheckToastsItsOutcome)
 {
     bootOpen();
     makePage();
+    // The updater asks the stand-in's manifest.
     struct Case
     {
-        UpdateStatus status;
-        std::optional<QString> version;
-        QString err;
+        const char *name;
+        std::optional<QString> offered; // none: the manifest answers a server error
         QString toast;
         ToastKind kind;
     };
     const Case cases[] = {
-        {UpdateStatus::idle, std::nullopt, QStringLiteral("uptodate"), QStringLiteral("نسخهٔ شما بهروز است"),
-         ToastKind::success},
-        {UpdateStatus::error, std::nullopt, QStringLiteral("check-failed"), QStringLiteral("بررسی انجام نشد"),
-         ToastKind::error},
-        {UpdateStatus::error, QStringLiteral("1.14.0"), QStringLiteral("http 404"), QStringLiteral("نسخهٔ تازه پیدا شد"),
-         ToastKind::success},
+        {"this version", QString::fromLatin1(kAppVersion), QStringLiteral("نسخهٔ شما بهروز است"), ToastKind::success},
+        {"server error", std::nullopt, QStringLiteral("بررسی انجام نشد"), ToastKind::error},
+        {"a newer one", QStringLiteral("99.0.0"), QStringLiteral("نسخهٔ تازه پیدا شد"), ToastKind::success},
     };
     for (const Case &c : cases) {
-        updaterAt(c.status, c.version, c.err);
+        SCOPED_TRACE(c.name);
+        standin.http().clearScripts();
+        if (c.offered)
+            standin.offerUpdate(*c.offered, QByteArray("setup"));
+        else
+            standin.http().script("GET", QStringLiteral("/desktop/brax-latest.json"), HttpResponse::empty(500));
+        updaterAt(UpdateStatus::idle, std::nullopt);
         page->versionAction();
-        EXPECT_EQ(toastText(), c.toast);
+        ASSERT_TRUE(spinUntil([&] { return toastText() == c.toast; })) << toastText().toStdString();
         EXPECT_EQ(Toast::current()->kind(), c.kind);
     }
 }
