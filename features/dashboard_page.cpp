@@ -184,6 +184,8 @@ DashboardPage::DashboardPage(BraxApp &app, FloorController &floor, std::function
     : QWidget(parent), m_app(app), m_floor(&floor), m_onNavigate(std::move(onNavigate))
 {
     setObjectName(QStringLiteral("dashboard-page"));
+    // It keeps its content in from the page area's edges itself.
+    setProperty(PageStack::bleedProperty, true);
     m_welcome = floor.devices().empty();
     if (m_welcome)
         buildWelcome();

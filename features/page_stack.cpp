@@ -4,6 +4,7 @@
 
 #include <QLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 PageStack::PageStack(QWidget *parent) : QWidget(parent)
 {
@@ -36,11 +37,23 @@ void PageStack::setPage(QWidget *page)
         m_anim.stop();
         finish();
     }
+    QWidget *layer = page;
+    if (!page->property(bleedProperty).toBool()) {
+        layer = new QWidget;
+        layer->setObjectName(QStringLiteral("page-frame"));
+        auto *frame = new QVBoxLayout(layer);
+        frame->setContentsMargins(bleed, bleed, bleed, bleed);
+        frame->addWidget(page);
+    }
     QWidget *old = m_current;
-    m_current = page;
+    m_outgoingPage = m_page;
+    m_page = page;
+    m_current = layer;
+    page = layer;
     page->setParent(this);
     page->setGeometry(rect());
     if (!old || !isVisible() || size().isEmpty()) {
+        m_outgoingPage = nullptr;
         page->show();
         if (old) {
             old->hide();
@@ -74,6 +87,7 @@ void PageStack::finish()
         m_current->show();
     if (QWidget *old = m_outgoing) {
         m_outgoing = nullptr;
+        m_outgoingPage = nullptr;
         old->deleteLater();
     }
     update();

@@ -22,15 +22,19 @@ public:
     // top it is the gap under the top bar), so that the shadows of a page's
     // cards are not cut at its edge: a page keeps its content this far in.
     static constexpr int bleed = 14;
+    // A page that keeps its content bleed px in itself sets this property to
+    // true and gets the whole area; any other page is laid inside a frame
+    // that keeps it bleed px in.
+    static constexpr const char *bleedProperty = "pageBleeds";
 
     explicit PageStack(QWidget *parent = nullptr);
     ~PageStack() override;
 
     // Puts page on screen (the stack takes it); the first page shows at once.
     void setPage(QWidget *page);
-    QWidget *current() const { return m_current; }
+    QWidget *current() const { return m_page; }
     // The page leaving, while the change runs.
-    QWidget *outgoing() const { return m_outgoing; }
+    QWidget *outgoing() const { return m_outgoingPage; }
     bool isChanging() const { return m_anim.state() == QAbstractAnimation::Running; }
     QVariantAnimation *animation() { return &m_anim; }
 
@@ -54,6 +58,9 @@ private:
     // The page as it would be drawn now, laid out at the stack's size.
     QPixmap pictureOf(QWidget *page);
 
+    // The pages, and what lies in the area for each (the page, or its frame).
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_outgoingPage;
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_outgoing;
     QPixmap m_inPicture;

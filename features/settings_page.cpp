@@ -106,6 +106,8 @@ GlassPanel *rowsPanel(const QString &title)
 SettingsPage::SettingsPage(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(app), m_updater(app.updater())
 {
     setObjectName(QStringLiteral("settings-page"));
+    // It keeps its content in from the page area's edges itself.
+    setProperty(PageStack::bleedProperty, true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea *scroll = newKitScrollArea(this);

@@ -397,3 +397,16 @@ TEST_F(BraxShellTest, TheUsageTrackerCountsMinutesOnlyWhileTheWindowShows)
     usage.countMinute();
     EXPECT_EQ(minutes(), 1);
 }
+
+TEST_F(BraxShellTest, PagesKeepClearOfTheAreasBleedUnlessTheyClaimIt)
+{
+    makeShell();
+    PageStack *area = shell->pageArea();
+    const auto placed = [&] { return QRect(shell->currentPage()->mapTo(area, QPoint(0, 0)), shell->currentPage()->size()); };
+    // The dashboard keeps its own padding and takes the whole area.
+    EXPECT_EQ(placed(), area->rect());
+    shell->setPage(Page::tariffs);
+    settle();
+    const int b = PageStack::bleed;
+    EXPECT_EQ(placed(), area->rect().adjusted(b, b, -b, -b));
+}
