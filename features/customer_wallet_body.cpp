@@ -5,6 +5,7 @@
 #include "features/app_dialog.h"
 #include "features/commerce_widgets.h"
 #include "features/number_field.h"
+#include "ui/kit_line_edit.h"
 #include "features/option_chip.h"
 #include "features/text_format.h"
 #include "ui/divider.h"
@@ -18,6 +19,7 @@
 #include "ui/toast.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -116,6 +118,7 @@ void CustomerWalletBody::build()
     row->setSpacing(10);
     auto *field = new NumberField(QStringLiteral("مبلغ"), m_amount, QStringLiteral("تومان"));
     field->setObjectName(QStringLiteral("amountField"));
+    connect(field->input(), &QLineEdit::returnPressed, this, [this] { submit(); });
     row->addWidget(field, 1);
     m_cash = choiceChip(label(PayMethod::cash), m_method == PayMethod::cash, [this] { setMethod(PayMethod::cash); });
     m_cash->setObjectName(QStringLiteral("cashChip"));

@@ -6,6 +6,7 @@
 #include "features/dialogs.h"
 #include "features/editor_field.h"
 #include "features/number_field.h"
+#include "ui/kit_line_edit.h"
 #include "ui/ghost_button.h"
 #include "ui/kit_switch.h"
 #include "ui/primary_button.h"
@@ -14,6 +15,7 @@
 #include "ui/toast.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -149,6 +151,8 @@ void showProductEditor(QWidget *context, FloorController &floor, const std::opti
             column->addWidget(initial);
             column->addWidget(minimum);
             showStockFields();
+            for (NumberField *number : {price, initial, minimum})
+                QObject::connect(number->input(), &QLineEdit::returnPressed, body, save);
 
             auto *buttons = new QHBoxLayout;
             buttons->setSpacing(10);

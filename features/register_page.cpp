@@ -7,6 +7,7 @@
 #include "features/editor_field.h"
 #include "features/kpi_card.h"
 #include "features/number_field.h"
+#include "ui/kit_line_edit.h"
 #include "features/pill.h"
 #include "features/section_title.h"
 #include "features/text_format.h"
@@ -22,6 +23,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -126,6 +128,10 @@ RegisterPage::RegisterPage(FloorController &floor, QWidget *parent)
     auto *counted = new NumberField(QStringLiteral("نقد شمردهشده در کشو"), m_counted, QStringLiteral("تومان"));
     counted->setObjectName(QStringLiteral("countedField"));
     counted->setOnChanged([this] { rebuild(); });
+    connect(counted->input(), &QLineEdit::returnPressed, this, [this] {
+        if (!m_counted->text().trimmed().isEmpty())
+            closeRegister();
+    });
     fields->addWidget(counted, 1, Qt::AlignBottom);
     auto *noteBox = new QWidget;
     auto *noteColumn = new QVBoxLayout(noteBox);

@@ -6,6 +6,7 @@
 #include "features/dialogs.h"
 #include "features/editor_field.h"
 #include "features/number_field.h"
+#include "ui/kit_line_edit.h"
 #include "features/option_chip.h"
 #include "features/text_format.h"
 #include "ui/primary_button.h"
@@ -13,6 +14,7 @@
 #include "ui/toast.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,6 +86,7 @@ void showStockDialog(QWidget *context, FloorController &floor, const Product &pr
             };
             auto *quantity = new NumberField(QStringLiteral("تعداد"), form->quantity, QStringLiteral("عدد"));
             quantity->setObjectName(QStringLiteral("stockQuantity"));
+            QObject::connect(quantity->input(), &QLineEdit::returnPressed, body, submit);
             column->addWidget(quantity);
             column->addSpacing(12);
             column->addWidget(fieldLabel(QStringLiteral("علت")));

@@ -205,6 +205,19 @@ TEST_F(CustomersPageTest, TopUpRefusalsKeepTheAmountAndStoreNothing)
     }
 }
 
+TEST_F(CustomersPageTest, EnterInTheAmountTopsUp)
+{
+    const qint64 id = addCustomer("علی");
+    openPage();
+    tapRow(0);
+    AppDialog *wallet = dialog();
+    ASSERT_TRUE(wallet);
+    typeInto(find(wallet, QStringLiteral("amountField")), u("۲۰۰۰۰"));
+    pressEnter(find(wallet, QStringLiteral("amountField")));
+    EXPECT_EQ(toastText(), u("ثبت شد"));
+    EXPECT_EQ(store->customer(id)->balance, 20000);
+}
+
 TEST_F(CustomersPageTest, MovesShowTheTwentyNewestWithTheirLabels)
 {
     const qint64 id = addCustomer("علی");
