@@ -92,6 +92,8 @@ public:
     int renderCount() const { return m_renders; }
     // Number of paints with a picture so far.
     int frameCount() const { return m_frames; }
+    // Whether frames follow the zoom and fades now (only while shown).
+    bool animating() const { return m_frameTimer.isActive(); }
 
     QImage backdropPicture() const override;
     quint64 backdropVersion() const override;

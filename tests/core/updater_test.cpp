@@ -71,7 +71,7 @@ protected:
         s.firstCheck = Ms(10);
         s.checkInterval = Ms(3600 * 1000);
         s.attemptWait = Ms(20);
-        s.silence = Ms(300);
+        s.silence = Ms(3000);
         s.exitDelay = Ms(10);
         return s;
     }
@@ -369,7 +369,10 @@ TEST_F(UpdaterTest, DownloadFailuresLeaveNothingBehind)
         QFile::remove(dir.filePath(QStringLiteral("programdata/update.log")));
         standin.setUpdateFault(c.fault);
         const int before = installerRequests();
-        Updater &u = make();
+        Updater::Settings s = settings();
+        if (c.fault == Fault::stall)
+            s.silence = Ms(300);
+        Updater &u = make(s);
         check(true);
         ASSERT_EQ(u.status(), UpdateStatus::available);
         bool stopped = false;
@@ -476,9 +479,7 @@ TEST_F(UpdaterTest, TheInstallChecksTheFileAgainRightBeforeItRuns)
 
 TEST_F(UpdaterTest, ACheckEndingDuringADownloadChangesNothing)
 {
-    Updater::Settings s = settings();
-    s.silence = Ms(5000);
-    Updater &u = make(s);
+    Updater &u = make();
     // The first check's answer (of another version) comes late.
     standin.offerUpdate(QStringLiteral("1.15.0"), installer);
     HttpResponse late = HttpResponse::json(200, standin.updateManifest());

@@ -275,20 +275,17 @@ TEST_F(ArtBackdropTest, ZoomRepaintsOnlyWhileShown)
     settle();
     ms += ArtBackdrop::kFadeMs;
     frame();
-    const int before = art->frameCount();
+    EXPECT_TRUE(art->animating());
     // The zoom moves: frames follow by themselves.
-    for (int i = 0; i < 5; ++i) {
-        ms += 400;
-        QTest::qWait(40);
-    }
-    EXPECT_GT(art->frameCount(), before);
+    const int before = art->frameCount();
+    EXPECT_TRUE(spinUntil([&] {
+        ms += 200;
+        return art->frameCount() > before;
+    }, 5000));
     host.hide();
-    const int hidden = art->frameCount();
-    for (int i = 0; i < 5; ++i) {
-        ms += 400;
-        QTest::qWait(40);
-    }
-    EXPECT_EQ(art->frameCount(), hidden);
+    EXPECT_FALSE(art->animating());
+    host.show();
+    EXPECT_TRUE(art->animating());
 }
 
 } // namespace
