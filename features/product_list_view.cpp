@@ -9,10 +9,8 @@
 #include "ui/palette_scope.h"
 #include "ui/widget_picture.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 
 namespace {
 
@@ -27,7 +25,7 @@ constexpr int kEditWidth = 24;
 } // namespace
 
 ProductListView::ProductListView(QWidget *parent)
-    : QAbstractScrollArea(parent), m_lowPill(new Pill(QStringLiteral("کمموجود"), &LauncherPalette::warning, QString(), false, this)),
+    : RowListView(kRowHeight, parent), m_lowPill(new Pill(QStringLiteral("کمموجود"), &LauncherPalette::warning, QString(), false, this)),
       m_outPill(new Pill(QStringLiteral("تمام شد"), &LauncherPalette::danger, QString(), false, this)),
       m_stockButton(new GhostButton(QStringLiteral("انبار"), {}, 36, this))
 {
@@ -35,20 +33,12 @@ ProductListView::ProductListView(QWidget *parent)
     m_outPill->hide();
     m_stockButton->setIcon(QStringLiteral("inventory_2"));
     m_stockButton->hide();
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    viewport()->setMouseTracking(true);
-    verticalScrollBar()->setSingleStep(rowHeight / 2);
 }
 
 void ProductListView::setProducts(std::vector<Product> products)
 {
     m_products = std::move(products);
-    m_hovered = -1;
-    m_pressed = -1;
-    updateScrollRange();
-    viewport()->update();
+    rowsChanged();
 }
 
 void ProductListView::setOnEdit(std::function<void(const Product &)> onEdit)
@@ -80,38 +70,11 @@ ProductListView::Columns ProductListView::columnsOf(const QRectF &row) const
     return c;
 }
 
-QRect ProductListView::rowRect(int index) const
-{
-    if (index < 0 || index >= int(m_products.size()))
-        return {};
-    return QRect(0, index * rowHeight - verticalScrollBar()->value(), viewport()->width(), rowHeight);
-}
-
 QRect ProductListView::stockButtonRect(int index) const
 {
     if (index < 0 || index >= int(m_products.size()) || !m_products[std::size_t(index)].trackStock)
         return {};
     return columnsOf(rowRect(index)).button.toAlignedRect();
-}
-
-int ProductListView::rowAt(const QPoint &point) const
-{
-    if (!viewport()->rect().contains(point))
-        return -1;
-    const int row = (point.y() + verticalScrollBar()->value()) / rowHeight;
-    return row >= 0 && row < int(m_products.size()) ? row : -1;
-}
-
-void ProductListView::updateScrollRange()
-{
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, int(m_products.size()) * rowHeight - viewport()->height()));
-}
-
-void ProductListView::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollRange();
 }
 
 void ProductListView::refreshPictures()
@@ -131,101 +94,53 @@ void ProductListView::refreshPictures()
     m_stockButton->render(&m_buttonPicture, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
-void ProductListView::paintEvent(QPaintEvent *event)
+void ProductListView::paintRow(QPainter &p, int i, const QRectF &row)
 {
     refreshPictures();
     const PalettePtr pal = PaletteScope::of(this);
-    QPainter p(viewport());
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setLayoutDirection(Qt::RightToLeft);
-    const int scroll = verticalScrollBar()->value();
-    const int first = std::max(0, (event->rect().top() + scroll) / rowHeight);
-    const int last = std::min(int(m_products.size()) - 1, (event->rect().bottom() + scroll) / rowHeight);
     const AppTextStyle nameStyle = appTextStyle(14).withWeight(700);
     const AppTextStyle plain = appTextStyle(13.5);
     KitText::Options rtl;
     rtl.direction = Qt::RightToLeft;
 
-    for (int i = first; i <= last; ++i) {
-        const Product &product = m_products[std::size_t(i)];
-        const QRectF row(0, i * rowHeight - scroll, viewport()->width(), rowHeight);
-        if (i == m_hovered) {
-            QPainterPath path;
-            path.addRoundedRect(row.adjusted(2, 3, -2, -3), 14, 14);
-            p.fillPath(path, PaletteColor::withOpacity(pal->accent, i == m_pressed ? 0.14 : 0.07));
-        }
-        const Columns c = columnsOf(row);
-        KitText::paint(p, c.name, product.name, nameStyle, pal->text, rtl);
-        KitText::paint(p, c.category, product.category && !product.category->isEmpty() ? *product.category : QStringLiteral("—"),
-                       plain, pal->textMuted, rtl);
-        KitText::paint(p, c.price, formatToman(product.price), plain.withWeight(700), pal->text, rtl);
-        if (!product.trackStock) {
-            KitText::paint(p, c.stock, QStringLiteral("بدون انبارداری"), plain, pal->textMuted, rtl);
-        } else {
-            const bool low = isLowOnStock(product);
-            const QString stock = faDigits(product.stock) + QStringLiteral(" عدد");
-            const qreal w = KitText::measure(stock, plain).width();
-            KitText::paint(p, QRectF(c.stock.right() - w, c.stock.top(), w, c.stock.height()), stock, plain,
-                           low ? pal->warning : pal->text, rtl);
-            if (low) {
-                const QPixmap &pill = product.stock > 0 ? m_lowPicture : m_outPicture;
-                const QSizeF size = pill.deviceIndependentSize();
-                p.drawPixmap(QPointF(c.stock.right() - w - 10 - size.width(),
-                                     std::round(row.center().y() - size.height() / 2)),
-                             pill);
-            }
-            p.drawPixmap(c.button.topLeft(), m_buttonPicture);
-        }
-        Icons::paint(p, c.edit, u"edit", 20, pal->textMuted);
-        if (i + 1 < int(m_products.size()))
-            p.fillRect(QRectF(row.left(), row.bottom() - 0.5, row.width(), 1), pal->border);
+    const Product &product = m_products[std::size_t(i)];
+    if (i == hoveredRow()) {
+        QPainterPath path;
+        path.addRoundedRect(row.adjusted(2, 3, -2, -3), 14, 14);
+        p.fillPath(path, PaletteColor::withOpacity(pal->accent, i == pressedRow() ? 0.14 : 0.07));
     }
+    const Columns c = columnsOf(row);
+    KitText::paint(p, c.name, product.name, nameStyle, pal->text, rtl);
+    KitText::paint(p, c.category, product.category && !product.category->isEmpty() ? *product.category : QStringLiteral("—"),
+                   plain, pal->textMuted, rtl);
+    KitText::paint(p, c.price, formatToman(product.price), plain.withWeight(700), pal->text, rtl);
+    if (!product.trackStock) {
+        KitText::paint(p, c.stock, QStringLiteral("بدون انبارداری"), plain, pal->textMuted, rtl);
+    } else {
+        const bool low = isLowOnStock(product);
+        const QString stock = faDigits(product.stock) + QStringLiteral(" عدد");
+        const qreal w = KitText::measure(stock, plain).width();
+        KitText::paint(p, QRectF(c.stock.right() - w, c.stock.top(), w, c.stock.height()), stock, plain,
+                       low ? pal->warning : pal->text, rtl);
+        if (low) {
+            const QPixmap &pill = product.stock > 0 ? m_lowPicture : m_outPicture;
+            const QSizeF size = pill.deviceIndependentSize();
+            p.drawPixmap(QPointF(c.stock.right() - w - 10 - size.width(), std::round(row.center().y() - size.height() / 2)),
+                         pill);
+        }
+        p.drawPixmap(c.button.topLeft(), m_buttonPicture);
+    }
+    Icons::paint(p, c.edit, u"edit", 20, pal->textMuted);
+    if (i + 1 < int(m_products.size()))
+        p.fillRect(QRectF(row.left(), row.bottom() - 0.5, row.width(), 1), pal->border);
 }
 
-void ProductListView::setHovered(int row)
+void ProductListView::tapRow(int index, const QPoint &at)
 {
-    if (row == m_hovered)
-        return;
-    const QRect old = rowRect(m_hovered);
-    m_hovered = row;
-    viewport()->update(old);
-    viewport()->update(rowRect(row));
-    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void ProductListView::mouseMoveEvent(QMouseEvent *event)
-{
-    setHovered(rowAt(event->position().toPoint()));
-}
-
-bool ProductListView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Leave)
-        setHovered(-1);
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
-void ProductListView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint at = event->position().toPoint();
-    m_pressed = rowAt(at);
-    m_pressedButton = m_pressed >= 0 && stockButtonRect(m_pressed).contains(at);
-    viewport()->update(rowRect(m_pressed));
-}
-
-void ProductListView::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int pressed = m_pressed;
-    const bool onButton = m_pressedButton;
-    m_pressed = -1;
-    viewport()->update(rowRect(pressed));
-    const QPoint at = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || pressed < 0 || rowAt(at) != pressed)
-        return;
-    const Product product = m_products[std::size_t(pressed)];
-    if (onButton && stockButtonRect(pressed).contains(at)) {
+    const Product product = m_products[std::size_t(index)];
+    const QRect button = stockButtonRect(index);
+    const bool onButton = button.contains(pressPoint());
+    if (onButton && button.contains(at)) {
         if (m_onStock)
             m_onStock(product);
     } else if (!onButton && m_onEdit) {

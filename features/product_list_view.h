@@ -3,7 +3,7 @@
 #include "core/launcher_palette.h"
 #include "core/models.h"
 
-#include <QAbstractScrollArea>
+#include "ui/row_list_view.h"
 #include <QHash>
 #include <QPixmap>
 
@@ -17,12 +17,12 @@ class Pill;
 // (with its low or sold-out pill), the "انبار" button of a product that
 // tracks stock and an edit mark. A tap on the button opens the stock, a tap
 // anywhere else on the row the product.
-class ProductListView : public QAbstractScrollArea
+class ProductListView : public RowListView
 {
     Q_OBJECT
 
 public:
-    static constexpr int rowHeight = 60;
+    static constexpr int kRowHeight = 60;
 
     explicit ProductListView(QWidget *parent = nullptr);
 
@@ -31,18 +31,13 @@ public:
     void setOnEdit(std::function<void(const Product &)> onEdit);
     void setOnStock(std::function<void(const Product &)> onStock);
 
-    QRect rowRect(int index) const;
     // The stock button of a row in the viewport; empty when the row has none.
     QRect stockButtonRect(int index) const;
-    int rowAt(const QPoint &point) const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
+    int rowCount() const override { return int(m_products.size()); }
+    void paintRow(QPainter &painter, int index, const QRectF &row) override;
+    void tapRow(int index, const QPoint &at) override;
 
 private:
     struct Columns
@@ -50,16 +45,11 @@ private:
         QRectF name, category, price, stock, button, edit;
     };
     Columns columnsOf(const QRectF &row) const;
-    void updateScrollRange();
-    void setHovered(int row);
     void refreshPictures();
 
     std::vector<Product> m_products;
     std::function<void(const Product &)> m_onEdit;
     std::function<void(const Product &)> m_onStock;
-    int m_hovered = -1;
-    int m_pressed = -1;
-    bool m_pressedButton = false;
 
     // Drawn into pictures, never shown themselves.
     Pill *m_lowPill;
