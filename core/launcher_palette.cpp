@@ -105,6 +105,29 @@ PalettePtr LauncherPalette::forTheme(ThemeId id)
     return builtIns().front();
 }
 
+PalettePtr LauncherPalette::settled(const PalettePtr &palette)
+{
+    PalettePtr p = palette;
+    while (p && (p->blendT <= 0 || p->blendT >= 1)) {
+        PalettePtr end = (p->blendT <= 0 ? p->blendFrom : p->blendTo).lock();
+        if (!end)
+            break;
+        p = std::move(end);
+    }
+    return p;
+}
+
+std::optional<LauncherPalette::BlendEnds> LauncherPalette::blendEnds(const PalettePtr &palette)
+{
+    if (!palette || palette->blendT <= 0 || palette->blendT >= 1)
+        return std::nullopt;
+    PalettePtr from = palette->blendFrom.lock();
+    PalettePtr to = palette->blendTo.lock();
+    if (!from || !to)
+        return std::nullopt;
+    return BlendEnds{settled(from), settled(to), palette->blendT};
+}
+
 PalettePtr LauncherPalette::lerp(const PalettePtr &from, const PalettePtr &to, double t)
 {
     auto p = std::make_shared<LauncherPalette>();

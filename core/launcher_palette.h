@@ -60,6 +60,21 @@ public:
     // A new palette between from (t = 0) and to (t = 1).
     static PalettePtr lerp(const PalettePtr &from, const PalettePtr &to, double t);
 
+    // The palette itself, or for the end of a blend (t 0 or 1) the palette it
+    // ended on (the same colours), so that pictures kept per palette are found
+    // again.
+    static PalettePtr settled(const PalettePtr &palette);
+    // The two ends of the blend a palette is a step of (strictly inside, both
+    // ends alive), each settled; nothing otherwise. Pictures whose colours mix
+    // linearly are the mix of the ends' pictures at t.
+    struct BlendEnds
+    {
+        PalettePtr from;
+        PalettePtr to;
+        double t = 0;
+    };
+    static std::optional<BlendEnds> blendEnds(const PalettePtr &palette);
+
     // accent at the centre of the right edge to accentDeep at the centre of the left edge.
     QLinearGradient accentGradient(const QRectF &rect) const;
     // Opaque fill of selected chips and tiles.

@@ -20,6 +20,7 @@
 #include "ui/icon_view.h"
 #include "ui/kit_scroll.h"
 #include "ui/palette_scope.h"
+#include "ui/pixel_mix.h"
 #include "ui/primary_button.h"
 #include "ui/reveal.h"
 #include "ui/shadow_cache.h"
@@ -33,27 +34,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr int kFigureGap = 14;
 constexpr qint64 kUnlimited = qint64(1) << 30;
-
-// A glass panel with the palette's glow around it.
-class GlowPanel : public GlassPanel
-{
-public:
-    using GlassPanel::GlassPanel;
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        GlassPanel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange && PaletteScope::scopeOf(this))
-            setGlowColor(PaletteScope::of(this)->glow);
-    }
-};
 
 // The four key figures: all on one line above 1000 px, else two per line, each
 // card as wide as its share and as high as the highest.
@@ -112,7 +99,8 @@ private:
 
 // The live view's content. It paints the session cards' drop shadows, all
 // of them from one picture kept while the cards, their places and the
-// shadow's colour stay the same.
+// shadow's colour stay the same; during a theme blend, the mix of the
+// pictures in the colours of the blend's two ends.
 class LiveBody : public QWidget
 {
 public:
@@ -121,37 +109,31 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        const PalettePtr pal = PaletteScope::of(this);
-        const BoxShadow shadow = SessionCard::shadowOf(*pal);
-        const qreal sigma = Blur::sigmaOf(shadow.blurRadius);
-        Key key{shadow.color.rgba(), devicePixelRatioF(), size(), {}};
+        Key key{0, devicePixelRatioF(), size(), {}};
         for (const SessionCard *card : m_cards)
             if (!card->isHidden())
                 key.cards.append(QRect(card->mapTo(this, QPoint(0, 0)), card->size()));
         if (key.cards.isEmpty())
             return;
-        if (!(key == m_key)) {
-            const int reach = int(std::ceil(3 * sigma)) + 2;
-            QRect area;
-            for (const QRect &r : key.cards)
-                area |= r.translated(shadow.offset.toPoint()).adjusted(-reach, -reach, reach, reach);
-            m_area = area & rect();
-            m_picture = QImage((QSizeF(m_area.size()) * key.dpr).toSize().expandedTo(QSize(1, 1)),
-                               QImage::Format_ARGB32_Premultiplied);
-            m_picture.setDevicePixelRatio(key.dpr);
-            m_picture.fill(Qt::transparent);
-            QPainter ip(&m_picture);
-            ip.translate(-m_area.topLeft());
-            for (const QRect &r : key.cards)
-                ShadowCache::paintOutside(ip, QRectF(r).translated(shadow.offset), SessionCard::radius, sigma,
-                                          shadow.color, QRectF(r), SessionCard::radius);
-            m_key = key;
+        const PalettePtr pal = PaletteScope::of(this);
+        const QImage *picture = nullptr;
+        if (const auto ends = LauncherPalette::blendEnds(pal)) {
+            const QImage &a = pictureIn(SessionCard::shadowOf(*ends->from).color, key);
+            const QImage &b = pictureIn(SessionCard::shadowOf(*ends->to).color, key);
+            if (m_mixed.size() != a.size())
+                m_mixed = QImage(a.size(), QImage::Format_ARGB32_Premultiplied);
+            m_mixed.setDevicePixelRatio(key.dpr);
+            PixelMix::mix(m_mixed.bits(), m_mixed.bytesPerLine(), a.constBits(), a.bytesPerLine(), b.constBits(),
+                          b.bytesPerLine(), a.size(), ends->t);
+            picture = &m_mixed;
+        } else {
+            picture = &pictureIn(SessionCard::shadowOf(*pal).color, key);
         }
         const QRect part = event->rect() & m_area;
         if (part.isEmpty())
             return;
         QPainter p(this);
-        p.drawImage(QRectF(part), m_picture, QRectF(part.translated(-m_area.topLeft())));
+        p.drawImage(QRectF(part), *picture, QRectF(part.translated(-m_area.topLeft())));
     }
 
 private:
@@ -163,10 +145,53 @@ private:
         QList<QRect> cards;
         bool operator==(const Key &) const = default;
     };
+    struct Picture
+    {
+        Key key;
+        QImage image;
+        quint64 used = 0;
+    };
+
+    // The shadows in one colour over the area they reach, kept for the last
+    // few colours.
+    const QImage &pictureIn(const QColor &color, Key key)
+    {
+        key.color = color.rgba();
+        const BoxShadow shadow = SessionCard::shadowOf(*PaletteScope::of(this));
+        const qreal sigma = Blur::sigmaOf(shadow.blurRadius);
+        const int reach = int(std::ceil(3 * sigma)) + 2;
+        QRect area;
+        for (const QRect &r : key.cards)
+            area |= r.translated(shadow.offset.toPoint()).adjusted(-reach, -reach, reach, reach);
+        m_area = area & rect();
+        Picture *slot = &m_pictures[0];
+        for (Picture &picture : m_pictures) {
+            if (!picture.image.isNull() && picture.key == key) {
+                picture.used = ++m_clock;
+                return picture.image;
+            }
+            if (picture.used < slot->used)
+                slot = &picture;
+        }
+        slot->image = QImage((QSizeF(m_area.size()) * key.dpr).toSize().expandedTo(QSize(1, 1)),
+                             QImage::Format_ARGB32_Premultiplied);
+        slot->image.setDevicePixelRatio(key.dpr);
+        slot->image.fill(Qt::transparent);
+        QPainter ip(&slot->image);
+        ip.translate(-m_area.topLeft());
+        for (const QRect &r : key.cards)
+            ShadowCache::paintOutside(ip, QRectF(r).translated(shadow.offset), SessionCard::radius, sigma, color,
+                                      QRectF(r), SessionCard::radius);
+        slot->key = std::move(key);
+        slot->used = ++m_clock;
+        return slot->image;
+    }
+
     const std::vector<SessionCard *> &m_cards;
-    Key m_key;
+    std::array<Picture, 3> m_pictures;
+    quint64 m_clock = 0;
     QRect m_area;
-    QImage m_picture;
+    QImage m_mixed;
 };
 
 TextView *centredText(const QString &text, const AppTextStyle &style, TextView::Role role)
@@ -227,7 +252,8 @@ void DashboardPage::buildWelcome()
     const int pad = PageStack::bleed;
     centre->setContentsMargins(pad, pad, pad, pad + 10);
     centre->addStretch(1);
-    auto *card = new GlowPanel;
+    auto *card = new GlassPanel;
+    card->setGlowColor(ColorRef(&LauncherPalette::glow));
     card->setObjectName(QStringLiteral("welcome-card"));
     card->setMaximumWidth(640);
     card->setPadding(QMargins(36, 34, 36, 32));

@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
+#include "ui/pixel_mix.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,58 +106,103 @@ void NavItem::mouseReleaseEvent(QMouseEvent *event)
 
 void NavItem::paintEvent(QPaintEvent *)
 {
-    const PalettePtr pal = PaletteScope::of(this);
-    const qreal sel = m_select->value();
-    // The hover fill shows on entries that are not selected.
-    const qreal hover = m_hover->value() * (1 - sel);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const PalettePtr pal = PaletteScope::of(this);
+    const qreal dpr = devicePixelRatioF();
+    const QRectF target(QPointF(0, 0), QSizeF(size()));
+    if (const auto ends = LauncherPalette::blendEnds(pal)) {
+        const QImage &a = pictureFor(ends->from, dpr);
+        const QImage &b = pictureFor(ends->to, dpr);
+        if (m_mixed.size() != a.size())
+            m_mixed = QImage(a.size(), QImage::Format_ARGB32_Premultiplied);
+        m_mixed.setDevicePixelRatio(dpr);
+        PixelMix::mix(m_mixed.bits(), m_mixed.bytesPerLine(), a.constBits(), a.bytesPerLine(), b.constBits(),
+                      b.bytesPerLine(), a.size(), ends->t);
+        p.drawImage(target, m_mixed);
+        return;
+    }
+    p.drawImage(target, pictureFor(LauncherPalette::settled(pal), dpr));
+}
 
+const QImage &NavItem::pictureFor(const PalettePtr &palette, qreal dpr)
+{
+    Key key{palette, size(), dpr, layoutDirection(), m_select->value(), m_hover->value(), m_count};
+    Picture *slot = &m_pictures[0];
+    for (Picture &picture : m_pictures) {
+        if (!picture.image.isNull() && picture.key == key) {
+            picture.used = ++m_clock;
+            return picture.image;
+        }
+        if (picture.used < slot->used)
+            slot = &picture;
+    }
+    const QSize px = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    if (slot->image.size() != px)
+        slot->image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    slot->image.setDevicePixelRatio(dpr);
+    slot->image.fill(Qt::transparent);
+    {
+        QPainter ip(&slot->image);
+        render(ip, key);
+    }
+    slot->key = std::move(key);
+    slot->used = ++m_clock;
+    return slot->image;
+}
+
+void NavItem::render(QPainter &p, const Key &key) const
+{
+    const LauncherPalette &pal = *key.palette;
+    const qreal sel = key.selected;
+    // The hover fill shows on entries that are not selected.
+    const qreal hover = key.hover * (1 - sel);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(key.direction);
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(key.size)).adjusted(0.5, 0.5, -0.5, -0.5);
     if (hover > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(PaletteColor::scaleOpacity(pal->panelStrong, hover));
+        p.setBrush(PaletteColor::scaleOpacity(pal.panelStrong, hover));
         p.drawRoundedRect(box, kRadius, kRadius);
     }
     if (sel > 0) {
         QLinearGradient g(box.topRight(), box.topLeft());
-        g.setColorAt(0, PaletteColor::withOpacity(pal->accent, 0.32 * sel));
-        g.setColorAt(1, PaletteColor::withOpacity(pal->accentDeep, 0.12 * sel));
+        g.setColorAt(0, PaletteColor::withOpacity(pal.accent, 0.32 * sel));
+        g.setColorAt(1, PaletteColor::withOpacity(pal.accentDeep, 0.12 * sel));
         p.setBrush(g);
-        p.setPen(QPen(PaletteColor::withOpacity(pal->accent, 0.7 * sel), 1));
+        p.setPen(QPen(PaletteColor::withOpacity(pal.accent, 0.7 * sel), 1));
         p.drawRoundedRect(box, kRadius, kRadius);
     }
 
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const qreal w = width();
-    const qreal h = height();
+    const bool rtl = key.direction == Qt::RightToLeft;
+    const qreal w = key.size.width();
+    const qreal h = key.size.height();
     // Laid out from the start edge: icon, gap, label; the badge at the end.
     const auto span = [&](qreal from, qreal size) {
         return rtl ? QRectF(w - from - size, 0, size, h) : QRectF(from, 0, size, h);
     };
-    const QColor iconColor = PaletteColor::lerp(pal->textMuted, pal->accent, sel);
+    const QColor iconColor = PaletteColor::lerp(pal.textMuted, pal.accent, sel);
     Icons::paint(p, span(kPad, kIcon), pageEntry(m_page).icon, kIcon, iconColor);
 
     qreal end = w - kPad;
-    if (m_count > 0) {
-        const QString digits = faDigits(m_count);
+    if (key.count > 0) {
+        const QString digits = faDigits(key.count);
         const AppTextStyle style = badgeStyle();
         const qreal tw = KitText::measure(digits, style).width();
         const qreal bw = std::max<qreal>(22, tw + 14);
         const qreal bh = 20;
         const QRectF badge = span(w - kPad - bw, bw).adjusted(0, (h - bh) / 2, 0, -(h - bh) / 2);
         p.setPen(Qt::NoPen);
-        p.setBrush(pal->accent);
+        p.setBrush(pal.accent);
         p.drawRoundedRect(badge, 10, 10);
         KitText::Options centred;
         centred.align = Qt::AlignCenter;
-        KitText::paint(p, badge, digits, style.withColor(pal->onAccent), pal->onAccent, centred);
+        KitText::paint(p, badge, digits, style.withColor(pal.onAccent), pal.onAccent, centred);
         end -= bw + 8;
     }
 
     const qreal from = kPad + kIcon + kGap;
     const AppTextStyle label = appTextStyle(13.5).withWeight(sel >= 0.5 ? 800 : 600);
-    const QColor labelColor = PaletteColor::lerp(pal->textMuted, pal->text, sel);
+    const QColor labelColor = PaletteColor::lerp(pal.textMuted, pal.text, sel);
     KitText::paint(p, span(from, std::max<qreal>(0, end - from)), pageEntry(m_page).label, label.withColor(labelColor),
                    labelColor);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/launcher_palette.h"
 #include "features/shell_pages.h"
 
+#include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class AnimatedValue;
@@ -11,7 +14,8 @@ class AnimatedValue;
 // One entry of the shell's sidebar: the page's icon and label and, above 0, a
 // count badge. The selected entry is filled with the accent gradient and
 // outlined; the others light up under the pointer. Fill and border changes
-// take 180 ms.
+// take 180 ms. It paints from pictures kept per look; during a theme blend,
+// the mix of its pictures in the blend's two ends.
 class NavItem : public QWidget
 {
     Q_OBJECT
@@ -41,6 +45,26 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    struct Key
+    {
+        PalettePtr palette;
+        QSize size;
+        qreal dpr = 0;
+        Qt::LayoutDirection direction = Qt::RightToLeft;
+        qreal selected = 0;
+        qreal hover = 0;
+        int count = 0;
+        bool operator==(const Key &) const = default;
+    };
+    struct Picture
+    {
+        Key key;
+        QImage image;
+        quint64 used = 0;
+    };
+    const QImage &pictureFor(const PalettePtr &palette, qreal dpr);
+    void render(QPainter &p, const Key &key) const;
+
     Page m_page;
     bool m_selected;
     std::function<void()> m_onTap;
@@ -49,4 +73,7 @@ private:
     bool m_down = false;
     AnimatedValue *m_select;
     AnimatedValue *m_hover;
+    std::array<Picture, 3> m_pictures;
+    quint64 m_clock = 0;
+    QImage m_mixed;
 };

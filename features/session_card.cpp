@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
+#include "ui/pixel_mix.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -107,34 +108,61 @@ void SessionCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const PalettePtr pal = PaletteScope::of(this);
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    Key key{pal, size(), dpr, layoutDirection(), state(), m_name, subtitle(), clockText(), amountText()};
-    if (!(key == m_key) || m_card.isNull()) {
-        m_key = std::move(key);
-        const QSize px = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
-        if (m_card.size() != px)
-            m_card = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        m_card.setDevicePixelRatio(dpr);
-        const QRectF box(QPointF(0, 0), QSizeF(size()));
-        const QColor line = PaletteColor::withOpacity(DeviceTile::stateColor(*pal, m_key.state), 0.55);
-        const BoxLayer::Shape shape{size(), dpr, box, radius, box.topRight(), box.bottomLeft(),
-                                    box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, 1};
-        m_box.draw(m_card, shape, {pal->panel, PaletteColor::scaleOpacity(pal->panel, kFade), line}, true);
-        QPainter cp(&m_card);
-        renderContent(cp, *pal);
+    const qreal dpr = devicePixelRatioF();
+    const QRectF target(QPointF(0, 0), QSizeF(size()));
+    if (const auto ends = LauncherPalette::blendEnds(pal)) {
+        // The card's colours mix linearly: the mix of the two ends' pictures.
+        const QImage &a = pictureFor(ends->from, dpr);
+        const QImage &b = pictureFor(ends->to, dpr);
+        if (m_mixed.size() != a.size())
+            m_mixed = QImage(a.size(), QImage::Format_ARGB32_Premultiplied);
+        m_mixed.setDevicePixelRatio(dpr);
+        PixelMix::mix(m_mixed.bits(), m_mixed.bytesPerLine(), a.constBits(), a.bytesPerLine(), b.constBits(),
+                      b.bytesPerLine(), a.size(), ends->t);
+        p.drawImage(target, m_mixed);
+        return;
     }
-    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), m_card);
+    p.drawImage(target, pictureFor(LauncherPalette::settled(pal), dpr));
 }
 
-void SessionCard::renderContent(QPainter &p, const LauncherPalette &pal)
+const QImage &SessionCard::pictureFor(const PalettePtr &palette, qreal dpr)
 {
-    const DeviceState state = m_key.state;
-    const QColor color = DeviceTile::stateColor(pal, state);
+    Key key{palette, size(), dpr, layoutDirection(), state(), m_name, subtitle(), clockText(), amountText()};
+    Picture *slot = &m_pictures[0];
+    for (Picture &picture : m_pictures) {
+        if (!picture.image.isNull() && picture.key == key) {
+            picture.used = ++m_clock;
+            return picture.image;
+        }
+        if (picture.used < slot->used)
+            slot = &picture;
+    }
+    const QSize px = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    if (slot->image.size() != px)
+        slot->image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    slot->image.setDevicePixelRatio(dpr);
+    render(slot->image, key);
+    slot->key = std::move(key);
+    slot->used = ++m_clock;
+    return slot->image;
+}
+
+void SessionCard::render(QImage &image, const Key &key)
+{
+    const LauncherPalette &pal = *key.palette;
+    const QRectF box(QPointF(0, 0), QSizeF(key.size));
+    const QColor line = PaletteColor::withOpacity(DeviceTile::stateColor(pal, key.state), 0.55);
+    const BoxLayer::Shape shape{key.size, key.dpr, box, radius, box.topRight(), box.bottomLeft(),
+                                box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, 1};
+    m_box.draw(image, shape, {pal.panel, PaletteColor::scaleOpacity(pal.panel, kFade), line}, true);
+
+    QPainter p(&image);
+    const QColor color = DeviceTile::stateColor(pal, key.state);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setLayoutDirection(layoutDirection());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const qreal w = width() - 2 * kPadX;
-    const qreal h = height();
+    p.setLayoutDirection(key.direction);
+    const bool rtl = key.direction == Qt::RightToLeft;
+    const qreal w = key.size.width() - 2 * kPadX;
+    const qreal h = key.size.height();
     const auto span = [&](qreal from, qreal size, qreal top, qreal height) {
         return rtl ? QRectF(kPadX + w - from - size, top, size, height) : QRectF(kPadX + from, top, size, height);
     };
@@ -143,12 +171,11 @@ void SessionCard::renderContent(QPainter &p, const LauncherPalette &pal)
     p.setPen(Qt::NoPen);
     p.setBrush(PaletteColor::withOpacity(color, 0.16));
     p.drawRoundedRect(tile, 12, 12);
-    Icons::paint(p, tile, DeviceTile::stateIcon(state), 22, color);
+    Icons::paint(p, tile, DeviceTile::stateIcon(key.state), 22, color);
 
     // The clock and the amount at the far end, as wide as they need.
-    const QString &clock = m_key.clock;
-    const QString &amount = m_key.amount;
-    const qreal endW = std::max(KitText::measure(clock, clockStyle()).width(), KitText::measure(amount, subStyle()).width());
+    const qreal endW = std::max(KitText::measure(key.clock, clockStyle()).width(),
+                                KitText::measure(key.amount, subStyle()).width());
     const qreal endH = clockStyle().lineHeight() + subStyle().lineHeight();
     const qreal endTop = (h - endH) / 2;
     // The far end's texts align with the card's far edge.
@@ -156,28 +183,27 @@ void SessionCard::renderContent(QPainter &p, const LauncherPalette &pal)
     end.align = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
     KitText::Options clockOptions = end;
     clockOptions.direction = Qt::LeftToRight;
-    const QColor clockColor = state == DeviceState::overtime ? pal.danger : pal.text;
-    KitText::paint(p, span(w - endW, endW, endTop, clockStyle().lineHeight()), clock, clockStyle().withColor(clockColor),
-                   clockColor, clockOptions);
-    KitText::paint(p, span(w - endW, endW, endTop + clockStyle().lineHeight(), subStyle().lineHeight()), amount,
+    const QColor clockColor = key.state == DeviceState::overtime ? pal.danger : pal.text;
+    KitText::paint(p, span(w - endW, endW, endTop, clockStyle().lineHeight()), key.clock,
+                   clockStyle().withColor(clockColor), clockColor, clockOptions);
+    KitText::paint(p, span(w - endW, endW, endTop + clockStyle().lineHeight(), subStyle().lineHeight()), key.amount,
                    subStyle(), pal.textMuted, end);
 
     // The name over the customer or tariff, between the tile and the end.
     const qreal from = kTile + kGap;
     const qreal textW = std::max<qreal>(0, w - from - endW - kGap);
-    const QString &sub = m_key.subtitle;
-    const qreal subH = KitText::measure(sub, subStyle(), textW, true, 2).height();
+    const qreal subH = KitText::measure(key.subtitle, subStyle(), textW, true, 2).height();
     const qreal top = std::max<qreal>(0, (h - nameStyle().lineHeight() - subH) / 2);
     KitText::Options start;
     start.align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    start.direction = m_key.name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    KitText::paint(p, span(from, textW, top, nameStyle().lineHeight()), m_key.name, nameStyle(), pal.text, start);
+    start.direction = key.name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    KitText::paint(p, span(from, textW, top, nameStyle().lineHeight()), key.name, nameStyle(), pal.text, start);
     KitText::Options subOptions;
     subOptions.wrap = true;
     subOptions.maxLines = 2;
     subOptions.align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
-    subOptions.direction = sub.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    KitText::paint(p, span(from, textW, top + nameStyle().lineHeight(), subH), sub, subStyle(), pal.textMuted,
+    subOptions.direction = key.subtitle.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    KitText::paint(p, span(from, textW, top + nameStyle().lineHeight(), subH), key.subtitle, subStyle(), pal.textMuted,
                    subOptions);
 }
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -21,7 +22,8 @@
 // diagonal) with a border in the state colour at 55 %, painted from one kept
 // picture. Its drop shadow, the glass panel's, is painted by the widget the
 // cards lie on (shadowOf), all cards' shadows in one kept picture, so that
-// the twelve cards of the dashboard repaint within a frame.
+// the twelve cards of the dashboard repaint within a frame. During a theme
+// blend it mixes its pictures of the blend's two ends.
 class SessionCard : public QWidget
 {
     Q_OBJECT
@@ -58,16 +60,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void renderContent(QPainter &p, const LauncherPalette &pal);
-
-    QString m_name;
-    SessionRow m_session;
-    QDateTime m_now;
-    std::optional<Device> m_device;
-    std::function<void()> m_onTap;
-    bool m_down = false;
-
-    // What the kept picture shows.
+    // What a kept picture shows.
     struct Key
     {
         PalettePtr palette;
@@ -78,7 +71,25 @@ private:
         QString name, subtitle, clock, amount;
         bool operator==(const Key &) const = default;
     };
-    Key m_key;
-    QImage m_card;
+    // The card drawn in a palette, kept for the last few palettes.
+    const QImage &pictureFor(const PalettePtr &palette, qreal dpr);
+    void render(QImage &image, const Key &key);
+
+    QString m_name;
+    SessionRow m_session;
+    QDateTime m_now;
+    std::optional<Device> m_device;
+    std::function<void()> m_onTap;
+    bool m_down = false;
+
+    struct Picture
+    {
+        Key key;
+        QImage image;
+        quint64 used = 0;
+    };
+    std::array<Picture, 3> m_pictures;
+    quint64 m_clock = 0;
+    QImage m_mixed;
     BoxLayer m_box;
 };

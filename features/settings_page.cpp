@@ -21,12 +21,11 @@
 #include "ui/kit_switch.h"
 #include "ui/palette_scope.h"
 #include "ui/progress_line.h"
-#include "ui/progress_ring.h"
+#include "ui/spinner.h"
 #include "ui/text_view.h"
 #include "ui/toast.h"
 
 #include <QDate>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -141,7 +140,7 @@ SettingsPage::SettingsPage(BraxApp &app, QWidget *parent) : QWidget(parent), m_a
     auto *autostartStack = new QHBoxLayout(autostartBox);
     autostartStack->setContentsMargins(0, 0, 0, 0);
     m_autostartSwitch = new KitSwitch(false, [this](bool on) { toggleAutostart(on); });
-    m_spinner = new ProgressRing(22);
+    m_spinner = new Spinner(22, 2.5);
     autostartStack->addWidget(m_autostartSwitch);
     autostartStack->addWidget(m_spinner);
     rows->addWidget(settingRow(QStringLiteral("اجرای خودکار با ویندوز"),

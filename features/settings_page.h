@@ -9,7 +9,7 @@ class BraxApp;
 class GhostButton;
 class KitSwitch;
 class ProgressLine;
-class ProgressRing;
+class Spinner;
 class TextView;
 class Updater;
 
@@ -43,7 +43,7 @@ public:
 
     // Parts, for tests.
     KitSwitch *autostartSwitch() const { return m_autostartSwitch; }
-    ProgressRing *autostartSpinner() const { return m_spinner; }
+    Spinner *autostartSpinner() const { return m_spinner; }
     KitSwitch *startMinimizedSwitch() const { return m_minimizedSwitch; }
     KitSwitch *closeToTraySwitch() const { return m_traySwitch; }
     QWidget *liveRow() const { return m_liveRow; }
@@ -69,7 +69,7 @@ private:
     TextView *m_gamenetName = nullptr;
     GhostButton *m_switchGamenet = nullptr;
     KitSwitch *m_autostartSwitch = nullptr;
-    ProgressRing *m_spinner = nullptr;
+    Spinner *m_spinner = nullptr;
     KitSwitch *m_minimizedSwitch = nullptr;
     QWidget *m_liveRow = nullptr;
     QWidget *m_liveDivider = nullptr;

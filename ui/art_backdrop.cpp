@@ -113,26 +113,14 @@ PalettePtr ArtBackdrop::paletteOf(const Look &look)
 
 PalettePtr ArtBackdrop::settled(const PalettePtr &palette)
 {
-    // The end of a blend has the colours of the palette it ended on.
-    PalettePtr p = palette;
-    while (p && (p->blendT <= 0 || p->blendT >= 1)) {
-        PalettePtr end = (p->blendT <= 0 ? p->blendFrom : p->blendTo).lock();
-        if (!end)
-            break;
-        p = std::move(end);
-    }
-    return p;
+    return LauncherPalette::settled(palette);
 }
 
 std::optional<ArtBackdrop::Blend> ArtBackdrop::blendOf(const PalettePtr &palette)
 {
-    if (!palette || palette->blendT <= 0 || palette->blendT >= 1)
-        return std::nullopt;
-    PalettePtr from = palette->blendFrom.lock();
-    PalettePtr to = palette->blendTo.lock();
-    if (!from || !to)
-        return std::nullopt;
-    return Blend{settled(from), settled(to), palette->blendT};
+    if (const auto ends = LauncherPalette::blendEnds(palette))
+        return Blend{ends->from, ends->to, ends->t};
+    return std::nullopt;
 }
 
 const QImage &ArtBackdrop::layerFor(const Look &look, qreal dpr)

@@ -9,7 +9,6 @@
 #include "ui/progress_line.h"
 #include "ui/text_view.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QSpacerItem>
 #include <QPainter>
@@ -77,6 +76,7 @@ UpdateCard::UpdateCard(Updater &updater, std::function<void()> updateAction, QWi
 {
     setObjectName(QStringLiteral("update-card"));
     setStrong(true);
+    setGlowColor(ColorRef(&LauncherPalette::accent));
     setFixedWidth(cardWidth);
     setPadding(QMargins(18, 16, 18, 16));
     QVBoxLayout *column = contentLayout();
@@ -194,13 +194,6 @@ QString UpdateCard::explanationFor(const QString &err)
         return QStringLiteral("نصب نسخهٔ تازه شروع نشد. دوباره امتحان کن؛ اگر نشد، گزارشش در پوشهٔ "
                               "ProgramData\\Tavrin Brax است.");
     return QStringLiteral("دانلود بهروزرسانی ناموفق بود. دوباره امتحان کن.");
-}
-
-void UpdateCard::changeEvent(QEvent *event)
-{
-    GlassPanel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && PaletteScope::scopeOf(this))
-        setGlowColor(PaletteScope::of(this)->accent);
 }
 
 void UpdateCard::refresh()

@@ -44,9 +44,6 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     Updater &m_updater;
     std::function<void()> m_action;

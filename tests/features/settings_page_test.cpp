@@ -9,7 +9,7 @@
 #include "ui/ghost_button.h"
 #include "ui/kit_switch.h"
 #include "ui/progress_line.h"
-#include "ui/progress_ring.h"
+#include "ui/spinner.h"
 #include "ui/text_view.h"
 
 #include <QCoreApplication>
