@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString galleryPath()
@@ -47,9 +50,23 @@ TEST(Gallery, WritesEveryListedPictureAndNoneIsBlank)
     ASSERT_EQ(code, 0);
     ASSERT_FALSE(expected.isEmpty());
 
+    // Eight processes render a share each, side by side.
     QTemporaryDir out;
-    run({out.path()}, &code);
-    ASSERT_EQ(code, 0);
+    constexpr int kShards = 8;
+    std::vector<std::unique_ptr<QProcess>> shards;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (int i = 0; i < kShards; ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->start(galleryPath(), {out.path(), QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(i).arg(kShards)});
+        shards.push_back(std::move(process));
+    }
+    for (auto &process : shards) {
+        ASSERT_TRUE(process->waitForFinished(240000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
     for (const QString &name : expected) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(name.endsWith(QLatin1String(".png")));

@@ -1,5 +1,7 @@
 // Renders the registered shots into PNG files: gallery OUTPUT_DIR [--only TEXT]
-// or gallery --list (the file names it would write, one a line).
+// [--shard I/N] or gallery --list (the file names it would write, one a line).
+// --shard renders every N-th picture from the I-th (0-based), so that N
+// processes render the whole gallery side by side.
 #include "tools/gallery/gallery.h"
 
 #include "core/theme_controller.h"
@@ -55,14 +57,17 @@ QString fileName(const gallery::Shot &shot, ThemeId theme)
     return shot.name + (theme == ThemeId::braxDark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
 }
 
-std::vector<Job> jobsFor(const QString &only)
+std::vector<Job> jobsFor(const QString &only, int shard, int shards)
 {
     std::vector<Job> jobs;
+    int index = 0;
     for (const gallery::Shot &shot : gallery::registry()) {
         if (!only.isEmpty() && !shot.name.contains(only))
             continue;
         for (ThemeId theme : {ThemeId::braxDark, ThemeId::braxLight}) {
             if (shot.onlyTheme && *shot.onlyTheme != theme)
+                continue;
+            if (index++ % shards != shard)
                 continue;
             jobs.push_back({&shot, theme, fileName(shot, theme)});
         }
@@ -140,22 +145,33 @@ int main(int argc, char **argv)
     QString outDir;
     QString only;
     bool list = false;
+    int shard = 0;
+    int shards = 1;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--list"))
             list = true;
         else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
             only = args[++i];
+        else if (args[i] == QLatin1String("--shard") && i + 1 < args.size()) {
+            const QStringList parts = args[++i].split(QLatin1Char('/'));
+            shard = parts.value(0).toInt();
+            shards = parts.value(1).toInt();
+            if (shards < 1 || shard < 0 || shard >= shards) {
+                std::fprintf(stderr, "gallery: --shard takes I/N with 0 <= I < N\n");
+                return 2;
+            }
+        }
         else
             outDir = args[i];
     }
-    const std::vector<Job> jobs = jobsFor(only);
+    const std::vector<Job> jobs = jobsFor(only, shard, shards);
     if (list) {
         for (const Job &job : jobs)
             std::printf("%s\n", qPrintable(job.file));
         return 0;
     }
     if (outDir.isEmpty()) {
-        std::fprintf(stderr, "usage: gallery OUTPUT_DIR [--only TEXT] | gallery --list\n");
+        std::fprintf(stderr, "usage: gallery OUTPUT_DIR [--only TEXT] [--shard I/N] | gallery --list\n");
         return 2;
     }
     QDir out(outDir);
