@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNotBound = QStringLiteral("این کامپیوتر هنوز در Brax به دستگاهی وصل نشده است");
@@ -47,13 +49,8 @@ AgentManager::AgentManager(FloorController &floor, const QString &gamenetId, con
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] {
-        if (m_disposed)
-            return;
-        try {
+        if (!m_disposed)
             m_server->broadcastState();
-        } catch (const std::exception &e) {
-            qWarning("agent broadcast: %s", e.what());
-        }
     });
 }
 
@@ -126,6 +123,32 @@ void AgentManager::notifyFloor()
         m_floor.notifyChanged();
 }
 
+void AgentManager::notifyPresence()
+{
+    if (std::exchange(m_presenceNotice, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_presenceNotice = false;
+        if (m_disposed)
+            return;
+        notifyFloor();
+        emit changed();
+    });
+}
+
+
+const QHash<QString, std::optional<qint64>> &AgentManager::agentDevices()
+{
+    const quint64 stamp = store().tableChanges("agents");
+    if (m_agentDevicesStamp != stamp) {
+        m_agentDevices.clear();
+        for (const AgentRow &row : store().agents())
+            m_agentDevices.insert(row.id, row.deviceId);
+        m_agentDevicesStamp = stamp;
+    }
+    return m_agentDevices;
+}
+
 void AgentManager::logEvent(const std::optional<QString> &agentId, const QString &kind, const QString &data)
 {
     store().logAgentEvent(agentId, kind, data);
@@ -137,15 +160,85 @@ AgentState AgentManager::stateFor(const QString &agentId)
 {
     BraxStore &s = store();
     const QDateTime now = Clock::now();
-    AgentState state;
-    state.now = now.toMSecsSinceEpoch();
-    state.gamenetName = m_gamenetName;
-
     std::optional<Device> device;
     if (const std::optional<AgentRow> row = s.agent(agentId); row && row->deviceId)
         device = s.device(*row->deviceId);
-    const std::optional<QString> pending = messageOf(agentId);
+    std::optional<SessionRow> session;
+    std::optional<qint64> balance;
+    if (device && !device->maintenance) {
+        session = s.openSessionOfDevice(device->id);
+        if (session && session->customerId) {
+            if (const std::optional<Customer> customer = s.customer(*session->customerId))
+                balance = customer->balance;
+        }
+    }
+    return stateFrom(agentId, device ? &*device : nullptr, session ? &*session : nullptr, balance, now);
+}
 
+std::vector<std::pair<QString, AgentState>> AgentManager::statesFor(const QList<QString> &agentIds)
+{
+    // The same reads as stateFor, a table at a time and in one read
+    // transaction, instead of four statements an agent.
+    BraxStore &s = store();
+    SqlDatabase &db = s.db();
+    const bool own = !db.inTransaction();
+    if (own)
+        db.exec("BEGIN");
+    std::vector<std::pair<QString, AgentState>> out;
+    try {
+        const QDateTime now = Clock::now();
+        QHash<qint64, Device> devices;
+        for (Device &d : s.devices())
+            devices.insert(d.id, std::move(d));
+        QHash<qint64, SessionRow> sessions;
+        for (SessionRow &session : s.openSessions())
+            sessions.insert(session.deviceId, std::move(session));
+        QHash<qint64, std::optional<qint64>> balances;
+        const auto &bound = agentDevices();
+        out.reserve(std::size_t(agentIds.size()));
+        for (const QString &id : agentIds) {
+            const std::optional<qint64> deviceId = bound.value(id);
+            const auto device = deviceId ? devices.constFind(*deviceId) : devices.cend();
+            const Device *d = device == devices.cend() ? nullptr : &*device;
+            const SessionRow *session = nullptr;
+            std::optional<qint64> balance;
+            if (d && !d->maintenance) {
+                const auto open = sessions.constFind(d->id);
+                session = open == sessions.cend() ? nullptr : &*open;
+                if (session && session->customerId) {
+                    const qint64 customerId = *session->customerId;
+                    if (!balances.contains(customerId)) {
+                        const std::optional<Customer> c = s.customer(customerId);
+                        balances.insert(customerId, c ? std::optional<qint64>(c->balance) : std::nullopt);
+                    }
+                    balance = balances.value(customerId);
+                }
+            }
+            out.emplace_back(id, stateFrom(id, d, session, balance, now));
+        }
+    } catch (const std::exception &e) {
+        qWarning("agent states: %s", e.what());
+    }
+    if (own) {
+        try {
+            db.exec("COMMIT");
+        } catch (const std::exception &e) {
+            qWarning("agent states: %s", e.what());
+            try {
+                db.exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    return out;
+}
+
+AgentState AgentManager::stateFrom(const QString &agentId, const Device *device, const SessionRow *session,
+                                   std::optional<qint64> balance, const QDateTime &now) const
+{
+    AgentState state;
+    state.now = now.toMSecsSinceEpoch();
+    state.gamenetName = m_gamenetName;
     if (!device) {
         state.mode = AgentMode::locked;
         state.message = kNotBound;
@@ -157,8 +250,7 @@ AgentState AgentManager::stateFor(const QString &agentId)
         state.message = kInRepair;
         return state;
     }
-    state.message = pending;
-    const std::optional<SessionRow> session = s.openSessionOfDevice(device->id);
+    state.message = messageOf(agentId);
     if (!session) {
         state.mode = AgentMode::locked;
         return state;
@@ -166,10 +258,8 @@ AgentState AgentManager::stateFor(const QString &agentId)
     state.mode = session->status == SessionStatus::paused ? AgentMode::paused : AgentMode::active;
     state.sessionId = session->id;
     state.customer = session->customer;
-    if (session->customerId) {
-        if (const std::optional<Customer> customer = s.customer(*session->customerId))
-            state.balance = customer->balance - session->itemsTotal - session->timeCost(now);
-    }
+    if (balance)
+        state.balance = *balance - session->itemsTotal - session->timeCost(now);
     const qint64 played = session->playedSeconds(now);
     if (session->limitMinutes)
         state.remaining = std::max<qint64>(0, *session->limitMinutes * 60 - played);
@@ -199,11 +289,39 @@ void AgentManager::tick()
     }
     try {
         const QDateTime now = Clock::now();
-        for (const SessionRow &session : store().openSessions()) {
+        BraxStore &s = store();
+        // What each agent session's customer can pay for now.
+        std::vector<std::pair<SessionRow, qint64>> sessions;
+        for (SessionRow &session : s.openSessions()) {
             if (!session.agentId || !session.customerId)
                 continue;
             try {
-                tickSession(session, now);
+                const std::optional<Customer> customer = s.customer(*session.customerId);
+                const qint64 balance = customer ? customer->balance : 0;
+                const qint64 minutes = session.tariff.minutesFor(balance - session.itemsTotal);
+                sessions.emplace_back(std::move(session), minutes);
+            } catch (const std::exception &e) {
+                qWarning("agent tick: %s", e.what());
+            }
+        }
+        // The changed limits in one change of the floor (one reload for all).
+        if (std::any_of(sessions.begin(), sessions.end(),
+                        [](const auto &p) { return p.first.limitMinutes != p.second; })) {
+            (void)m_floor.run([&] {
+                for (const auto &[session, minutes] : sessions) {
+                    if (session.limitMinutes == minutes)
+                        continue;
+                    try {
+                        s.setSessionLimit(session.id, minutes);
+                    } catch (const StoreException &) {
+                        // Its text is not shown; the next tick tries again.
+                    }
+                }
+            });
+        }
+        for (const auto &[session, minutes] : sessions) {
+            try {
+                endIfCreditRanOut(session, minutes, now);
             } catch (const std::exception &e) {
                 qWarning("agent tick: %s", e.what());
             }
@@ -222,15 +340,8 @@ void AgentManager::tick()
     }
 }
 
-void AgentManager::tickSession(const SessionRow &session, const QDateTime &now)
+void AgentManager::endIfCreditRanOut(const SessionRow &session, qint64 minutes, const QDateTime &now)
 {
-    BraxStore &s = store();
-    const std::optional<Customer> customer = s.customer(*session.customerId);
-    const qint64 balance = customer ? customer->balance : 0;
-    const qint64 minutes = session.tariff.minutesFor(balance - session.itemsTotal);
-    if (session.limitMinutes != minutes)
-        (void)m_floor.run([&] { s.setSessionLimit(session.id, minutes); });
-
     const qint64 left = minutes * 60 - session.playedSeconds(now);
     if (left > 0 || session.status != SessionStatus::active)
         return;
@@ -288,7 +399,11 @@ void AgentManager::onPresence(const QString &agentId, bool online, const nlohman
             const auto version = JsonRead::text(JsonRead::member(hello, "version"));
             if (version && !version->isEmpty() && version->size() <= 20)
                 m_versions.insert(agentId, *version);
+            // The last-seen time changes no binding: the devices read stay good.
+            const bool current = m_agentDevicesStamp == s.tableChanges("agents");
             s.touchAgent(agentId, now);
+            if (current)
+                m_agentDevicesStamp = s.tableChanges("agents");
         } else {
             const std::optional<AgentRow> row = s.agent(agentId);
             if (row && row->deviceId && m_floor.sessionOf(*row->deviceId))
@@ -304,20 +419,42 @@ void AgentManager::onPresence(const QString &agentId, bool online, const nlohman
                 }
             }
         }
-        refreshOnlineDevices();
+        updateOnlineDevice(agentId);
     } catch (const std::exception &e) {
         qWarning("agent presence: %s", e.what());
     }
-    notifyFloor();
-    emit changed();
+    notifyPresence();
+}
+
+void AgentManager::updateOnlineDevice(const QString &agentId)
+{
+    // What refreshOnlineDevices gives, without walking every agent: only
+    // this agent's device can change while no binding changed.
+    const std::optional<quint64> stamp = m_agentDevicesStamp;
+    const std::optional<qint64> device = agentDevices().value(agentId);
+    if (stamp != m_agentDevicesStamp) {
+        refreshOnlineDevices();
+        return;
+    }
+    if (device) {
+        QSet<qint64> devices = m_floor.onlineDevices();
+        if (m_onlineSet.contains(agentId))
+            devices.insert(*device);
+        else
+            devices.remove(*device);
+        m_floor.setOnlineDevices(std::move(devices));
+    }
+    if (!m_telemetry.alertsOf(agentId).isEmpty())
+        refreshDeviceAlerts();
 }
 
 void AgentManager::refreshOnlineDevices()
 {
     QSet<qint64> devices;
-    for (const AgentRow &row : store().agents())
-        if (row.deviceId && m_onlineSet.contains(row.id))
-            devices.insert(*row.deviceId);
+    const auto &bound = agentDevices();
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+        if (*it && m_onlineSet.contains(it.key()))
+            devices.insert(**it);
     m_floor.setOnlineDevices(std::move(devices));
     refreshDeviceAlerts();
 }
@@ -325,16 +462,18 @@ void AgentManager::refreshOnlineDevices()
 bool AgentManager::refreshDeviceAlerts()
 {
     QHash<qint64, QString> alerts;
-    for (const AgentRow &row : store().agents()) {
-        if (!row.deviceId || !m_onlineSet.contains(row.id))
+    const auto &bound = agentDevices();
+    for (const QString &id : m_online) {
+        const std::optional<qint64> device = bound.value(id);
+        if (!device)
             continue;
-        const QList<TelemetryAlert> active = m_telemetry.alertsOf(row.id);
+        const QList<TelemetryAlert> active = m_telemetry.alertsOf(id);
         if (active.isEmpty())
             continue;
         QStringList labels;
         for (TelemetryAlert alert : active)
             labels.append(telemetryAlertLabel(alert));
-        alerts.insert(*row.deviceId, labels.join(QStringLiteral("، ")));
+        alerts.insert(*device, labels.join(QStringLiteral("، ")));
     }
     if (alerts == m_floor.deviceAlerts())
         return false;

@@ -118,6 +118,8 @@ public:
     const std::optional<QString> &serverError() const { return m_serverError; }
 
     AgentState stateFor(const QString &agentId) override;
+    // The same reads a table at a time, in one read transaction of the store.
+    std::vector<std::pair<QString, AgentState>> statesFor(const QList<QString> &agentIds) override;
     bool isOnline(const QString &agentId) const { return m_onlineSet.contains(agentId); }
     // Online agents in the order they came.
     const QList<QString> &onlineAgents() const { return m_online; }
@@ -245,8 +247,21 @@ private:
 
     void onFloor();
     void notifyFloor();
+    // The state of a PC from what was read of its device, open session and
+    // customer's balance.
+    AgentState stateFrom(const QString &agentId, const Device *device, const SessionRow *session,
+                         std::optional<qint64> balance, const QDateTime &now) const;
+    // Presence changes come in bursts (a hall starting up): the floor's and
+    // this manager's listeners hear of a burst once, after the event loop's
+    // current pass.
+    void notifyPresence();
+    // refreshOnlineDevices for a presence change of one agent.
+    void updateOnlineDevice(const QString &agentId);
+    // Agent id -> bound device, read again only when the agents table changed.
+    const QHash<QString, std::optional<qint64>> &agentDevices();
     void logEvent(const std::optional<QString> &agentId, const QString &kind, const QString &data);
-    void tickSession(const SessionRow &session, const QDateTime &now);
+    // Closes an active agent session whose `minutes` are played out.
+    void endIfCreditRanOut(const SessionRow &session, qint64 minutes, const QDateTime &now);
 
     // Free-kind events: whether this one may be logged; flushes a finished
     // window's count of dropped events.
@@ -294,4 +309,7 @@ private:
     QHash<QString, EventWindow> m_eventWindows;
     // The last close error logged per session, so a repeated one is logged once.
     QHash<qint64, QString> m_closeErrors;
+    QHash<QString, std::optional<qint64>> m_agentDevices;
+    std::optional<quint64> m_agentDevicesStamp;
+    bool m_presenceNotice = false;
 };

@@ -406,6 +406,7 @@ void AgentManager::onTelemetry(const QString &agentId, const nlohmann::ordered_j
     if (!sample)
         return;
     noteCurrentApp(agentId, sample->app);
+    const QList<TelemetryAlert> before = m_telemetry.alertsOf(agentId);
     const QList<TelemetryAlert> raised = m_telemetry.add(agentId, *sample);
     for (TelemetryAlert alert : raised) {
         QString text;
@@ -431,7 +432,8 @@ void AgentManager::onTelemetry(const QString &agentId, const nlohmann::ordered_j
                                           + telemetryAlertLabel(alert),
                                       false});
     }
-    if (refreshDeviceAlerts())
+    // Only this agent's alerts can have moved the floor's map.
+    if (m_telemetry.alertsOf(agentId) != before && refreshDeviceAlerts())
         notifyFloor();
     emit changed();
 }

@@ -7,12 +7,15 @@
 #include "tavrin_lan/steam_policy.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // A paired agent as the server checks it at hello.
 struct AgentIdentity
@@ -55,6 +58,20 @@ public:
     virtual std::optional<nlohmann::ordered_json> weatherJson() = 0;
 
     virtual AgentState stateFor(const QString &agentId) = 0;
+    // The states of many agents at once (a broadcast), in the order asked; an
+    // agent whose state cannot be had is left out. The owner may read them
+    // more cheaply together.
+    virtual std::vector<std::pair<QString, AgentState>> statesFor(const QList<QString> &agentIds)
+    {
+        std::vector<std::pair<QString, AgentState>> out;
+        for (const QString &id : agentIds) {
+            try {
+                out.emplace_back(id, stateFor(id));
+            } catch (const std::exception &) {
+            }
+        }
+        return out;
+    }
     // Online after a completed hello (with its payload), offline when the
     // agent's current connection ends (with an empty object).
     virtual void onPresence(const QString &agentId, bool online, const nlohmann::ordered_json &hello) = 0;

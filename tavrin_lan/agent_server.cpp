@@ -5,12 +5,18 @@
 #include "tavrin_lan/conn.h"
 #include "tavrin_lan/json_read.h"
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -53,6 +59,21 @@ bool isAgentUpgrade(const QByteArray &head)
     return upgrade && connection && version && key;
 }
 
+// Linux grows a process's table of open files by doubling it, and in a
+// process with threads each growth waits for other CPUs (tens of ms): with
+// hundreds of agents connecting at once that pause would fall on the UI
+// thread. The table is grown once, up front, to hold the connections.
+void reserveFileTable(int count)
+{
+#ifdef Q_OS_LINUX
+    const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, count);
+    if (fd >= 0)
+        ::close(fd);
+#else
+    Q_UNUSED(count);
+#endif
+}
+
 QString addressText(const QHostAddress &address)
 {
     if (address.isNull())
@@ -69,6 +90,9 @@ AgentServer::AgentServer(AgentHost &host, const QString &name, const AgentServer
 {
     m_reaper.setInterval(kReapMs);
     connect(&m_reaper, &QTimer::timeout, this, &AgentServer::reap);
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, &AgentServer::runTurn);
 }
 
 AgentServer::~AgentServer()
@@ -82,7 +106,8 @@ std::optional<QString> AgentServer::start()
         return std::nullopt;
     auto *http = new QTcpServer(this);
     http->setListenBacklogSize(1024);
-    http->setMaxPendingConnections(m_options.maxHandshakes);
+    // Connections are taken in batches, each in its own turn of the event loop.
+    http->setMaxPendingConnections(32);
     if (!http->listen(m_options.address, m_options.httpPort)) {
         const QString error = http->errorString();
         delete http;
@@ -90,6 +115,7 @@ std::optional<QString> AgentServer::start()
     }
     m_http = http;
     connect(m_http, &QTcpServer::newConnection, this, &AgentServer::onNewTcpConnection);
+    reserveFileTable(2 * m_options.maxHandshakes + 64);
 
     m_ws = new QWebSocketServer(m_name, QWebSocketServer::NonSecureMode, this);
     m_ws->setMaxPendingConnections(m_options.maxHandshakes);
@@ -111,6 +137,9 @@ std::optional<QString> AgentServer::start()
 void AgentServer::stop()
 {
     m_reaper.stop();
+    m_turn.stop();
+    m_hellos.clear();
+    m_readyHeads.clear();
     delete m_udp;
     m_udp = nullptr;
 
@@ -200,7 +229,7 @@ void AgentServer::onNewTcpConnection()
 
 void AgentServer::onHead(QTcpSocket *socket)
 {
-    if (!m_heads.contains(socket))
+    if (!m_heads.contains(socket) || m_readyHeads.contains(socket))
         return;
     const QByteArray peeked = socket->peek(kMaxHeadBytes + 4);
     const qsizetype end = peeked.indexOf("\r\n\r\n");
@@ -209,7 +238,18 @@ void AgentServer::onHead(QTcpSocket *socket)
             dropSocket(socket);
         return;
     }
-    const QByteArray head = peeked.left(end);
+    // Answered in its turn: a hall full of PCs connecting at once does not
+    // hold the UI thread in one go.
+    m_readyHeads.append(socket);
+    scheduleTurn();
+}
+
+void AgentServer::answerHead(QTcpSocket *socket)
+{
+    if (!m_heads.contains(socket))
+        return;
+    const QByteArray peeked = socket->peek(kMaxHeadBytes + 4);
+    const QByteArray head = peeked.left(peeked.indexOf("\r\n\r\n"));
     m_heads.remove(socket);
     socket->disconnect(this);
     if (!isAgentUpgrade(head) || !m_ws) {
@@ -218,10 +258,15 @@ void AgentServer::onHead(QTcpSocket *socket)
     }
     // The WebSocket side reads the head from the socket's buffer itself.
     m_upgrading.insert(socket, Clock::nowMs());
-    connect(socket, &QObject::destroyed, this, [this, socket] { m_upgrading.remove(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+    connect(socket, &QObject::destroyed, this, [this, socket] {
         if (m_upgrading.remove(socket))
+            scheduleTurn();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (m_upgrading.remove(socket)) {
             socket->deleteLater();
+            scheduleTurn();
+        }
     });
     m_ws->handleConnection(socket);
 }
@@ -240,8 +285,10 @@ void AgentServer::answerNotFound(QTcpSocket *socket)
 
 void AgentServer::dropSocket(QTcpSocket *socket)
 {
+    m_readyHeads.removeAll(socket);
     m_heads.remove(socket);
-    m_upgrading.remove(socket);
+    if (m_upgrading.remove(socket) && m_http)
+        scheduleTurn();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -267,9 +314,19 @@ void AgentServer::onWebSocket()
             m_upgrading.remove(tcp);
             tcp->disconnect(this);
         }
-        auto *conn = new Conn(*this, ws, tcp, addressText(ws->peerAddress()));
-        if (!conn->isDone())
-            m_all.insert(conn);
+        scheduleTurn(); // the next heads may go up
+        const QPointer<QWebSocket> guard(ws);
+        try {
+            auto *conn = new Conn(*this, ws, tcp, addressText(ws->peerAddress()));
+            if (!conn->isDone())
+                m_all.insert(conn);
+        } catch (const std::exception &e) {
+            qWarning("agent connection refused: %s", e.what());
+            if (guard) {
+                guard->abort();
+                guard->deleteLater();
+            }
+        }
     }
 }
 
@@ -290,6 +347,43 @@ void AgentServer::onDiscovery()
 }
 
 // ---- connections ----
+
+void AgentServer::queueHello(Conn *conn)
+{
+    m_hellos.append(conn);
+    scheduleTurn();
+}
+
+void AgentServer::scheduleTurn()
+{
+    if (!m_turn.isActive())
+        m_turn.start();
+}
+
+void AgentServer::runTurn()
+{
+    QElapsedTimer turn;
+    turn.start();
+    try {
+        while (turn.elapsed() < kTurnMs) {
+            if (!m_hellos.isEmpty()) {
+                const QPointer<Conn> conn = m_hellos.takeFirst();
+                if (conn && m_all.contains(conn.data()))
+                    conn->completeHello();
+            } else if (!m_readyHeads.isEmpty() && m_upgrading.size() < kUpgradesAtOnce) {
+                const QPointer<QTcpSocket> socket = m_readyHeads.takeFirst();
+                if (socket)
+                    answerHead(socket);
+            } else {
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("agent server: %s", e.what());
+    }
+    if (!m_hellos.isEmpty() || (!m_readyHeads.isEmpty() && m_upgrading.size() < kUpgradesAtOnce))
+        m_turn.start();
+}
 
 void AgentServer::authenticated(Conn *conn)
 {
@@ -384,9 +478,18 @@ void AgentServer::pushState(const QString &agentId)
 
 void AgentServer::broadcastState()
 {
-    const QList<QString> ids = m_conns.keys();
-    for (const QString &id : ids)
-        pushState(id);
+    if (m_conns.isEmpty())
+        return;
+    std::vector<std::pair<QString, AgentState>> states;
+    try {
+        states = m_host.statesFor(m_conns.keys());
+    } catch (const std::exception &e) {
+        qWarning("agent states: %s", e.what());
+        return;
+    }
+    for (const auto &[id, state] : states)
+        if (Conn *conn = m_conns.value(id))
+            conn->send(QStringLiteral("state"), state.toJson());
 }
 
 bool AgentServer::command(const QString &agentId, const QString &kind, const nlohmann::ordered_json &extra)
@@ -416,7 +519,7 @@ void AgentServer::reap()
             if (conn->isAuthenticated()) {
                 if (now - conn->lastActivity() > kSilentMs)
                     conn->close();
-            } else if (!conn->isPaired() && now - conn->openedAt() >= kProveMs) {
+            } else if (!conn->isPaired() && !conn->isHelloPending() && now - conn->openedAt() >= kProveMs) {
                 conn->close();
             }
         }

@@ -51,6 +51,12 @@ public:
     static constexpr qint64 kHeadMs = 5 * 1000;           // the request head must come within
     static constexpr qsizetype kMaxHeadBytes = 8 * 1024;
     static constexpr qint64 kMaxUnsentBytes = 256 * 1024; // a peer that stops reading
+    // Request heads and hellos are answered in turns of the event loop of at
+    // most this long each, so that many PCs starting at once do not hold the
+    // UI thread in one go.
+    static constexpr int kTurnMs = 8;
+    // Upgrades handed to the WebSocket side and not yet through.
+    static constexpr int kUpgradesAtOnce = 16;
 
     AgentServer(AgentHost &host, const QString &name, const AgentServerOptions &options = {},
                 QObject *parent = nullptr);
@@ -116,12 +122,16 @@ private:
 
     void onNewTcpConnection();
     void onHead(QTcpSocket *socket);
+    void answerHead(QTcpSocket *socket);
+    void scheduleTurn();
+    void runTurn();
     void answerNotFound(QTcpSocket *socket);
     void dropSocket(QTcpSocket *socket);
     void onWebSocket();
     void onDiscovery();
 
     // Called by a connection.
+    void queueHello(Conn *conn);
     void authenticated(Conn *conn);
     void connectionEnded(Conn *conn);
     void release(Conn *conn);
@@ -134,6 +144,9 @@ private:
     QWebSocketServer *m_ws = nullptr;
     QUdpSocket *m_udp = nullptr;
     QTimer m_reaper;
+    QTimer m_turn;
+    QList<QPointer<Conn>> m_hellos;              // verified, waiting for completion
+    QList<QPointer<QTcpSocket>> m_readyHeads;    // complete heads waiting for an answer
 
     QHash<QString, Conn *> m_conns;              // authenticated, by agent id
     QSet<Conn *> m_all;                          // every live connection

@@ -23,6 +23,8 @@ const QString kDefaultPcName = QStringLiteral("کامپیوتر");
 
 // A peer that does not answer our close frame is cut off after this long.
 constexpr int kHardCloseMs = 3000;
+// Messages kept while a hello waits for its turn.
+constexpr qsizetype kMaxBacklog = 64;
 
 QString textMember(const Json &payload, const char *key)
 {
@@ -87,7 +89,7 @@ void Conn::unsigned_(const QString &type, qint64 seq, nlohmann::ordered_json pay
     sendFrame(f);
 }
 
-void Conn::send(const QString &type, const nlohmann::ordered_json &payload, const std::optional<QString> &requestId)
+void Conn::send(const QString &type, nlohmann::ordered_json payload, const std::optional<QString> &requestId)
 {
     if (!m_sessionKey || m_closing)
         return;
@@ -96,9 +98,16 @@ void Conn::send(const QString &type, const nlohmann::ordered_json &payload, cons
     f.s = m_outbound.next();
     f.y = type;
     f.r = requestId;
-    f.d = payload;
+    f.d = std::move(payload);
     f.a = m_agentId;
-    sendFrame(f.sign(*m_sessionKey));
+    try {
+        // Frame::sign without its copy of the frame.
+        f.g = hexEncode(hmacSha256(*m_sessionKey, f.signingBytes()));
+    } catch (const std::exception &e) {
+        qWarning("agent frame not signed: %s", e.what());
+        return;
+    }
+    sendFrame(f);
 }
 
 void Conn::sendFrame(const Frame &frame)
@@ -154,6 +163,16 @@ void Conn::onData(const QString &message)
 {
     if (m_closing)
         return;
+    if (m_helloPending) {
+        // Handled in order once the hello is through; an agent that will not
+        // wait for its configuration is cut off.
+        m_lastActivity = Clock::nowMs();
+        if (m_backlog.size() >= kMaxBacklog)
+            close();
+        else
+            m_backlog.append(message);
+        return;
+    }
     try {
         m_lastActivity = Clock::nowMs();
         const std::optional<Frame> frame = Frame::decode(message);
@@ -182,30 +201,60 @@ void Conn::beforeHandshake(const Frame &frame)
         pairing(frame);
         return;
     }
+    // The agent is looked up and its hello checked in the server's turn, so
+    // that a hall full of PCs starting at once does not hold the UI thread in
+    // one go. What comes meanwhile waits.
+    m_helloPending = true;
+    m_helloFrame = frame;
+    m_server.queueHello(this);
+}
+
+void Conn::completeHello()
+{
+    if (!m_helloPending || m_closing)
+        return;
+    m_helloPending = false;
+    const Frame frame = std::exchange(m_helloFrame, Frame());
+    AgentHost &host = m_server.host();
     std::optional<AgentIdentity> identity;
-    if (frame.a)
-        identity = m_server.host().identity(*frame.a);
+    try {
+        if (frame.a)
+            identity = host.identity(*frame.a);
+    } catch (const std::exception &e) {
+        qWarning("agent identity: %s", e.what());
+        close();
+        return;
+    }
     if (!identity || frame.y != QLatin1String("hello")) {
         unsigned_(QStringLiteral("fatal"), 1, Json{{"reason", "unknown-agent"}});
         close();
         return;
     }
-
     const QByteArray key = deriveSessionKey(identity->secret, m_challenge, identity->agentId);
     if (!frame.verify(key) || !m_inbound.accept(frame.s)) {
         close();
         return;
     }
+    m_proveTimer.stop();
     m_sessionKey = key;
     m_agentId = identity->agentId;
-    m_proveTimer.stop();
     m_server.authenticated(this);
-
-    AgentHost &host = m_server.host();
-    send(QStringLiteral("config"), m_server.configPayload());
-    send(QStringLiteral("state"), host.stateFor(*m_agentId).toJson());
-    if (!m_closing)
-        host.onPresence(*m_agentId, true, frame.d);
+    try {
+        send(QStringLiteral("config"), m_server.configPayload());
+        send(QStringLiteral("state"), host.stateFor(*m_agentId).toJson());
+        if (!m_closing)
+            host.onPresence(*m_agentId, true, frame.d);
+    } catch (const std::exception &e) {
+        qWarning("agent hello: %s", e.what());
+        close();
+        return;
+    }
+    const QStringList backlog = std::exchange(m_backlog, QStringList());
+    for (const QString &message : backlog) {
+        if (m_closing)
+            break;
+        onData(message);
+    }
 }
 
 void Conn::pairing(const Frame &frame)

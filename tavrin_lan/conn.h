@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -41,7 +42,7 @@ public:
 
     // Signs and sends a hall frame; nothing before the handshake or once
     // closing.
-    void send(const QString &type, const nlohmann::ordered_json &payload,
+    void send(const QString &type, nlohmann::ordered_json payload,
               const std::optional<QString> &requestId = std::nullopt);
     // Writes the frame unless closing; a peer holding more than the unsent
     // limit is dropped.
@@ -55,6 +56,14 @@ public:
     // Marks a connection replaced by a newer one of the same agent: its end
     // reports nothing.
     void markReplaced() { m_done = true; }
+    // A first frame waiting for its turn of the server.
+    bool isHelloPending() const { return m_helloPending; }
+    // The handshake in the server's turn: an unknown agent or a first frame
+    // other than "hello" gets "fatal", a hello that fails its check ends the
+    // connection; otherwise the agent joins the server's agents, gets
+    // "config" and "state" and is reported online, and what came meanwhile
+    // is handled.
+    void completeHello();
 
 private:
     void onData(const QString &message);
@@ -62,7 +71,6 @@ private:
     void unsigned_(const QString &type, qint64 seq, nlohmann::ordered_json payload);
     void beforeHandshake(const Frame &frame);
     void pairing(const Frame &frame);
-    void hello(const Frame &frame);
     void afterHandshake(const Frame &frame);
     void login(const Frame &frame);
     void logout();
@@ -81,6 +89,11 @@ private:
     bool m_closing = false;
     bool m_paired = false;
     bool m_pairing = false;
+    bool m_helloPending = false;
+    // The first frame of a connection that is not a pairing, waiting for the
+    // server's turn, and the messages that came after it meanwhile.
+    Frame m_helloFrame;
+    QStringList m_backlog;
     bool m_done = false;
     QTimer m_proveTimer;
     QTimer m_hardClose;

@@ -372,6 +372,7 @@ TEST_F(AgentAdminTest, TelemetryRaisesAlertsWithEventsNoticesAndTheFloorMap)
 {
     const PairResult id = boundAgent(device);
     online(id);
+    settle(50); // the presence notification is behind us
     QSignalSpy notices(floor.get(), &FloorController::notices);
     QSignalSpy floorChanged(floor.get(), &FloorController::changed);
 

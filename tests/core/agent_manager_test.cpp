@@ -128,6 +128,39 @@ TEST_F(AgentManagerTest, StateOfABoundPc)
     EXPECT_EQ(state(id.agentId)["bal"], -3000 - 1000);
 }
 
+TEST_F(AgentManagerTest, TheStatesOfABroadcastAreThoseOfEachAgentAlone)
+{
+    // One PC of each kind: free, playing on a customer's balance, paused at
+    // the counter, in repair, unbound, and an agent whose row is gone.
+    const PairResult freePc = boundAgent(device);
+    const PairResult playing = boundAgent(addDevice(u("PC 2")), QStringLiteral("m-2"));
+    const PairResult paused = boundAgent(addDevice(u("PC 3")), QStringLiteral("m-3"));
+    const PairResult repair = boundAgent(addDevice(u("PC 4")), QStringLiteral("m-4"));
+    const PairResult unbound = pairMachine(QStringLiteral("m-5"));
+    setBalance(customer, 25000);
+    store->startSession(customer, *store->agent(playing.agentId)->deviceId, 20, tariff(tariffId));
+    const qint64 counter =
+        store->startSession(std::nullopt, *store->agent(paused.agentId)->deviceId, std::nullopt, tariff(tariffId));
+    clock.advanceSeconds(90);
+    store->pauseSession(counter);
+    store->setMaintenance(*store->agent(repair.agentId)->deviceId, true);
+    manager->sendMessage(freePc.agentId, u("سلام")); // not connected: no message kept
+    clock.advanceSeconds(30);
+
+    const QList<QString> ids = {freePc.agentId, playing.agentId, paused.agentId, repair.agentId,
+                                unbound.agentId, QStringLiteral("ag_gone")};
+    const auto states = manager->statesFor(ids);
+    ASSERT_EQ(states.size(), std::size_t(ids.size()));
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE(ids[qsizetype(i)].toStdString());
+        EXPECT_EQ(states[i].first, ids[qsizetype(i)]);
+        EXPECT_EQ(states[i].second, manager->stateFor(ids[qsizetype(i)]));
+    }
+    EXPECT_EQ(states[1].second.mode, AgentMode::active);
+    EXPECT_EQ(states[2].second.mode, AgentMode::paused);
+    EXPECT_EQ(states[3].second.mode, AgentMode::maintenance);
+}
+
 // ---- the tick ----
 
 TEST_F(AgentManagerTest, TheTickKeepsAnAgentSessionsLimitAtWhatTheBalanceBuys)
