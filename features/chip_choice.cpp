@@ -38,3 +38,12 @@ OptionChip *ChipChoice::chipOf(Key key) const
     }
     return nullptr;
 }
+
+ChipChoice *ChipChoice::ofKinds(DeviceKind chosen, std::function<void(DeviceKind)> onChosen)
+{
+    auto *kinds = new ChipChoice([onChosen = std::move(onChosen)](Key key) { onChosen(DeviceKind(*key)); });
+    for (const DeviceKind kind : {DeviceKind::pc, DeviceKind::console, DeviceKind::other})
+        kinds->addChoice(label(kind), qint64(kind));
+    kinds->setChosen(qint64(chosen));
+    return kinds;
+}

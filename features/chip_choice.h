@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models.h"
 #include "ui/color_ref.h"
 
 #include <QWidget>
@@ -28,6 +29,9 @@ public:
     Key chosen() const { return m_chosen; }
     // The chip of a key, or null.
     OptionChip *chipOf(Key key) const;
+
+    // The three device kinds, pc, console and other, by their labels.
+    static ChipChoice *ofKinds(DeviceKind chosen, std::function<void(DeviceKind)> onChosen);
 
 private:
     FlowLayout *m_flow;

@@ -77,11 +77,7 @@ QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<D
     column->addSpacing(14);
 
     column->addWidget(fieldLabel(QStringLiteral("نوع")));
-    auto *kinds = new ChipChoice([form](ChipChoice::Key key) { form->kind = DeviceKind(*key); });
-    for (const DeviceKind kind : {DeviceKind::pc, DeviceKind::console, DeviceKind::other})
-        kinds->addChoice(label(kind), qint64(kind));
-    kinds->setChosen(qint64(form->kind));
-    column->addWidget(kinds);
+    column->addWidget(ChipChoice::ofKinds(form->kind, [form](DeviceKind kind) { form->kind = kind; }));
     column->addSpacing(14);
 
     column->addWidget(fieldLabel(QStringLiteral("گروه")));

@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -211,7 +210,6 @@ DevicesPage::DevicesPage(FloorController &floor, QWidget *parent) : QWidget(pare
 
 void DevicesPage::rebuild()
 {
-    const int scrolled = m_scroll->verticalScrollBar()->value();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(4, 4, 12, 24);
@@ -246,15 +244,8 @@ void DevicesPage::rebuild()
     column->addWidget(buildDevices());
     column->addStretch(1);
 
-    // The old content may be running the tap that brought us here.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
     m_content = content;
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    replaceKitScrollContent(m_scroll, content);
 }
 
 QWidget *DevicesPage::buildGroups()

@@ -157,8 +157,7 @@ void FloorPage::buildViews()
     holderColumn->setSpacing(0);
     holderColumn->addWidget(m_table);
     holderColumn->addStretch(1);
-    m_tableScroll->setWidget(holder);
-    holder->setAutoFillBackground(false);
+    setKitScrollContent(m_tableScroll, holder);
     m_tablePanel->contentLayout()->addWidget(m_tableScroll, 1);
     m_noMatch = new EmptyState(QStringLiteral("search_off"), QStringLiteral("دستگاهی با این فیلتر نیست"), QString(),
                                nullptr, m_tablePanel);

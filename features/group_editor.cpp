@@ -123,11 +123,7 @@ QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<G
     column->addSpacing(14);
 
     column->addWidget(fieldLabel(QStringLiteral("نوع دستگاهها")));
-    auto *kinds = new ChipChoice([form](ChipChoice::Key key) { form->kind = DeviceKind(*key); });
-    for (const DeviceKind kind : {DeviceKind::pc, DeviceKind::console, DeviceKind::other})
-        kinds->addChoice(label(kind), qint64(kind));
-    kinds->setChosen(qint64(form->kind));
-    column->addWidget(kinds);
+    column->addWidget(ChipChoice::ofKinds(form->kind, [form](DeviceKind kind) { form->kind = kind; }));
     column->addSpacing(14);
 
     column->addWidget(fieldLabel(QStringLiteral("تعرفهٔ پیشفرض")));

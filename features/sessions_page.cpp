@@ -68,8 +68,7 @@ SessionsPage::SessionsPage(FloorController &floor, QWidget *parent) : QWidget(pa
     m_list = new SessionList;
     holderColumn->addWidget(m_list);
     holderColumn->addStretch(1);
-    m_scroll->setWidget(holder);
-    holder->setAutoFillBackground(false);
+    setKitScrollContent(m_scroll, holder);
     panel->contentLayout()->addWidget(m_scroll, 1);
     m_empty = new EmptyState(QStringLiteral("history"), QStringLiteral("نشستی در این بازه ثبت نشده"));
     panel->contentLayout()->addWidget(m_empty, 1);

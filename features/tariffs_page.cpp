@@ -17,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,7 +95,6 @@ QString TariffsPage::priceSummary(const Tariff &t)
 
 void TariffsPage::rebuild()
 {
-    const int scrolled = m_scroll->verticalScrollBar()->value();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(4, 4, 12, 24);
@@ -142,15 +140,8 @@ void TariffsPage::rebuild()
     }
     column->addStretch(1);
 
-    // The old content may be running the tap that brought us here.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
     m_content = content;
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    replaceKitScrollContent(m_scroll, content);
 }
 
 void TariffsPage::edit(const std::optional<Tariff> &tariff)

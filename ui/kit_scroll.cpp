@@ -58,3 +58,14 @@ void setKitScrollContent(QScrollArea *scroll, QWidget *content)
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
 }
+
+void replaceKitScrollContent(QScrollArea *scroll, QWidget *content)
+{
+    const int scrolled = scroll->verticalScrollBar()->value();
+    if (QWidget *old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    setKitScrollContent(scroll, content);
+    scroll->verticalScrollBar()->setValue(scrolled);
+}

@@ -14,3 +14,8 @@ void styleKitScrollBar(QScrollBar *bar);
 // Puts content into scroll, keeping it transparent (a scroll area fills its
 // content's background otherwise).
 void setKitScrollContent(QScrollArea *scroll, QWidget *content);
+
+// Puts new content into scroll in place of the old, at the same scrolled
+// position. The old content is hidden and deleted later: it may be running
+// the tap that brought the change.
+void replaceKitScrollContent(QScrollArea *scroll, QWidget *content);
