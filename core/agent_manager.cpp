@@ -131,8 +131,12 @@ void AgentManager::notifyPresence()
         m_presenceNotice = false;
         if (m_disposed)
             return;
-        notifyFloor();
-        emit changed();
+        try {
+            notifyFloor();
+            emit changed();
+        } catch (const std::exception &e) {
+            qWarning("agent presence: %s", e.what());
+        }
     });
 }
 

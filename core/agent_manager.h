@@ -270,6 +270,8 @@ private:
     bool sendCommand(const QString &agentId, const QString &logData, const QString &kind,
                      const nlohmann::ordered_json &extra = nlohmann::ordered_json::object());
     std::optional<nlohmann::ordered_json> metaJson(const QString &key);
+    // Sets the agent's entry of an inventory object in meta.
+    void storeInventory(const QString &key, const QString &agentId, nlohmann::ordered_json list);
 
     void loadNonces();
     void saveNonces();

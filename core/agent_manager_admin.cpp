@@ -481,6 +481,16 @@ void AgentManager::noteCurrentApp(const QString &agentId, const std::optional<QS
 
 // ---- inventories ----
 
+void AgentManager::storeInventory(const QString &key, const QString &agentId, nlohmann::ordered_json list)
+{
+    // The whole object is read before it is written, so no agent's report is lost.
+    std::optional<Json> inventory = metaJson(key);
+    if (!inventory || !inventory->is_object())
+        inventory = Json::object();
+    (*inventory)[agentId.toStdString()] = std::move(list);
+    store().setMeta(key, jsonText(*inventory));
+}
+
 void AgentManager::saveSteamInventory(const QString &agentId, const nlohmann::ordered_json &list)
 {
     using namespace JsonRead;
@@ -496,11 +506,7 @@ void AgentManager::saveSteamInventory(const QString &agentId, const nlohmann::or
             continue;
         kept.push_back(Json::array({cut(*id), str(cutText(name, 80))}));
     }
-    std::optional<Json> inventory = metaJson(kInventoryKey);
-    if (!inventory || !inventory->is_object())
-        inventory = Json::object();
-    (*inventory)[agentId.toStdString()] = std::move(kept);
-    store().setMeta(kInventoryKey, jsonText(*inventory));
+    storeInventory(kInventoryKey, agentId, std::move(kept));
 }
 
 void AgentManager::saveLocalInventory(const QString &agentId, const nlohmann::ordered_json &list)
@@ -520,11 +526,7 @@ void AgentManager::saveLocalInventory(const QString &agentId, const nlohmann::or
         const bool game = text(member(e, "cat")) == QStringLiteral("game");
         kept.push_back(Json::array({str(*id), str(cutText(name, 80)), str(kind), game ? "game" : "app"}));
     }
-    std::optional<Json> inventory = metaJson(kLocalInventoryKey);
-    if (!inventory || !inventory->is_object())
-        inventory = Json::object();
-    (*inventory)[agentId.toStdString()] = std::move(kept);
-    store().setMeta(kLocalInventoryKey, jsonText(*inventory));
+    storeInventory(kLocalInventoryKey, agentId, std::move(kept));
 }
 
 std::vector<AgentManager::SteamGame> AgentManager::steamLibrary()

@@ -2,48 +2,15 @@
 // its installer, with faults to script.
 #include "tools/cloud_standin/cloud_standin.h"
 
+#include "tools/cloud_standin/standin_keys.h"
 #include "tools/cloud_standin/standin_replies.h"
 
 #include <QCryptographicHash>
-#include <QRandomGenerator>
-
-#include <openssl/evp.h>
-
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
 using json = nlohmann::json;
 using namespace StandinReplies;
-
-using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-using MdPtr = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
-
-KeyPtr keyOf(const QByteArray &seed)
-{
-    KeyPtr key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
-                                            reinterpret_cast<const unsigned char *>(seed.constData()),
-                                            size_t(seed.size())),
-               &EVP_PKEY_free);
-    if (!key)
-        throw std::runtime_error("ed25519 key");
-    return key;
-}
-
-QByteArray sign(const QByteArray &seed, const QByteArray &message)
-{
-    const KeyPtr key = keyOf(seed);
-    MdPtr ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    QByteArray signature(64, '\0');
-    size_t size = size_t(signature.size());
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1
-        || EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &size,
-                          reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
-               != 1)
-        throw std::runtime_error("ed25519 signature");
-    return signature;
-}
 
 } // namespace
 
@@ -56,12 +23,7 @@ void CloudStandin::offerUpdate(const QString &version, QByteArray installer, con
 
 QString CloudStandin::updatePublicKey() const
 {
-    const KeyPtr key = keyOf(m_updateKey);
-    QByteArray raw(32, '\0');
-    size_t size = size_t(raw.size());
-    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(raw.data()), &size) != 1)
-        throw std::runtime_error("ed25519 public key");
-    return QString::fromLatin1(raw.toBase64());
+    return QString::fromLatin1(StandinKeys::publicKey(m_updateKey).toBase64());
 }
 
 json CloudStandin::updateManifest() const
@@ -69,7 +31,7 @@ json CloudStandin::updateManifest() const
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(m_installer, QCryptographicHash::Sha256).toHex());
     const QByteArray signedText = (m_updateTag + QLatin1Char('|') + m_updateVersion + QLatin1Char('|') + sha).toUtf8();
     const QByteArray signature =
-        sign(m_updateKey, m_updateFault == UpdateFault::badSignature ? signedText + "x" : signedText);
+        StandinKeys::sign(m_updateKey, m_updateFault == UpdateFault::badSignature ? signedText + "x" : signedText);
     qint64 size = m_installer.size();
     if (m_updateFault == UpdateFault::oversize)
         size -= 1;
@@ -88,8 +50,7 @@ json CloudStandin::updateManifest() const
 
 void CloudStandin::installUpdateRoutes()
 {
-    m_updateKey.resize(32);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_updateKey.data()), 8);
+    m_updateKey = StandinKeys::newKey();
 
     m_http->route("GET", QStringLiteral("/desktop/brax-latest.json"), [this](const HttpRequest &) {
         if (m_updateVersion.isEmpty())
