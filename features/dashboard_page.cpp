@@ -8,6 +8,7 @@
 #include "features/dashboard/device_dashboard.h"
 #include "features/dialogs.h"
 #include "features/kpi_card.h"
+#include "features/live_panel.h"
 #include "features/page_stack.h"
 #include "features/section_title.h"
 #include "features/session_card.h"
@@ -355,10 +356,10 @@ void DashboardPage::buildLive()
     rebuild();
 }
 
-// The live link's panel comes with the live link.
+// The live link's card, over the open gamenet.
 QWidget *DashboardPage::makeLivePanel()
 {
-    return nullptr;
+    return new LivePanel(*m_app.liveSync(), m_app.openGamenetId(), m_app.gate().selected()->name);
 }
 
 void DashboardPage::rebuild()

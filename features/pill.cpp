@@ -83,8 +83,13 @@ void Pill::paint(QPainter &p, const QRectF &rect, const QString &label, const QC
     p.setBrush(solid ? c : PaletteColor::withOpacity(c, 0.14));
     p.setPen(solid ? Qt::NoPen : QPen(PaletteColor::withOpacity(c, 0.35), 1));
     p.drawRoundedRect(box, radius, radius);
+    paintContent(p, rect, label, solid ? onAccent : c, icon, direction);
+    p.restore();
+}
 
-    const QColor ink = solid ? onAccent : c;
+void Pill::paintContent(QPainter &p, const QRectF &rect, const QString &label, const QColor &ink,
+                        const QString &icon, Qt::LayoutDirection direction)
+{
     const QRectF inner = rect.adjusted(kPadH, kPadV, -kPadH, -kPadV);
     const bool rtl = direction == Qt::RightToLeft;
     QRectF textBox = inner;
@@ -97,12 +102,29 @@ void Pill::paint(QPainter &p, const QRectF &rect, const QString &label, const QC
     opt.align = Qt::AlignLeading | Qt::AlignVCenter;
     opt.direction = direction;
     KitText::paint(p, textBox.adjusted(-1, 0, 1, 0), label, labelStyle(), ink, opt);
-    p.restore();
 }
 
 void Pill::paintEvent(QPaintEvent *)
 {
     const PalettePtr pal = PaletteScope::of(this);
+    const QColor c = m_color.resolve(*pal);
     QPainter p(this);
-    paint(p, QRectF(rect()), m_label, m_color.resolve(*pal), pal->onAccent, m_icon, m_solid, layoutDirection());
+    const qreal dpr = devicePixelRatioF();
+    if (!CachedPicture<BoxKey>::copiesOneToOne(p, dpr)) {
+        paint(p, QRectF(rect()), m_label, c, pal->onAccent, m_icon, m_solid, layoutDirection());
+        return;
+    }
+    // The box from kept coverage: the engine hands each fill and stroke of
+    // its own to its thread pool.
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = std::min<qreal>(20, box.height() / 2);
+    const QColor fill = m_solid ? c : PaletteColor::withOpacity(c, 0.14);
+    const QColor line = m_solid ? QColor(Qt::transparent) : PaletteColor::withOpacity(c, 0.35);
+    const BoxKey key{size(), fill.rgba(), line.rgba()};
+    p.drawImage(QPointF(0, 0), m_box.picture(key, size(), dpr, [&](QImage &image) {
+        m_layer.draw(image, {size(), dpr, box, radius, {}, {}, m_solid ? QRectF() : box, radius, 1}, {fill, fill, line},
+                     true);
+    }));
+    paintContent(p, QRectF(rect()), m_label, m_solid ? pal->onAccent : c, m_icon, layoutDirection());
 }

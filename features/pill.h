@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/box_layer.h"
+#include "ui/cached_picture.h"
 #include "ui/color_ref.h"
 
 #include <QWidget>
@@ -38,8 +40,22 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The icon and the label inside the pill's rectangle.
+    static void paintContent(QPainter &p, const QRectF &rect, const QString &label, const QColor &ink,
+                             const QString &icon, Qt::LayoutDirection direction);
+
     QString m_label;
     ColorRef m_color;
     QString m_icon;
     bool m_solid;
+    // The box as last drawn: size, fill and border colours.
+    struct BoxKey
+    {
+        QSize size;
+        QRgb fill = 0;
+        QRgb line = 0;
+        bool operator==(const BoxKey &) const = default;
+    };
+    CachedPicture<BoxKey> m_box;
+    BoxLayer m_layer;
 };

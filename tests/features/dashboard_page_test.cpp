@@ -3,6 +3,7 @@
 #include "features/app_dialog.h"
 #include "features/dialogs.h"
 #include "features/kpi_card.h"
+#include "features/live_panel.h"
 #include "features/section_title.h"
 #include "features/session_card.h"
 #include "tests/features/shell_fixture.h"
@@ -12,6 +13,7 @@
 #include "ui/text_view.h"
 #include "core/digits.h"
 #include "ui/palette_scope.h"
+#include "core/endpoints.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -281,4 +283,16 @@ TEST_F(DashboardTest, ACardIsDrawnInItsStatesColour)
     const QImage busy = card->grab().toImage();
     EXPECT_LT(near(busy, pal->danger), 5);
     EXPECT_GT(near(busy, pal->accent), 40);
+}
+
+TEST_F(DashboardTest, TheLiveLinksCardShowsUnderTheOthers)
+{
+    bootOpen();
+    hall(2);
+    makePage();
+    auto *panel = page->findChild<LivePanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->pageUrl(), siteBaseUrl() + QStringLiteral("/gamenets/g1"));
+    EXPECT_TRUE(panel->explanation()->text().contains(QStringLiteral("«گیم‌نت آرنا»")));
 }
