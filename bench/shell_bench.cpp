@@ -190,7 +190,8 @@ void BM_ShellBlendFrame(benchmark::State &state)
 }
 BENCHMARK(BM_ShellBlendFrame)->Args({1280, 800})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
-// A frame of a page change: the two pictures drawn at the step's place.
+// A frame of a page change: the page area painted again with the two
+// pictures at the step's place (and what lies behind it).
 void BM_ShellSlideFrame(benchmark::State &state)
 {
     Run &r = run();
@@ -207,7 +208,7 @@ void BM_ShellSlideFrame(benchmark::State &state)
             state.ResumeTiming();
         }
         area->animation()->setCurrentTime(++frame * PageStack::slideMs / 17);
-        r.root->repaint();
+        area->repaint();
     }
     area->animation()->setCurrentTime(PageStack::slideMs);
     r.shell->setPage(Page::dashboard);

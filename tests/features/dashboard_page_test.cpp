@@ -296,3 +296,15 @@ TEST_F(DashboardTest, TheLiveLinksCardShowsUnderTheOthers)
     EXPECT_EQ(panel->pageUrl(), siteBaseUrl() + QStringLiteral("/gamenets/g1"));
     EXPECT_TRUE(panel->explanation()->text().contains(QStringLiteral("«گیم‌نت آرنا»")));
 }
+
+TEST_F(DashboardTest, TappingACardOpensItsDevicesDashboard)
+{
+    bootOpen();
+    hall(2);
+    start(1, 10, 60);
+    makePage();
+    ASSERT_EQ(page->sessionCards().size(), 1u);
+    EXPECT_EQ(host->window.findChild<QWidget *>(QStringLiteral("deviceDashboard")), nullptr);
+    click(page->sessionCards()[0]);
+    EXPECT_NE(host->window.findChild<QWidget *>(QStringLiteral("deviceDashboard")), nullptr);
+}

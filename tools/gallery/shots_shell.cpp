@@ -13,6 +13,7 @@
 #include "features/shell_sidebar.h"
 #include "tools/gallery/shell_run.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -132,15 +133,20 @@ const gallery::Register shots{
                   if (BraxShell *shell = shellOf(host))
                       shell->showNotice({QStringLiteral("وقت «PC ۲» تمام شد"), true});
               }),
-    shellShot("shell-booking-toast", wide, busy,
-              [](QWidget *host) {
-                  SiteBooking booking;
-                  booking.user = QStringLiteral("رضا محمدی");
-                  booking.seats = 3;
-                  booking.group = QStringLiteral("کنسول‌ها");
-                  if (BraxShell *shell = shellOf(host))
-                      shell->showBooking(booking);
-              }),
+    shellShot(
+        "shell-booking-toast", wide, busy,
+        [](QWidget *host) {
+            // After the first tick, whose time-up notices would take the toast's place.
+            QTimer::singleShot(1300, host, [host] {
+                SiteBooking booking;
+                booking.user = QStringLiteral("رضا محمدی");
+                booking.seats = 3;
+                booking.group = QStringLiteral("کنسول‌ها");
+                if (BraxShell *shell = shellOf(host))
+                    shell->showBooking(booking);
+            });
+        },
+        2000),
 };
 
 } // namespace
