@@ -258,7 +258,10 @@ void BM_ColdStart500(benchmark::State &state)
                 last = {clock.nsecsElapsed(), n};
         });
         StallMeter stall;
-        const bool up = hall.startAgents(fleet(kPcs, "127.0.1.1"), kPcs);
+        // The manager tells of the last presence changes after the event
+        // loop's pass that made them.
+        const bool up = hall.startAgents(fleet(kPcs, "127.0.1.1"), kPcs)
+                        && spin([&] { return last.second >= kPcs; }, 5000);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (!up || last.second < kPcs) {
             state.SkipWithError("the agents did not all come online");
