@@ -15,12 +15,10 @@
 #include "features/tv/tv_dialog.h"
 #include "ui/flow_layout.h"
 #include "ui/glass_panel.h"
-#include "ui/kit_scroll.h"
 #include "ui/primary_button.h"
 #include "ui/text_controller.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -149,16 +147,8 @@ void FloorPage::buildViews()
 {
     m_tablePanel = new GlassPanel(m_content);
     m_tablePanel->setPadding(QMargins(0, 6, 0, 6));
-    m_tableScroll = newKitScrollArea(m_tablePanel);
-    m_table = new FloorTable(m_floor, m_agents);
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    holderColumn->setSpacing(0);
-    holderColumn->addWidget(m_table);
-    holderColumn->addStretch(1);
-    setKitScrollContent(m_tableScroll, holder);
-    m_tablePanel->contentLayout()->addWidget(m_tableScroll, 1);
+    m_table = new FloorTable(m_floor, m_agents, m_tablePanel);
+    m_tablePanel->contentLayout()->addWidget(m_table, 1);
     m_noMatch = new EmptyState(QStringLiteral("search_off"), QStringLiteral("دستگاهی با این فیلتر نیست"), QString(),
                                nullptr, m_tablePanel);
     m_tablePanel->contentLayout()->addWidget(m_noMatch, 1);
@@ -260,7 +250,7 @@ void FloorPage::rebuild()
                 ids.push_back(device.id);
         }
         m_table->setDevices(ids);
-        m_tableScroll->setVisible(!ids.empty());
+        m_table->setVisible(!ids.empty());
         m_noMatch->setVisible(ids.empty());
     } else if (view == m_mapPanel) {
         m_map->setEditing(m_state.mode == FloorMode::map && m_state.editLayout);

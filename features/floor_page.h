@@ -16,7 +16,6 @@ class FloorTable;
 class GlassPanel;
 class ModeButton;
 class OptionChip;
-class QScrollArea;
 class TextController;
 class EditorField;
 
@@ -89,7 +88,6 @@ private:
     ModeButton *m_tvButton = nullptr;
     OptionChip *m_layout = nullptr;
     GlassPanel *m_tablePanel = nullptr;
-    QScrollArea *m_tableScroll = nullptr;
     FloorTable *m_table = nullptr;
     QWidget *m_noMatch = nullptr;
     GlassPanel *m_mapPanel = nullptr;

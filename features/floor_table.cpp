@@ -9,12 +9,12 @@
 #include "ui/app_text_style.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
+#include "ui/kit_scroll.h"
 #include "ui/palette_scope.h"
 
 #include <QHash>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -57,26 +57,23 @@ AppTextStyle amountStyle()
 } // namespace
 
 FloorTable::FloorTable(FloorController &floor, AgentManager *agents, QWidget *parent)
-    : QWidget(parent), m_floor(floor), m_agents(agents)
+    : RowListView(rowHeight, parent), m_floor(floor), m_agents(agents)
 {
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    styleKitScrollBar(verticalScrollBar());
     // A new second: the rows on screen are read again when painted; after a
     // change every row is.
-    connect(&floor, &FloorController::nowChanged, this, qOverload<>(&QWidget::update));
+    connect(&floor, &FloorController::nowChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&floor, &FloorController::changed, this, &FloorTable::refresh);
 }
 
 void FloorTable::refresh()
 {
     std::fill(m_readAt.begin(), m_readAt.end(), QDateTime());
-    update();
+    viewport()->update();
 }
 
 void FloorTable::setDevices(const std::vector<qint64> &ids)
 {
-    m_hover = -1;
-    m_pressed = -1;
     m_rows.clear();
     m_rows.reserve(ids.size());
     QHash<qint64, const Device *> byId;
@@ -91,9 +88,7 @@ void FloorTable::setDevices(const std::vector<qint64> &ids)
         }
     }
     m_readAt.assign(m_rows.size(), QDateTime());
-    setFixedHeight(int(m_rows.size()) * rowHeight);
-    updateGeometry();
-    update();
+    rowsChanged();
 }
 
 const std::vector<FloorTable::Row> &FloorTable::rows() const
@@ -124,118 +119,58 @@ void FloorTable::freshen(std::size_t i) const
     }
 }
 
-QRect FloorTable::rowRect(int index) const
-{
-    return QRect(0, index * rowHeight, width(), rowHeight);
-}
-
-int FloorTable::rowAt(const QPoint &pos) const
-{
-    if (pos.y() < 0 || pos.x() < 0 || pos.x() >= width())
-        return -1;
-    const int i = pos.y() / rowHeight;
-    return i < int(m_rows.size()) ? i : -1;
-}
-
 QSize FloorTable::sizeHint() const
 {
-    return QSize(720, int(m_rows.size()) * rowHeight);
+    return QSize(720, 8 * rowHeight);
 }
 
-QSize FloorTable::minimumSizeHint() const
-{
-    return QSize(0, int(m_rows.size()) * rowHeight);
-}
-
-void FloorTable::paintEvent(QPaintEvent *event)
+void FloorTable::paintRow(QPainter &p, int index, const QRectF &r)
 {
     const PalettePtr pal = PaletteScope::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int first = std::max(0, event->rect().top() / rowHeight);
-    const int last = std::min(int(m_rows.size()) - 1, event->rect().bottom() / rowHeight);
     KitText::Options start;
     start.align = Qt::AlignLeading | Qt::AlignVCenter;
     KitText::Options end;
     end.align = Qt::AlignTrailing | Qt::AlignVCenter;
-    for (int i = first; i <= last; ++i) {
-        freshen(std::size_t(i));
-        const Row &row = m_rows[std::size_t(i)];
-        const QRectF r = rowRect(i);
-        if (i == m_hover)
-            p.fillRect(r, PaletteColor::withOpacity(pal->text, 0.04));
-        if (i + 1 < int(m_rows.size())) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal->border);
-            p.drawRect(QRectF(r.left(), r.bottom() + 1 - 1, r.width(), 1));
-        }
-        // x runs from the start edge of the row.
-        const auto at = [&](qreal x, qreal w) {
-            return rtl ? QRectF(r.right() + 1 - x - w, r.top(), w, r.height()) : QRectF(r.left() + x, r.top(), w, r.height());
-        };
-        const QColor color = DeviceTile::stateColor(*pal, row.state);
-        qreal x = kPadH;
-        Icons::paint(p, at(x, kIcon), DeviceTile::kindIcon(row.device.kind), kIcon, pal->textMuted);
-        x += kIcon + kGap;
-        KitText::paint(p, at(x, kNameW), row.device.name, nameStyle(), pal->text, start);
-        x += kNameW + kGap;
-        Icons::paint(p, at(x, 18), DeviceTile::stateIcon(row.state), 18, color);
-        KitText::paint(p, at(x + 24, kStateW - 24), label(row.state), stateStyle().withColor(color), color, start);
-        x += kStateW + kGap;
-        // From the far end: chevron, amount, time; the customer fills the rest.
-        qreal far = kPadH;
-        const auto fromEnd = [&](qreal w) { return at(r.width() - far - w, w); };
-        Icons::paint(p, fromEnd(kChevron), QStringLiteral("chevron_left"), kChevron, pal->textMuted);
-        far += kChevron + kGap;
-        if (row.hasSession) {
-            KitText::paint(p, fromEnd(kAmountW), row.amount, amountStyle(), pal->text, end);
-            far += kAmountW + kGap;
-            KitText::Options clock;
-            clock.align = Qt::AlignCenter;
-            clock.direction = Qt::LeftToRight;
-            KitText::paint(p, fromEnd(kTimeW), row.time, timeStyle(), pal->text, clock);
-            far += kTimeW + kGap;
-        }
-        const qreal rest = r.width() - far - x;
-        if (rest > 0)
-            KitText::paint(p, at(x, rest), row.customer, plainStyle(), pal->textMuted, start);
+    freshen(std::size_t(index));
+    const Row &row = m_rows[std::size_t(index)];
+    if (index == hoveredRow())
+        p.fillRect(r, PaletteColor::withOpacity(pal->text, 0.04));
+    if (index + 1 < rowCount())
+        p.fillRect(QRectF(r.left(), r.bottom() - 1, r.width(), 1), pal->border);
+    // x runs from the start edge of the row.
+    const auto at = [&](qreal x, qreal w) {
+        return rtl ? QRectF(r.right() - x - w, r.top(), w, r.height()) : QRectF(r.left() + x, r.top(), w, r.height());
+    };
+    const QColor color = DeviceTile::stateColor(*pal, row.state);
+    qreal x = kPadH;
+    Icons::paint(p, at(x, kIcon), DeviceTile::kindIcon(row.device.kind), kIcon, pal->textMuted);
+    x += kIcon + kGap;
+    KitText::paint(p, at(x, kNameW), row.device.name, nameStyle(), pal->text, start);
+    x += kNameW + kGap;
+    Icons::paint(p, at(x, 18), DeviceTile::stateIcon(row.state), 18, color);
+    KitText::paint(p, at(x + 24, kStateW - 24), label(row.state), stateStyle().withColor(color), color, start);
+    x += kStateW + kGap;
+    // From the far end: chevron, amount, time; the customer fills the rest.
+    qreal far = kPadH;
+    const auto fromEnd = [&](qreal w) { return at(r.width() - far - w, w); };
+    Icons::paint(p, fromEnd(kChevron), QStringLiteral("chevron_left"), kChevron, pal->textMuted);
+    far += kChevron + kGap;
+    if (row.hasSession) {
+        KitText::paint(p, fromEnd(kAmountW), row.amount, amountStyle(), pal->text, end);
+        far += kAmountW + kGap;
+        KitText::Options clock;
+        clock.align = Qt::AlignCenter;
+        clock.direction = Qt::LeftToRight;
+        KitText::paint(p, fromEnd(kTimeW), row.time, timeStyle(), pal->text, clock);
+        far += kTimeW + kGap;
     }
+    const qreal rest = r.width() - far - x;
+    if (rest > 0)
+        KitText::paint(p, at(x, rest), row.customer, plainStyle(), pal->textMuted, start);
 }
 
-void FloorTable::mouseMoveEvent(QMouseEvent *event)
-{
-    const int i = rowAt(event->position().toPoint());
-    if (i != m_hover) {
-        m_hover = i;
-        setCursor(i >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
-}
-
-void FloorTable::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
-}
-
-void FloorTable::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int i = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
-    const bool hit = i >= 0 && i == m_pressed;
-    m_pressed = -1;
-    if (hit)
-        open(i);
-}
-
-void FloorTable::leaveEvent(QEvent *)
-{
-    if (m_hover != -1) {
-        m_hover = -1;
-        update();
-    }
-}
-
-void FloorTable::open(int index)
+void FloorTable::tapRow(int index, const QPoint &)
 {
     const Device device = m_rows[std::size_t(index)].device;
     callSafely("FloorTable", [&] { showDeviceDashboard(this, m_floor, device, m_agents); });

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/models.h"
+#include "ui/row_list_view.h"
 
-#include <QPointer>
-#include <QWidget>
+#include <QDateTime>
 
 #include <vector>
 
@@ -14,10 +14,10 @@ class FloorController;
 // order, with its kind, name, live state, the customer of its open session,
 // the played time and the amount so far, and a chevron. State, customer,
 // time and amount follow the controller's clock every second; a tap on a row
-// opens the device's dashboard. The rows are painted, not widgets, and a row
-// is read again at a new second only when it is painted or asked for, so a
-// big hall costs only the rows on screen.
-class FloorTable : public QWidget
+// opens the device's dashboard. A row is read again at a new second only
+// when it is painted or asked for, so a big hall costs only the rows on
+// screen.
+class FloorTable : public RowListView
 {
     Q_OBJECT
 
@@ -45,29 +45,21 @@ public:
     void refresh();
     // The rows at the controller's now.
     const std::vector<Row> &rows() const;
-    QRect rowRect(int index) const;
-    int rowAt(const QPoint &pos) const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    int rowCount() const override { return int(m_rows.size()); }
+    void paintRow(QPainter &p, int index, const QRectF &row) override;
+    void tapRow(int index, const QPoint &at) override;
 
 private:
     // Reads row i again when it was read at another second.
     void freshen(std::size_t i) const;
-    void open(int index);
 
     FloorController &m_floor;
     AgentManager *m_agents;
     mutable std::vector<Row> m_rows;
-    // The clock's value each row was read at (empty: not read yet).
+    // The clock's value each row was read at (invalid: to be read).
     mutable std::vector<QDateTime> m_readAt;
-    int m_hover = -1;
-    int m_pressed = -1;
 };

@@ -100,7 +100,7 @@ TEST_F(DeviceDashboardTest, TheFloorOpensThePanelOfTheTappedDevice)
     table->setGeometry(0, 0, 1000, 400);
     table->show();
     QApplication::processEvents();
-    QTest::mouseClick(table, Qt::LeftButton, {}, table->rowRect(1).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rowRect(1).center());
     QApplication::processEvents();
     QWidget *frame = find(&host.window, QStringLiteral("deviceDashboard"));
     ASSERT_TRUE(frame);

@@ -308,7 +308,7 @@ TEST_F(FloorPageTest, TapsOnRowsAndTilesOpenTheDevicesDashboard)
 
     click(page->modeButton(FloorMode::list));
     const qint64 second = floor().devices()[1].id;
-    click(page->table(), page->table()->rowRect(1).center());
+    click(page->table()->viewport(), page->table()->rowRect(1).center());
     EXPECT_EQ(dashboards(), std::vector<qint64>{second});
     closeAll();
 
