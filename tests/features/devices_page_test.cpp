@@ -27,16 +27,6 @@ protected:
 
     QWidget *find(const QString &name) const { return host.window.findChild<QWidget *>(name); }
 
-    // The dialog on top (the last one opened that is still open).
-    AppDialog *dialog() const
-    {
-        AppDialog *top = nullptr;
-        for (AppDialog *d : host.window.findChildren<AppDialog *>()) {
-            if (d->isVisible() && !d->isClosing())
-                top = d;
-        }
-        return top;
-    }
 
     static OptionChip *chip(QWidget *in, const QString &label)
     {
@@ -57,7 +47,6 @@ protected:
         type(f->input(), text);
     }
 
-    void press(QWidget *in, const char *button) { click(in->findChild<QWidget *>(QString::fromLatin1(button))); }
 
     // Answers the confirm dialog on top.
     void confirm(bool yes) { press(dialog(), yes ? "confirm" : "cancel"); }

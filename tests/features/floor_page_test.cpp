@@ -62,18 +62,13 @@ TEST_F(FloorPageTest, EmptyHallShowsOnlyTheQuickSetUpUntilDevicesArrive)
     EXPECT_FALSE(page->currentView()->isVisible());
 
     // Closed without making anything: nothing changes.
-    click(page->findChild<QWidget *>(QStringLiteral("quickSetup")));
-    AppDialog *dialog = host.window.findChild<AppDialog *>();
-    ASSERT_TRUE(dialog);
-    click(dialog->closeButton());
+    press(page, "quickSetup");
+    ASSERT_TRUE(dialog());
+    click(dialog()->closeButton());
     EXPECT_TRUE(page->emptyHall()->isVisible());
 
-    click(page->findChild<QWidget *>(QStringLiteral("quickSetup")));
-    for (AppDialog *d : host.window.findChildren<AppDialog *>()) {
-        if (!d->isClosing())
-            dialog = d;
-    }
-    click(dialog->findChild<QWidget *>(QStringLiteral("quick-setup-make")));
+    press(page, "quickSetup");
+    press(dialog(), "quick-setup-make");
     EXPECT_FALSE(floor().devices().empty());
     EXPECT_FALSE(page->emptyHall()->isVisible());
     EXPECT_TRUE(page->toolbar()->isVisible());

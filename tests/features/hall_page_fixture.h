@@ -5,6 +5,7 @@
 // shown right-to-left window under a palette scope.
 #include "core/floor_controller.h"
 #include "core/store.h"
+#include "features/app_dialog.h"
 #include "support/kit_host.h"
 #include "support/test_clock.h"
 #include "ui/toast.h"
@@ -126,6 +127,24 @@ protected:
             QTest::qSleep(5);
         }
         return true;
+    }
+
+    // The dialog on top (the last one opened that is still open), or null.
+    AppDialog *dialog() const
+    {
+        AppDialog *top = nullptr;
+        for (AppDialog *d : host.window.findChildren<AppDialog *>()) {
+            if (d->isVisible() && !d->isClosing())
+                top = d;
+        }
+        return top;
+    }
+
+    // Clicks the child of `in` with that object name.
+    static void press(QWidget *in, const char *name)
+    {
+        ASSERT_TRUE(in);
+        click(in->findChild<QWidget *>(QString::fromLatin1(name)));
     }
 
     static void click(QWidget *w, QPoint at = QPoint(-1, -1))

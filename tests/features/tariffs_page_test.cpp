@@ -25,15 +25,6 @@ protected:
         return m_page;
     }
 
-    AppDialog *dialog() const
-    {
-        AppDialog *top = nullptr;
-        for (AppDialog *d : host.window.findChildren<AppDialog *>()) {
-            if (d->isVisible() && !d->isClosing())
-                top = d;
-        }
-        return top;
-    }
 
     QWidget *find(QWidget *in, const QString &name) const { return in->findChild<QWidget *>(name); }
 
@@ -84,7 +75,6 @@ protected:
         return {};
     }
 
-    void press(QWidget *in, const char *button) { click(in->findChild<QWidget *>(QString::fromLatin1(button))); }
 
     TariffsPage *m_page = nullptr;
 };
