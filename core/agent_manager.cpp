@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -191,12 +192,21 @@ std::vector<std::pair<QString, AgentState>> AgentManager::statesFor(const QList<
     std::vector<std::pair<QString, AgentState>> out;
     try {
         const QDateTime now = Clock::now();
-        QHash<qint64, Device> devices;
-        for (Device &d : s.devices())
-            devices.insert(d.id, std::move(d));
-        QHash<qint64, SessionRow> sessions;
-        for (SessionRow &session : s.openSessions())
-            sessions.insert(session.deviceId, std::move(session));
+        // Devices and open sessions are read again only when their tables
+        // changed since the last broadcast (balances are read every time).
+        const std::array<quint64, 3> stamp{s.tableChanges("devices"), s.tableChanges("sessions"),
+                                           quint64(s.dataVersion())};
+        if (m_stateTablesStamp != stamp) {
+            m_stateDevices.clear();
+            for (Device &d : s.devices())
+                m_stateDevices.insert(d.id, std::move(d));
+            m_stateSessions.clear();
+            for (SessionRow &session : s.openSessions())
+                m_stateSessions.insert(session.deviceId, std::move(session));
+            m_stateTablesStamp = stamp;
+        }
+        const QHash<qint64, Device> &devices = m_stateDevices;
+        const QHash<qint64, SessionRow> &sessions = m_stateSessions;
         QHash<qint64, std::optional<qint64>> balances;
         const auto &bound = agentDevices();
         out.reserve(std::size_t(agentIds.size()));

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -311,6 +312,11 @@ private:
     QHash<QString, EventWindow> m_eventWindows;
     // The last close error logged per session, so a repeated one is logged once.
     QHash<qint64, QString> m_closeErrors;
+    // What the last broadcast read of the devices and open sessions, with the
+    // change counts of their tables and the file's data version then.
+    std::optional<std::array<quint64, 3>> m_stateTablesStamp;
+    QHash<qint64, Device> m_stateDevices;
+    QHash<qint64, SessionRow> m_stateSessions;
     QHash<QString, std::optional<qint64>> m_agentDevices;
     std::optional<quint64> m_agentDevicesStamp;
     bool m_presenceNotice = false;

@@ -159,6 +159,21 @@ TEST_F(AgentManagerTest, TheStatesOfABroadcastAreThoseOfEachAgentAlone)
     EXPECT_EQ(states[1].second.mode, AgentMode::active);
     EXPECT_EQ(states[2].second.mode, AgentMode::paused);
     EXPECT_EQ(states[3].second.mode, AgentMode::maintenance);
+
+    // What a broadcast keeps of the devices and sessions follows their changes.
+    store->resumeSession(counter);
+    store->setMaintenance(*store->agent(repair.agentId)->deviceId, false);
+    store->db().exec("UPDATE devices SET name = 'PC 2b' WHERE id = ?", {*store->agent(playing.agentId)->deviceId});
+    setBalance(customer, 5000);
+    clock.advanceSeconds(60);
+    const auto again = manager->statesFor(ids);
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        SCOPED_TRACE(ids[qsizetype(i)].toStdString());
+        EXPECT_EQ(again[i].second, manager->stateFor(ids[qsizetype(i)]));
+    }
+    EXPECT_EQ(again[1].second.device, QStringLiteral("PC 2b"));
+    EXPECT_EQ(again[2].second.mode, AgentMode::active);
+    EXPECT_EQ(again[3].second.mode, AgentMode::locked);
 }
 
 // ---- the tick ----
