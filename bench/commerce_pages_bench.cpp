@@ -13,6 +13,7 @@
 #include "features/product_grid.h"
 #include "features/register_page.h"
 #include "ui/app_fonts.h"
+#include "ui/art_backdrop.h"
 #include "ui/palette_scope.h"
 #include "ui/text_controller.h"
 
@@ -101,12 +102,13 @@ Hall &hall()
     return h;
 }
 
-// A shown window under a palette scope.
+// A shown window under a palette scope, the pages on the art backdrop as in
+// the shell.
 struct Screen
 {
     ThemeController controller{nullptr};
     PaletteScope scope{&controller};
-    QWidget window;
+    ArtBackdrop window{0.8};
 
     explicit Screen(QSize size)
     {
@@ -161,7 +163,8 @@ void BM_CustomersScrollFrame(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         bar->setValue((step++ * 37) % bar->maximum());
-        screen.window.repaint();
+        // What scrolling repaints: the list's area, with what shows through it.
+        page->list()->viewport()->repaint();
     }
 }
 BENCHMARK(BM_CustomersScrollFrame)->Args({1280, 800})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
@@ -183,6 +186,40 @@ void BM_BuffetRebuild(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BuffetRebuild)->Unit(benchmark::kMillisecond);
+
+// The same without painting: what the notification itself costs.
+void BM_BuffetRebuildNoPaint(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    auto *page = new BuffetPage(*hall().floor, &screen.window);
+    page->setGeometry(0, 0, 1280, 800);
+    page->show();
+    QApplication::processEvents();
+    for (int i = 0; i < 20; ++i)
+        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1)]);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        emit hall().floor->changed();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_BuffetRebuildNoPaint)->Unit(benchmark::kMillisecond);
+
+// A repaint of the buffet window alone.
+void BM_BuffetRepaint(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    auto *page = new BuffetPage(*hall().floor, &screen.window);
+    page->setGeometry(0, 0, 1280, 800);
+    page->show();
+    QApplication::processEvents();
+    for (int i = 0; i < 20; ++i)
+        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1)]);
+    QApplication::processEvents();
+    for (auto _ : state)
+        screen.window.repaint();
+}
+BENCHMARK(BM_BuffetRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_BuffetTileTap(benchmark::State &state)
 {

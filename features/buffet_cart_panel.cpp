@@ -115,6 +115,7 @@ void BuffetCartPanel::showCart(const std::vector<Line> &lines, bool hasEntries, 
     m_checkout->setVisible(hasEntries);
 
     if (!hasEntries) {
+        showLines({});
         if (m_editor) {
             m_editorSlot->removeWidget(m_editor);
             m_editor->hide();
@@ -124,51 +125,7 @@ void BuffetCartPanel::showCart(const std::vector<Line> &lines, bool hasEntries, 
         return;
     }
 
-    while (QLayoutItem *item = m_lines->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    for (const Line &line : lines) {
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("cartLine"));
-        auto *r = new QHBoxLayout(row);
-        r->setContentsMargins(0, 2, 0, 2);
-        r->setSpacing(6);
-        auto *name = new TextView(line.product.name, appTextStyle(13.5).withWeight(700), &LauncherPalette::text);
-        r->addWidget(name, 1);
-        const Product product = line.product;
-        auto *less = new IconButton(QStringLiteral("remove_circle_outline"), &LauncherPalette::danger,
-                                    QStringLiteral("کم کردن یکی"), [this, id = product.id] {
-                                        if (m_actions.removeOne)
-                                            m_actions.removeOne(id);
-                                    },
-                                    30);
-        less->setObjectName(QStringLiteral("lessOne"));
-        r->addWidget(less);
-        auto *count = new TextView(faDigits(line.quantity), appTextStyle(14).withWeight(800), &LauncherPalette::text);
-        count->setObjectName(QStringLiteral("lineQuantity"));
-        count->setAlignment(Qt::AlignCenter);
-        count->setFixedWidth(26);
-        r->addWidget(count);
-        auto *more = new IconButton(QStringLiteral("add_circle_outline"), &LauncherPalette::success,
-                                    QStringLiteral("یکی بیشتر"), [this, product] {
-                                        if (m_actions.addOne)
-                                            m_actions.addOne(product);
-                                    },
-                                    30);
-        more->setObjectName(QStringLiteral("moreOne"));
-        r->addWidget(more);
-        const qint64 total = mulMoney(line.product.price, line.quantity).value_or(std::numeric_limits<qint64>::max());
-        auto *sum = new TextView(formatToman(total), appTextStyle(13).withWeight(700), &LauncherPalette::text);
-        sum->setObjectName(QStringLiteral("lineTotal"));
-        sum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        sum->setMinimumWidth(92);
-        r->addWidget(sum);
-        m_lines->addWidget(row);
-    }
+    showLines(lines);
 
     if (customer) {
         m_customerName->setText(customer->name);
@@ -196,4 +153,68 @@ void BuffetCartPanel::showCart(const std::vector<Line> &lines, bool hasEntries, 
             m_actions.checkout();
     })
                                       : PrimaryButton::Action());
+}
+
+void BuffetCartPanel::showLines(const std::vector<Line> &lines)
+{
+    const auto totalOf = [](const Line &line) {
+        return formatToman(mulMoney(line.product.price, line.quantity).value_or(std::numeric_limits<qint64>::max()));
+    };
+    bool same = lines.size() == m_shown.size();
+    for (std::size_t i = 0; same && i < lines.size(); ++i)
+        same = lines[i].product.id == m_shown[i].id && lines[i].product.name == m_shown[i].name;
+    if (same) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            m_shown[i].count->setText(faDigits(lines[i].quantity));
+            m_shown[i].sum->setText(totalOf(lines[i]));
+        }
+        return;
+    }
+
+    m_shown.clear();
+    while (QLayoutItem *item = m_lines->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const Line &line : lines) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("cartLine"));
+        auto *r = new QHBoxLayout(row);
+        r->setContentsMargins(0, 2, 0, 2);
+        r->setSpacing(6);
+        auto *name = new TextView(line.product.name, appTextStyle(13.5).withWeight(700), &LauncherPalette::text);
+        r->addWidget(name, 1);
+        const qint64 id = line.product.id;
+        auto *less = new IconButton(QStringLiteral("remove_circle_outline"), &LauncherPalette::danger,
+                                    QStringLiteral("کم کردن یکی"), [this, id] {
+                                        if (m_actions.removeOne)
+                                            m_actions.removeOne(id);
+                                    },
+                                    30);
+        less->setObjectName(QStringLiteral("lessOne"));
+        r->addWidget(less);
+        auto *count = new TextView(faDigits(line.quantity), appTextStyle(14).withWeight(800), &LauncherPalette::text);
+        count->setObjectName(QStringLiteral("lineQuantity"));
+        count->setAlignment(Qt::AlignCenter);
+        count->setFixedWidth(26);
+        r->addWidget(count);
+        auto *more = new IconButton(QStringLiteral("add_circle_outline"), &LauncherPalette::success,
+                                    QStringLiteral("یکی بیشتر"), [this, id] {
+                                        if (m_actions.addOne)
+                                            m_actions.addOne(id);
+                                    },
+                                    30);
+        more->setObjectName(QStringLiteral("moreOne"));
+        r->addWidget(more);
+        auto *sum = new TextView(totalOf(line), appTextStyle(13).withWeight(700), &LauncherPalette::text);
+        sum->setObjectName(QStringLiteral("lineTotal"));
+        sum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        sum->setMinimumWidth(92);
+        r->addWidget(sum);
+        m_lines->addWidget(row);
+        m_shown.push_back({id, line.product.name, count, sum});
+    }
 }

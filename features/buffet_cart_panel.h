@@ -39,7 +39,7 @@ public:
     struct Actions
     {
         std::function<void()> clear;
-        std::function<void(const Product &)> addOne;
+        std::function<void(qint64 productId)> addOne;
         std::function<void(qint64 productId)> removeOne;
         std::function<void()> pickCustomer;
         std::function<void()> checkout;
@@ -58,7 +58,20 @@ public:
     PaymentEditor *paymentEditor() const { return m_editor; }
 
 private:
+    // Builds the rows again, or only updates their figures when the same
+    // products stand in the same order.
+    void showLines(const std::vector<Line> &lines);
+
+    struct ShownLine
+    {
+        qint64 id = 0;
+        QString name;
+        TextView *count = nullptr;
+        TextView *sum = nullptr;
+    };
+
     Actions m_actions;
+    std::vector<ShownLine> m_shown;
     TextButton *m_clear;
     TextView *m_empty;
     QScrollArea *m_scroll;

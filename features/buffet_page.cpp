@@ -68,7 +68,11 @@ BuffetPage::BuffetPage(FloorController &floor, QWidget *parent)
 
     BuffetCartPanel::Actions actions;
     actions.clear = [this] { clearCart(); };
-    actions.addOne = [this](const Product &p) { addToCart(p); };
+    actions.addOne = [this](qint64 id) {
+        // The product as the snapshot holds it now (its stock may have moved).
+        if (const Product *p = productOf(id))
+            addToCart(*p);
+    };
     actions.removeOne = [this](qint64 id) { removeFromCart(id); };
     actions.pickCustomer = [this] { pickCustomer(); };
     actions.checkout = [this] { checkout(); };

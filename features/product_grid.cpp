@@ -132,22 +132,14 @@ void ProductGrid::paintEvent(QPaintEvent *event)
         if (faded)
             p.setOpacity(0.45);
 
-        QPainterPath shape;
-        const qreal inset = quantity > 0 ? 0.8 : 0.5;
-        shape.addRoundedRect(tile.adjusted(inset, inset, -inset, -inset), 18, 18);
         QColor fill = pal->panel;
         if (quantity > 0)
             fill = PaletteColor::alphaBlend(PaletteColor::withOpacity(pal->accent, 0.12), pal->panel);
         else if (i == m_hovered && !faded)
             fill = PaletteColor::alphaBlend(PaletteColor::withOpacity(pal->accent, i == m_pressed ? 0.10 : 0.05), pal->panel);
-        p.fillPath(shape, fill);
-        if (quantity > 0)
-            p.setPen(QPen(pal->accent, 1.6));
-        else if (isLowOnStock(product))
-            p.setPen(QPen(pal->warning, 1));
-        else
-            p.setPen(QPen(pal->border, 1));
-        p.drawPath(shape);
+        const QColor line = quantity > 0 ? pal->accent : (isLowOnStock(product) ? pal->warning : pal->border);
+        const QSize boxSize(int(std::floor(tile.width())), int(tile.height()));
+        p.drawImage(QPointF(std::round(tile.left()), tile.top()), boxPicture(boxSize, fill, line, quantity > 0 ? 1.6 : 1));
 
         const QRectF inner = tile.adjusted(12, 12, -12, -12);
         KitText::paint(p, QRectF(inner.left(), inner.top(), inner.width(), nameStyle.lineHeight() * 2), product.name,
@@ -233,4 +225,35 @@ void ProductGrid::mouseReleaseEvent(QMouseEvent *event)
     if (isSoldOut(product) || !m_onTap)
         return;
     m_onTap(product);
+}
+
+const QImage &ProductGrid::boxPicture(QSize size, const QColor &fill, const QColor &line, qreal lineWidth)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(fill.rgba())
+                            .arg(line.rgba())
+                            .arg(lineWidth);
+    auto it = m_boxes.find(key);
+    if (it != m_boxes.end())
+        return *it;
+    // A handful of looks at a time; a theme blend makes new ones each step.
+    if (m_boxes.size() > 64)
+        m_boxes.clear();
+    QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    const qreal inset = lineWidth / 2;
+    BoxLayer::Shape shape;
+    shape.size = size;
+    shape.dpr = dpr;
+    shape.fill = QRectF(QPointF(), QSizeF(size)).adjusted(inset, inset, -inset, -inset);
+    shape.fillRadius = 18;
+    shape.line = shape.fill;
+    shape.lineRadius = 18;
+    shape.lineWidth = lineWidth;
+    m_box.draw(image, shape, {fill, fill, line}, true);
+    return *m_boxes.insert(key, image);
 }

@@ -2,8 +2,11 @@
 
 #include "core/models.h"
 
+#include "ui/box_layer.h"
+
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QImage>
 
 #include <functional>
 #include <vector>
@@ -45,10 +48,15 @@ private:
     void updateScrollRange();
     void setHovered(int index);
     QRectF tileBox(int index) const; // in content coordinates
+    // The tile's rounded box in its colours, kept per size and colours: Qt
+    // would hand each fill of a tile this tall to its thread pool.
+    const QImage &boxPicture(QSize size, const QColor &fill, const QColor &line, qreal lineWidth);
 
     std::vector<Product> m_products;
     QHash<qint64, qint64> m_inCart;
     std::function<void(const Product &)> m_onTap;
     int m_hovered = -1;
     int m_pressed = -1;
+    BoxLayer m_box;
+    QHash<QString, QImage> m_boxes;
 };
