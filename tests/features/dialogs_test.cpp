@@ -5,6 +5,7 @@
 #include "ui/ghost_button.h"
 #include "ui/glass_panel.h"
 #include "ui/primary_button.h"
+#include "support/wait_until.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -90,7 +91,7 @@ TEST_F(DialogsTest, ConfirmAnswersTrueOnlyForTheConfirmButton)
         }
         EXPECT_EQ(rec.calls, 1);
         EXPECT_EQ(rec.answer, c.expected);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 500);
+        EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }, 500));
     }
 }
 

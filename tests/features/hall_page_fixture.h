@@ -10,6 +10,7 @@
 #include "support/test_clock.h"
 #include "ui/toast.h"
 #include "ui/toast_view.h"
+#include "support/wait_until.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -118,15 +119,7 @@ protected:
     template <typename Pred>
     static bool waitFor(Pred pred, int ms = 2000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!pred()) {
-            if (timer.elapsed() > ms)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QTest::qSleep(5);
-        }
-        return true;
+        return waitUntil(pred, ms);
     }
 
     // The dialog on top (the last one opened that is still open), or null.

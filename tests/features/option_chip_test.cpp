@@ -1,6 +1,7 @@
 #include "features/option_chip.h"
 
 #include "support/kit_host.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -50,6 +51,6 @@ TEST(OptionChip, AnActionThatDeletesTheChipLater)
     }, std::nullopt, &host.window);
     host.show();
     QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
-    QTRY_VERIFY(chip.isNull());
+    EXPECT_TRUE(waitUntil([&] { return chip.isNull(); }, 5000));
     EXPECT_EQ(taps, 1);
 }

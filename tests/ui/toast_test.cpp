@@ -3,6 +3,7 @@
 #include "support/kit_host.h"
 #include "ui/primary_button.h"
 #include "ui/toast_view.h"
+#include "support/wait_until.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -36,14 +37,14 @@ TEST_F(ToastTest, RisesInRestsAndLeavesOnItsTimer)
     EXPECT_EQ(view->lifeTimer().interval(), 3200);
     EXPECT_TRUE(view->lifeTimer().isActive());
     EXPECT_TRUE(view->lifeTimer().isSingleShot());
-    QTRY_COMPARE_WITH_TIMEOUT(view->progress(), 1.0, 1000);
+    EXPECT_TRUE(waitUntil([&] { return view && view->progress() == 1.0; }, 1000));
     EXPECT_FALSE(view->isLeaving());
 
     // What the timer does when it fires: sink out, then leave the slot.
     view->leave();
     EXPECT_TRUE(view->isLeaving());
     EXPECT_FALSE(view->lifeTimer().isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), 1500);
+    EXPECT_TRUE(waitUntil([&] { return view.isNull(); }, 1500));
     EXPECT_EQ(Toast::current(), nullptr);
 }
 
@@ -61,7 +62,7 @@ TEST_F(ToastTest, ANewToastReplacesTheOneOnScreenAtOnce)
     EXPECT_EQ(second->message(), QStringLiteral("دوم"));
     // The first is gone without its exit; its timer goes with it.
     EXPECT_FALSE(first && first->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 500);
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }, 500));
     EXPECT_EQ(Toast::current(), second.data());
     EXPECT_TRUE(second->lifeTimer().isActive());
     EXPECT_EQ(host.window.findChildren<ToastView *>().size(), 1);
