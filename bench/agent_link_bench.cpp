@@ -4,6 +4,7 @@
 // connections, the UI thread's share in a steady hall, and a pairing flood.
 //
 // Each benchmark runs once and reports its figures as counters.
+#include "bench/bench_main.h"
 #include "core/agent_manager.h"
 #include "core/api_client.h"
 #include "core/floor_controller.h"
@@ -397,15 +398,7 @@ BENCHMARK(BM_PairingFlood50)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    // The hall's own zone, as the tests run: without TZ the C library looks
-    // at /etc/localtime again on every local-time conversion.
-    if (qEnvironmentVariableIsEmpty("TZ")) {
-        qputenv("TZ", "Asia/Tehran");
-        tzset();
-    }
+    useHallTimeZone();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

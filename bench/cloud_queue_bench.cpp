@@ -5,6 +5,7 @@
 // the single steps that write a queue of that size (queueing an account,
 // settling a session). The database lies in TMPDIR: on a disk, SQLite's WAL
 // checkpoints (with their file syncs) land in some steps.
+#include "bench/bench_main.h"
 #include "bench/step_timer.h"
 #include "core/site_accounts.h"
 #include "core/wallet_bridge.h"
@@ -151,13 +152,7 @@ BENCHMARK(BM_SettleBehindThousandJobs)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenScreens();
     StepTimedApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // in 12 categories and a 20-line cart (rebuild after a notification, a tile
 // tap) and the register page over 50,000 closed sessions, 150,000 payments and
 // 20,000 sales (a build: figures and history).
+#include "bench/bench_main.h"
 #include "core/clock.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
@@ -169,17 +170,24 @@ void BM_CustomersScrollFrame(benchmark::State &state)
 }
 BENCHMARK(BM_CustomersScrollFrame)->Args({1280, 800})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
+// The buffet page over the whole screen, with a cart of that many lines.
+BuffetPage *openBuffet(Screen &screen, int lines)
+{
+    auto *page = new BuffetPage(*hall().floor, &screen.window);
+    page->setGeometry(QRect(QPoint(), screen.window.size()));
+    page->show();
+    QApplication::processEvents();
+    for (int i = 0; i < lines; ++i)
+        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1)]);
+    QApplication::processEvents();
+    return page;
+}
+
 // The buffet with a 20-line cart, at a notification of the controller.
 void BM_BuffetRebuild(benchmark::State &state)
 {
     Screen screen({1280, 800});
-    auto *page = new BuffetPage(*hall().floor, &screen.window);
-    page->setGeometry(0, 0, 1280, 800);
-    page->show();
-    QApplication::processEvents();
-    for (int i = 0; i < 20; ++i)
-        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1)]);
-    QApplication::processEvents();
+    BuffetPage *page = openBuffet(screen, 20);
     for (auto _ : state) {
         emit hall().floor->changed();
         screen.window.repaint();
@@ -191,13 +199,7 @@ BENCHMARK(BM_BuffetRebuild)->Unit(benchmark::kMillisecond);
 void BM_BuffetRebuildNoPaint(benchmark::State &state)
 {
     Screen screen({1280, 800});
-    auto *page = new BuffetPage(*hall().floor, &screen.window);
-    page->setGeometry(0, 0, 1280, 800);
-    page->show();
-    QApplication::processEvents();
-    for (int i = 0; i < 20; ++i)
-        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1)]);
-    QApplication::processEvents();
+    BuffetPage *page = openBuffet(screen, 20);
     for (auto _ : state) {
         emit hall().floor->changed();
         QApplication::processEvents();
@@ -209,13 +211,7 @@ BENCHMARK(BM_BuffetRebuildNoPaint)->Unit(benchmark::kMillisecond);
 void BM_BuffetRepaint(benchmark::State &state)
 {
     Screen screen({1280, 800});
-    auto *page = new BuffetPage(*hall().floor, &screen.window);
-    page->setGeometry(0, 0, 1280, 800);
-    page->show();
-    QApplication::processEvents();
-    for (int i = 0; i < 20; ++i)
-        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1)]);
-    QApplication::processEvents();
+    BuffetPage *page = openBuffet(screen, 20);
     for (auto _ : state)
         screen.window.repaint();
 }
@@ -224,10 +220,7 @@ BENCHMARK(BM_BuffetRepaint)->Unit(benchmark::kMillisecond);
 void BM_BuffetTileTap(benchmark::State &state)
 {
     Screen screen({1280, 800});
-    auto *page = new BuffetPage(*hall().floor, &screen.window);
-    page->setGeometry(0, 0, 1280, 800);
-    page->show();
-    QApplication::processEvents();
+    BuffetPage *page = openBuffet(screen, 0);
     const Product tea = hall().floor->products()[1]; // untracked: taps without limit
     for (auto _ : state) {
         page->addToCart(tea);
@@ -259,14 +252,9 @@ BENCHMARK(BM_RegisterSummary)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenScreens();
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    AppFonts::ensureLoaded();
+    setUpScreens();
     hall(); // written before anything is timed
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

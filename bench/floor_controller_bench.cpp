@@ -1,6 +1,7 @@
 // The floor controller's two hot paths on a busy hall: the reload after every
 // change and the one-second tick. The hall: 200 devices, 150 open sessions,
 // 5,000 customers, 50,000 closed sessions with their payments, 60 products.
+#include "bench/bench_main.h"
 #include "big_hall.h"
 
 #include "core/clock.h"
@@ -114,10 +115,5 @@ BENCHMARK(BM_FloorTickWithFigures)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // BraxApp with a stored sign-in, through the splash (700 ms at least), the
 // session restore and the gate against the local cloud stand-in, to the first
 // painted frame of the shell. Also the resident memory at its peak.
+#include "bench/bench_main.h"
 #include "big_hall.h"
 
 #include "core/brax_app.h"
@@ -130,18 +131,11 @@ BENCHMARK(BM_StartToShell)->UseManualTime()->Iterations(5)->Unit(benchmark::kMil
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenScreens();
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    AppFonts::ensureLoaded();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    setUpScreens();
     world();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // one-second tick, repainted, rebuilt after a change and while a tile is
 // dragged; the chips' counting; the sessions page over all time; a keystroke
 // in the tariff editor.
+#include "bench/bench_main.h"
 #include "bench/big_hall.h"
 #include "core/clock.h"
 #include "core/floor_controller.h"
@@ -307,21 +308,9 @@ BENCHMARK(BM_TariffPreviewKeystroke)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The hall's zone, named: without TZ the C library looks at the zone
-    // file on every local time it converts, which would dominate here.
-    if (qEnvironmentVariableIsEmpty("TZ")) {
-        qputenv("TZ", "Asia/Tehran");
-        tzset();
-    }
+    useOffscreenScreens();
+    useHallTimeZone();
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    AppFonts::ensureLoaded();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUpScreens();
+    return runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // and 1920 x 1080, with ten site bookings and the link live: a full repaint of
 // the window, and the rebuild plus repaint that each notification of the link
 // costs. Target: under 8 ms.
+#include "bench/bench_main.h"
 #include "features/live_panel.h"
 #include "tools/gallery/live_scene.h"
 #include "ui/app_fonts.h"
@@ -90,15 +91,8 @@ BENCHMARK(BM_LivePanelNotification)->Args({1280, 800})->Args({1920, 1080})->Unit
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenScreens();
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    AppFonts::ensureLoaded();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUpScreens();
+    return runBenchmarks(argc, argv);
 }

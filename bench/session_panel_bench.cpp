@@ -2,6 +2,7 @@
 // with the game picker's queries, a keystroke in the customer picker with
 // every customer listed, and the opening of a bill. Widgets run offscreen in
 // a 1280 x 800 right-to-left window under a palette scope.
+#include "bench/bench_main.h"
 #include "big_hall.h"
 
 #include "core/clock.h"
@@ -217,15 +218,8 @@ BENCHMARK(BM_EmptyDialogOpen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenScreens();
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    AppFonts::ensureLoaded();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUpScreens();
+    return runBenchmarks(argc, argv);
 }

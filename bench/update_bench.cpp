@@ -2,6 +2,7 @@
 // its own, so that its copy of the file is not counted here): throughput, the
 // growth of this process's memory over the download, and the longest step of
 // the UI thread meanwhile.
+#include "bench/bench_main.h"
 #include "core/updater.h"
 
 #include <QCoreApplication>
@@ -131,8 +132,5 @@ BENCHMARK(BM_DownloadInstaller)->Arg(200)->Iterations(1)->UseManualTime()->Unit(
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

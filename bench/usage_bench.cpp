@@ -1,5 +1,6 @@
 // The figures of one usage report run (yesterday and today) over a hall with
 // 50,000 closed sessions and 20,000 counter sales behind it.
+#include "bench/bench_main.h"
 #include "core/api_client.h"
 #include "core/clock.h"
 #include "core/memory_token_store.h"
@@ -62,8 +63,5 @@ BENCHMARK(BM_UsageFigures)->Arg(50000)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
