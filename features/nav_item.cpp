@@ -2,12 +2,12 @@
 
 #include "core/digits.h"
 #include "core/safe_call.h"
+#include "ui/palette_mix_paint.h"
 #include "ui/animated_value.h"
 #include "ui/app_text_style.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
-#include "ui/pixel_mix.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -107,21 +107,8 @@ void NavItem::mouseReleaseEvent(QMouseEvent *event)
 void NavItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const PalettePtr pal = PaletteScope::of(this);
-    const qreal dpr = devicePixelRatioF();
-    const QRectF target(QPointF(0, 0), QSizeF(size()));
-    if (const auto ends = LauncherPalette::blendEnds(pal)) {
-        const QImage &a = pictureFor(ends->from, dpr);
-        const QImage &b = pictureFor(ends->to, dpr);
-        if (m_mixed.size() != a.size())
-            m_mixed = QImage(a.size(), QImage::Format_ARGB32_Premultiplied);
-        m_mixed.setDevicePixelRatio(dpr);
-        PixelMix::mix(m_mixed.bits(), m_mixed.bytesPerLine(), a.constBits(), a.bytesPerLine(), b.constBits(),
-                      b.bytesPerLine(), a.size(), ends->t);
-        p.drawImage(target, m_mixed);
-        return;
-    }
-    p.drawImage(target, pictureFor(LauncherPalette::settled(pal), dpr));
+    paintPaletteMix(p, QRectF(QPointF(0, 0), QSizeF(size())), PaletteScope::of(this), devicePixelRatioF(), m_mixed,
+                    [this](const PalettePtr &palette, qreal dpr) -> const QImage & { return pictureFor(palette, dpr); });
 }
 
 const QImage &NavItem::pictureFor(const PalettePtr &palette, qreal dpr)
