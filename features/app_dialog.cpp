@@ -1,12 +1,12 @@
 #include "features/app_dialog.h"
 
+#include "ui/barrier_snapshot.h"
 #include "ui/app_text_style.h"
 #include "ui/glass_panel.h"
 #include "ui/icons.h"
 #include "ui/kit_scroll.h"
 #include "ui/palette_scope.h"
 #include "ui/text_view.h"
-#include "ui/toast_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -86,11 +86,6 @@ protected:
 private:
     QString m_icon;
 };
-
-bool isOverlayAbove(const QWidget *w)
-{
-    return qobject_cast<const ToastView *>(w) != nullptr;
-}
 
 } // namespace
 
@@ -203,26 +198,9 @@ QImage AppDialog::backdropPicture() const
 
 void AppDialog::refreshSnapshot()
 {
-    // Taken outside painting: rendering widgets while a paint runs is not allowed.
-    QWidget *window = parentWidget();
-    if (!window)
+    QImage image = barrierSnapshot(this, 153);
+    if (image.isNull())
         return;
-    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(PaletteScope::of(this)->background);
-    {
-        QPainter p(&image);
-        window->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        // What lies under the barrier: the window's other children below this one.
-        for (QObject *child : window->children()) {
-            if (child == this)
-                break;
-            auto *w = qobject_cast<QWidget *>(child);
-            if (!w || !w->isVisible() || isOverlayAbove(w))
-                continue;
-            w->render(&p, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        }
-        p.fillRect(image.rect(), QColor(0, 0, 0, 153));
-    }
     m_snapshot = image;
     ++m_version;
     m_panel->update();

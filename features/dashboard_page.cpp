@@ -26,6 +26,7 @@
 #include "ui/reveal.h"
 #include "ui/shadow_cache.h"
 #include "ui/text_view.h"
+#include "ui/picture_slots.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -146,13 +147,6 @@ private:
         QList<QRect> cards;
         bool operator==(const Key &) const = default;
     };
-    struct Picture
-    {
-        Key key;
-        QImage image;
-        quint64 used = 0;
-    };
-
     // The shadows in one colour over the area they reach, kept for the last
     // few colours.
     const QImage &pictureIn(const QColor &color, Key key)
@@ -165,32 +159,18 @@ private:
         for (const QRect &r : key.cards)
             area |= r.translated(shadow.offset.toPoint()).adjusted(-reach, -reach, reach, reach);
         m_area = area & rect();
-        Picture *slot = &m_pictures[0];
-        for (Picture &picture : m_pictures) {
-            if (!picture.image.isNull() && picture.key == key) {
-                picture.used = ++m_clock;
-                return picture.image;
-            }
-            if (picture.used < slot->used)
-                slot = &picture;
-        }
-        slot->image = QImage((QSizeF(m_area.size()) * key.dpr).toSize().expandedTo(QSize(1, 1)),
-                             QImage::Format_ARGB32_Premultiplied);
-        slot->image.setDevicePixelRatio(key.dpr);
-        slot->image.fill(Qt::transparent);
-        QPainter ip(&slot->image);
-        ip.translate(-m_area.topLeft());
-        for (const QRect &r : key.cards)
-            ShadowCache::paintOutside(ip, QRectF(r).translated(shadow.offset), SessionCard::radius, sigma, color,
-                                      QRectF(r), SessionCard::radius);
-        slot->key = std::move(key);
-        slot->used = ++m_clock;
-        return slot->image;
+        return m_pictures.picture(key, (QSizeF(m_area.size()) * key.dpr).toSize(), key.dpr, [&](QImage &image) {
+            image.fill(Qt::transparent);
+            QPainter ip(&image);
+            ip.translate(-m_area.topLeft());
+            for (const QRect &r : key.cards)
+                ShadowCache::paintOutside(ip, QRectF(r).translated(shadow.offset), SessionCard::radius, sigma, color,
+                                          QRectF(r), SessionCard::radius);
+        });
     }
 
     const std::vector<SessionCard *> &m_cards;
-    std::array<Picture, 3> m_pictures;
-    quint64 m_clock = 0;
+    PictureSlots<Key> m_pictures;
     QRect m_area;
     QImage m_mixed;
 };

@@ -113,28 +113,12 @@ void NavItem::paintEvent(QPaintEvent *)
 
 const QImage &NavItem::pictureFor(const PalettePtr &palette, qreal dpr)
 {
-    Key key{palette, size(), dpr, layoutDirection(), m_select->value(), m_hover->value(), m_count};
-    Picture *slot = &m_pictures[0];
-    for (Picture &picture : m_pictures) {
-        if (!picture.image.isNull() && picture.key == key) {
-            picture.used = ++m_clock;
-            return picture.image;
-        }
-        if (picture.used < slot->used)
-            slot = &picture;
-    }
-    const QSize px = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
-    if (slot->image.size() != px)
-        slot->image = QImage(px, QImage::Format_ARGB32_Premultiplied);
-    slot->image.setDevicePixelRatio(dpr);
-    slot->image.fill(Qt::transparent);
-    {
-        QPainter ip(&slot->image);
+    const Key key{palette, size(), dpr, layoutDirection(), m_select->value(), m_hover->value(), m_count};
+    return m_pictures.picture(key, (QSizeF(size()) * dpr).toSize(), dpr, [&](QImage &image) {
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
         render(ip, key);
-    }
-    slot->key = std::move(key);
-    slot->used = ++m_clock;
-    return slot->image;
+    });
 }
 
 void NavItem::render(QPainter &p, const Key &key) const

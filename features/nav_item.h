@@ -2,6 +2,7 @@
 
 #include "core/launcher_palette.h"
 #include "features/shell_pages.h"
+#include "ui/picture_slots.h"
 
 #include <QImage>
 #include <QWidget>
@@ -56,12 +57,6 @@ private:
         int count = 0;
         bool operator==(const Key &) const = default;
     };
-    struct Picture
-    {
-        Key key;
-        QImage image;
-        quint64 used = 0;
-    };
     const QImage &pictureFor(const PalettePtr &palette, qreal dpr);
     void render(QPainter &p, const Key &key) const;
 
@@ -73,7 +68,6 @@ private:
     bool m_down = false;
     AnimatedValue *m_select;
     AnimatedValue *m_hover;
-    std::array<Picture, 3> m_pictures;
-    quint64 m_clock = 0;
+    PictureSlots<Key> m_pictures;
     QImage m_mixed;
 };

@@ -113,24 +113,8 @@ void SessionCard::paintEvent(QPaintEvent *)
 
 const QImage &SessionCard::pictureFor(const PalettePtr &palette, qreal dpr)
 {
-    Key key{palette, size(), dpr, layoutDirection(), state(), m_name, subtitle(), clockText(), amountText()};
-    Picture *slot = &m_pictures[0];
-    for (Picture &picture : m_pictures) {
-        if (!picture.image.isNull() && picture.key == key) {
-            picture.used = ++m_clock;
-            return picture.image;
-        }
-        if (picture.used < slot->used)
-            slot = &picture;
-    }
-    const QSize px = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
-    if (slot->image.size() != px)
-        slot->image = QImage(px, QImage::Format_ARGB32_Premultiplied);
-    slot->image.setDevicePixelRatio(dpr);
-    render(slot->image, key);
-    slot->key = std::move(key);
-    slot->used = ++m_clock;
-    return slot->image;
+    const Key key{palette, size(), dpr, layoutDirection(), state(), m_name, subtitle(), clockText(), amountText()};
+    return m_pictures.picture(key, (QSizeF(size()) * dpr).toSize(), dpr, [&](QImage &image) { render(image, key); });
 }
 
 void SessionCard::render(QImage &image, const Key &key)

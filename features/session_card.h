@@ -4,6 +4,7 @@
 #include "core/models.h"
 #include "ui/box_layer.h"
 #include "ui/box_shadow.h"
+#include "ui/picture_slots.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -82,14 +83,7 @@ private:
     std::function<void()> m_onTap;
     bool m_down = false;
 
-    struct Picture
-    {
-        Key key;
-        QImage image;
-        quint64 used = 0;
-    };
-    std::array<Picture, 3> m_pictures;
-    quint64 m_clock = 0;
+    PictureSlots<Key> m_pictures;
     QImage m_mixed;
     BoxLayer m_box;
 };

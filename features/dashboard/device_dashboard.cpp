@@ -4,11 +4,11 @@
 #include "core/models.h"
 #include "core/safe_call.h"
 #include "features/device_session_panel.h"
+#include "ui/barrier_snapshot.h"
 #include "ui/backdrop_source.h"
 #include "ui/glass_panel.h"
 #include "ui/kit_scroll.h"
 #include "ui/palette_scope.h"
-#include "ui/toast_view.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -143,24 +143,9 @@ private:
 
     void refreshSnapshot()
     {
-        QWidget *window = parentWidget();
-        if (!window)
+        QImage image = barrierSnapshot(this, kBarrierAlpha);
+        if (image.isNull())
             return;
-        QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(PaletteScope::of(this)->background);
-        {
-            QPainter p(&image);
-            window->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-            for (QObject *child : window->children()) {
-                if (child == this)
-                    break;
-                auto *w = qobject_cast<QWidget *>(child);
-                if (!w || !w->isVisible() || qobject_cast<ToastView *>(w))
-                    continue;
-                w->render(&p, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-            }
-            p.fillRect(image.rect(), QColor(0, 0, 0, kBarrierAlpha));
-        }
         m_snapshot = image;
         ++m_version;
         m_panel->update();
