@@ -99,6 +99,8 @@ void AgentManager::stop()
 {
     m_tick.stop();
     m_debounce.stop();
+    // Inventories still waiting for their minute are kept.
+    flushInventories(Clock::nowMs(), true);
     disconnect(&m_floor, &FloorController::changed, this, &AgentManager::onFloor);
     m_server->stop();
     m_running = false;
@@ -345,6 +347,7 @@ void AgentManager::tick()
             it = it->until < nowMs ? m_messages.erase(it) : std::next(it);
         checkDrops(now);
         flushEventWindows(nowMs);
+        flushInventories(nowMs);
         if (!m_online.isEmpty())
             m_server->broadcastState();
     } catch (const std::exception &e) {

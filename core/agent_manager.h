@@ -62,7 +62,10 @@ public:
     static constexpr qint64 kPairingCodeMs = 300 * 1000;
     static constexpr qint64 kLiveAppMs = 120 * 1000;
     static constexpr qint64 kNonceKeepMs = 600 * 1000;   // after the ticket's expiry
-    static constexpr int kFreeEventsPerMinute = 30;
+    // Rows and notices an agent's reports may write in a minute, all kinds
+    // together (free-kind events, health alerts, update progress).
+    static constexpr int kEventsPerMinute = 30;
+    static constexpr qint64 kInventoryMs = 60 * 1000;
 
     using SummaryFetcher =
         std::function<void(QObject *context, std::function<void(std::optional<BraxAccountSummary>)> done)>;
@@ -236,12 +239,19 @@ private:
         qint64 at = 0;
         UpdateProgress progress;
     };
-    // Free-kind events of one agent in the current minute.
+    // Rows and notices of one agent's reports in the current minute.
     struct EventWindow
     {
         qint64 start = 0;
         int count = 0;
         int dropped = 0;
+    };
+    // An agent's inventory report waiting for its minute: each list as it
+    // will be stored, none when the reports since the last write had none.
+    struct PendingInventory
+    {
+        std::optional<nlohmann::ordered_json> games;
+        std::optional<nlohmann::ordered_json> local;
     };
     // What a login knows when it waits for the site wallet.
     struct PendingLogin;
@@ -264,15 +274,22 @@ private:
     // Closes an active agent session whose `minutes` are played out.
     void endIfCreditRanOut(const SessionRow &session, qint64 minutes, const QDateTime &now);
 
-    // Free-kind events: whether this one may be logged; flushes a finished
-    // window's count of dropped events.
-    bool admitFreeEvent(const QString &agentId, qint64 nowMs);
+    // Whether a row or notice of the agent's reports may be written now;
+    // flushes a finished window's count of dropped ones.
+    bool admitEvent(const QString &agentId, qint64 nowMs);
     void flushEventWindows(qint64 nowMs, bool all = false);
+    // An inventory report: stored at once when the agent's last one was
+    // looked at a minute ago or more, else kept until its minute is over.
+    void onInventory(const QString &agentId, const nlohmann::ordered_json &data);
+    // Stores the pending inventories whose minute is over (all: every one).
+    void flushInventories(qint64 nowMs, bool all = false);
+    void writeInventory(const QString &agentId, qint64 nowMs);
     bool sendCommand(const QString &agentId, const QString &logData, const QString &kind,
                      const nlohmann::ordered_json &extra = nlohmann::ordered_json::object());
     std::optional<nlohmann::ordered_json> metaJson(const QString &key);
-    // Sets the agent's entry of an inventory object in meta.
-    void storeInventory(const QString &key, const QString &agentId, nlohmann::ordered_json list);
+    // Sets the agent's entry of an inventory object in meta unless it holds
+    // that list already; answers whether it wrote.
+    bool storeInventory(const QString &key, const QString &agentId, nlohmann::ordered_json list);
 
     void loadNonces();
     void saveNonces();
@@ -310,6 +327,9 @@ private:
     QHash<qint64, qint64> m_currentAppAt;
     std::optional<WeatherInfo> m_weather;
     QHash<QString, EventWindow> m_eventWindows;
+    QHash<QString, PendingInventory> m_pendingInventories;
+    // When each agent's inventory was last looked at for a write, epoch ms.
+    QHash<QString, qint64> m_inventoryAt;
     // The last close error logged per session, so a repeated one is logged once.
     QHash<qint64, QString> m_closeErrors;
     // What the last broadcast read of the devices and open sessions, with the

@@ -67,6 +67,49 @@ qint64 secureBetween(qint64 low, qint64 high)
     }
 }
 
+// A Steam inventory report as it is stored: of its first 300 entries each
+// [id, name] with a positive id and a name; none when it is not a list.
+std::optional<Json> steamEntries(const Json &list)
+{
+    using namespace JsonRead;
+    if (!list.is_array())
+        return std::nullopt;
+    Json kept = Json::array();
+    const std::size_t n = std::min<std::size_t>(list.size(), kInventoryItems);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Json &e = list[i];
+        const std::optional<double> id = number(member(e, "id"));
+        const QString name = text(member(e, "name")).value_or(QString()).trimmed();
+        if (!id || *id <= 0 || cut(*id) <= 0 || name.isEmpty())
+            continue;
+        kept.push_back(Json::array({cut(*id), str(cutText(name, 80))}));
+    }
+    return kept;
+}
+
+// A local inventory report as it is stored: of its first 300 entries each
+// [id, name, kind, "game" or "app"] with a "local:" id; none when it is not
+// a list.
+std::optional<Json> localEntries(const Json &list)
+{
+    using namespace JsonRead;
+    if (!list.is_array())
+        return std::nullopt;
+    Json kept = Json::array();
+    const std::size_t n = std::min<std::size_t>(list.size(), kInventoryItems);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Json &e = list[i];
+        const std::optional<QString> id = text(member(e, "id"));
+        const QString name = text(member(e, "name")).value_or(QString()).trimmed();
+        if (!id || !id->startsWith(QLatin1String("local:")) || id->size() > 80 || name.isEmpty())
+            continue;
+        const QString kind = cutText(text(member(e, "kind")).value_or(QString()), 20);
+        const bool game = text(member(e, "cat")) == QStringLiteral("game");
+        kept.push_back(Json::array({str(*id), str(cutText(name, 80)), str(kind), game ? "game" : "app"}));
+    }
+    return kept;
+}
+
 } // namespace
 
 std::optional<Json> AgentManager::metaJson(const QString &key)
@@ -165,6 +208,8 @@ void AgentManager::remove(const QString &agentId)
     m_telemetry.forget(agentId);
     m_offlineSince.remove(agentId);
     m_dropReported.remove(agentId);
+    m_pendingInventories.remove(agentId);
+    m_inventoryAt.remove(agentId);
     if (m_onlineSet.remove(agentId))
         m_online.removeOne(agentId);
     // A revoked PC gets no more configuration and writes no more events.
@@ -349,11 +394,9 @@ void AgentManager::onAgentEvent(const QString &agentId, const QString &kind, con
             if (const std::optional<UpdateProgress> progress = UpdateProgress::fromJson(data))
                 recordUpdateProgress(agentId, *progress);
         } else if (kind == QLatin1String("inventory")) {
-            saveSteamInventory(agentId, data.is_object() && data.contains("games") ? data["games"] : Json());
-            saveLocalInventory(agentId, data.is_object() && data.contains("local") ? data["local"] : Json());
-            emit changed();
+            onInventory(agentId, data);
         } else {
-            if (!admitFreeEvent(agentId, Clock::nowMs()))
+            if (!admitEvent(agentId, Clock::nowMs()))
                 return;
             logEvent(agentId, JsonRead::cutText(kind, 40), JsonRead::cutText(jsonText(data), 500));
             emit changed();
@@ -363,13 +406,13 @@ void AgentManager::onAgentEvent(const QString &agentId, const QString &kind, con
     }
 }
 
-bool AgentManager::admitFreeEvent(const QString &agentId, qint64 nowMs)
+bool AgentManager::admitEvent(const QString &agentId, qint64 nowMs)
 {
     flushEventWindows(nowMs);
     EventWindow &w = m_eventWindows[agentId];
     if (w.count == 0)
         w.start = nowMs;
-    if (w.count < kFreeEventsPerMinute) {
+    if (w.count < kEventsPerMinute) {
         ++w.count;
         return true;
     }
@@ -409,6 +452,9 @@ void AgentManager::onTelemetry(const QString &agentId, const nlohmann::ordered_j
     const QList<TelemetryAlert> before = m_telemetry.alertsOf(agentId);
     const QList<TelemetryAlert> raised = m_telemetry.add(agentId, *sample);
     for (TelemetryAlert alert : raised) {
+        // A disk flipping across its limits raises an alert every other sample.
+        if (!admitEvent(agentId, Clock::nowMs()))
+            continue;
         QString text;
         switch (alert) {
         case TelemetryAlert::diskLow:
@@ -443,7 +489,8 @@ void AgentManager::recordUpdateProgress(const QString &agentId, const UpdateProg
     const auto previous = m_updates.constFind(agentId);
     const bool stageChanged = previous == m_updates.cend() || previous->progress.stage != progress.stage;
     m_updates.insert(agentId, Update{Clock::nowMs(), progress});
-    if (log && stageChanged && (progress.isFinished() || progress.stage == QLatin1String("deferred")))
+    if (log && stageChanged && (progress.isFinished() || progress.stage == QLatin1String("deferred"))
+        && admitEvent(agentId, Clock::nowMs()))
         logEvent(agentId, QStringLiteral("update"), progress.describe());
     emit changed();
 }
@@ -481,52 +528,79 @@ void AgentManager::noteCurrentApp(const QString &agentId, const std::optional<QS
 
 // ---- inventories ----
 
-void AgentManager::storeInventory(const QString &key, const QString &agentId, nlohmann::ordered_json list)
+void AgentManager::onInventory(const QString &agentId, const nlohmann::ordered_json &data)
+{
+    const Json none;
+    std::optional<Json> games = steamEntries(data.is_object() && data.contains("games") ? data["games"] : none);
+    std::optional<Json> local = localEntries(data.is_object() && data.contains("local") ? data["local"] : none);
+    if (!games && !local)
+        return;
+    PendingInventory &pending = m_pendingInventories[agentId];
+    if (games)
+        pending.games = std::move(games);
+    if (local)
+        pending.local = std::move(local);
+    const qint64 now = Clock::nowMs();
+    const auto at = m_inventoryAt.constFind(agentId);
+    if (at == m_inventoryAt.cend() || now - *at >= kInventoryMs)
+        writeInventory(agentId, now);
+}
+
+void AgentManager::writeInventory(const QString &agentId, qint64 nowMs)
+{
+    const auto it = m_pendingInventories.find(agentId);
+    if (it == m_pendingInventories.end())
+        return;
+    const PendingInventory pending = std::move(*it);
+    m_pendingInventories.erase(it);
+    m_inventoryAt.insert(agentId, nowMs);
+    bool written = false;
+    if (pending.games)
+        written = storeInventory(kInventoryKey, agentId, *pending.games) || written;
+    if (pending.local)
+        written = storeInventory(kLocalInventoryKey, agentId, *pending.local) || written;
+    if (written)
+        emit changed();
+}
+
+void AgentManager::flushInventories(qint64 nowMs, bool all)
+{
+    const QList<QString> ids = m_pendingInventories.keys();
+    for (const QString &id : ids) {
+        if (!all && nowMs - m_inventoryAt.value(id) < kInventoryMs)
+            continue;
+        try {
+            writeInventory(id, nowMs);
+        } catch (const std::exception &e) {
+            qWarning("agent inventory: %s", e.what());
+        }
+    }
+}
+
+bool AgentManager::storeInventory(const QString &key, const QString &agentId, nlohmann::ordered_json list)
 {
     // The whole object is read before it is written, so no agent's report is lost.
     std::optional<Json> inventory = metaJson(key);
     if (!inventory || !inventory->is_object())
         inventory = Json::object();
-    (*inventory)[agentId.toStdString()] = std::move(list);
+    const std::string id = agentId.toStdString();
+    if (const auto it = inventory->find(id); it != inventory->end() && *it == list)
+        return false;
+    (*inventory)[id] = std::move(list);
     store().setMeta(key, jsonText(*inventory));
+    return true;
 }
 
 void AgentManager::saveSteamInventory(const QString &agentId, const nlohmann::ordered_json &list)
 {
-    using namespace JsonRead;
-    if (!list.is_array())
-        return;
-    Json kept = Json::array();
-    const std::size_t n = std::min<std::size_t>(list.size(), kInventoryItems);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Json &e = list[i];
-        const std::optional<double> id = number(member(e, "id"));
-        const QString name = text(member(e, "name")).value_or(QString()).trimmed();
-        if (!id || *id <= 0 || cut(*id) <= 0 || name.isEmpty())
-            continue;
-        kept.push_back(Json::array({cut(*id), str(cutText(name, 80))}));
-    }
-    storeInventory(kInventoryKey, agentId, std::move(kept));
+    if (std::optional<Json> kept = steamEntries(list))
+        storeInventory(kInventoryKey, agentId, std::move(*kept));
 }
 
 void AgentManager::saveLocalInventory(const QString &agentId, const nlohmann::ordered_json &list)
 {
-    using namespace JsonRead;
-    if (!list.is_array())
-        return;
-    Json kept = Json::array();
-    const std::size_t n = std::min<std::size_t>(list.size(), kInventoryItems);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Json &e = list[i];
-        const std::optional<QString> id = text(member(e, "id"));
-        const QString name = text(member(e, "name")).value_or(QString()).trimmed();
-        if (!id || !id->startsWith(QLatin1String("local:")) || id->size() > 80 || name.isEmpty())
-            continue;
-        const QString kind = cutText(text(member(e, "kind")).value_or(QString()), 20);
-        const bool game = text(member(e, "cat")) == QStringLiteral("game");
-        kept.push_back(Json::array({str(*id), str(cutText(name, 80)), str(kind), game ? "game" : "app"}));
-    }
-    storeInventory(kLocalInventoryKey, agentId, std::move(kept));
+    if (std::optional<Json> kept = localEntries(list))
+        storeInventory(kLocalInventoryKey, agentId, std::move(*kept));
 }
 
 std::vector<AgentManager::SteamGame> AgentManager::steamLibrary()

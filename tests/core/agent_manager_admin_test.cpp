@@ -368,6 +368,143 @@ TEST_F(AgentAdminTest, FreeKindEventsAreCutAndLimitedPerAgentAndMinute)
     EXPECT_EQ(events(QStringLiteral("spam")).size(), 31u);
 }
 
+TEST_F(AgentAdminTest, EveryKindThatWritesARowOrANoticeIsLimitedPerAgentAndMinute)
+{
+    // Each kind flooded alone over a real connection: 30 rows (and notices)
+    // a minute, the rest counted in one line once the minute is over.
+    struct Case
+    {
+        const char *name;
+        QString kind;
+        int frames;
+        std::function<void(TestAgent *, int)> send;
+        int notices;
+        int dropped;
+    };
+    const std::vector<Case> cases = {
+        {"free kind", QStringLiteral("spam"), 45,
+         [](TestAgent *a, int i) { a->event(QStringLiteral("spam"), Json{{"i", i}}); }, 0, 15},
+        {"free disk flipping between 5 and 20 GB", QStringLiteral("alert"), 100,
+         [](TestAgent *a, int i) { a->telemetry(sample({{"diskFree", i % 2 ? 20.0 : 5.0}, {"diskTotal", 100.0}})); },
+         30, 20},
+        {"update progress flipping between done and failed", QStringLiteral("update"), 100,
+         [](TestAgent *a, int i) { a->updateProgress(i % 2 ? QStringLiteral("failed") : QStringLiteral("done"), 100); },
+         0, 70},
+    };
+    int machine = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PairResult id = pairMachine(QStringLiteral("m-%1").arg(++machine));
+        TestAgent *agent = online(id);
+        settle(50);
+        QSignalSpy notices(floor.get(), &FloorController::notices);
+        for (int i = 0; i < c.frames; ++i)
+            c.send(agent, i);
+        agent->ping(1);
+        ASSERT_TRUE(received(agent, "pong"));
+        const auto ofAgent = [&](const QString &kind) {
+            std::vector<AgentEvent> out;
+            for (const AgentEvent &e : events(kind))
+                if (e.agentId == id.agentId)
+                    out.push_back(e);
+            return out;
+        };
+        EXPECT_EQ(ofAgent(c.kind).size(), 30u);
+        settle(100);
+        EXPECT_EQ(notices.count(), c.notices);
+        clock.advanceSeconds(60);
+        manager->tick();
+        const auto counted = ofAgent(QStringLiteral("rate-limit"));
+        ASSERT_EQ(counted.size(), 1u);
+        EXPECT_EQ(counted[0].data, QString::number(c.dropped) + u(" رویداد دیگر در یک دقیقه ثبت نشد"));
+    }
+}
+
+TEST_F(AgentAdminTest, AFloodingAgentLeavesTheRestOfTheLogInPlace)
+{
+    const PairResult other = boundAgent(device, QStringLiteral("m-other"));
+    store->logAgentEvent(other.agentId, QStringLiteral("login"), u("مشتری روی PC 1"));
+    store->logAgentEvent(other.agentId, QStringLiteral("wallet"), u("برداشت از کیف پول"));
+    store->logAgentEvent(other.agentId, QStringLiteral("session-closed"), u("پایان اعتبار (مشتری)"));
+    for (int i = 0; i < 420; ++i)
+        store->logAgentEvent(std::nullopt, QStringLiteral("earlier"), QString::number(i));
+
+    const PairResult id = pairMachine(QStringLiteral("m-flood"));
+    TestAgent *agent = online(id);
+    settle(50);
+    QSignalSpy notices(floor.get(), &FloorController::notices);
+    for (int i = 0; i < 200; ++i) {
+        agent->telemetry(sample({{"diskFree", i % 2 ? 20.0 : 5.0}, {"diskTotal", 100.0}}));
+        agent->updateProgress(i % 2 ? QStringLiteral("failed") : QStringLiteral("done"), 100);
+        agent->event(QStringLiteral("spam"), Json{{"i", i}});
+    }
+    agent->ping(1);
+    ASSERT_TRUE(received(agent, "pong"));
+    settle(100);
+
+    // One budget for the three kinds together.
+    EXPECT_EQ(events(QStringLiteral("alert")).size() + events(QStringLiteral("update")).size()
+                  + events(QStringLiteral("spam")).size(),
+              30u);
+    EXPECT_LE(notices.count(), 30);
+    for (const char *kind : {"login", "wallet", "session-closed"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(events(QString::fromLatin1(kind)).size(), 1u);
+    }
+    EXPECT_EQ(events(QStringLiteral("earlier")).size(), 420u);
+    // What the reports mean is kept even when they are not logged.
+    EXPECT_EQ(manager->updateProgressOf(id.agentId)->stage, QStringLiteral("failed"));
+    EXPECT_TRUE(manager->telemetry().alertsOf(id.agentId).isEmpty());
+}
+
+TEST_F(AgentAdminTest, AnInventoryIsWrittenWhenItChangedAtMostOnceAMinute)
+{
+    const PairResult id = pairMachine(QStringLiteral("m-1"));
+    TestAgent *agent = online(id);
+    const auto games = [](int n) {
+        return Json::array({Json{{"id", 730}, {"name", "CS2 " + std::to_string(n)}}});
+    };
+    const Json local = Json::array({Json{{"id", "local:fifa"}, {"name", "FIFA"}, {"cat", "game"}}});
+    const auto metaWrites = [&] { return store->tableChanges("meta"); };
+    const auto stored = [&] { return meta(QStringLiteral("agent.inventory"))[id.agentId.toStdString()]; };
+
+    // The first report is written at once.
+    quint64 writes = metaWrites();
+    agent->inventory(games(0), local);
+    agent->ping(1);
+    ASSERT_TRUE(received(agent, "pong", 1));
+    EXPECT_GT(metaWrites(), writes);
+    EXPECT_EQ(stored(), Json::parse(R"([[730,"CS2 0"]])"));
+
+    // A burst of changed reports within the minute writes nothing; the last
+    // of them is written once the minute is over.
+    writes = metaWrites();
+    for (int i = 1; i <= 40; ++i)
+        agent->inventory(games(i), local);
+    agent->ping(2);
+    ASSERT_TRUE(received(agent, "pong", 2));
+    EXPECT_EQ(metaWrites(), writes);
+    clock.advanceSeconds(59);
+    manager->tick();
+    EXPECT_EQ(metaWrites(), writes);
+    EXPECT_EQ(stored(), Json::parse(R"([[730,"CS2 0"]])"));
+    clock.advanceSeconds(1);
+    manager->tick();
+    EXPECT_EQ(stored(), Json::parse(R"([[730,"CS2 40"]])"));
+    EXPECT_EQ(meta(QStringLiteral("agent.inventory.local"))[id.agentId.toStdString()],
+              Json::parse(R"([["local:fifa","FIFA","","game"]])"));
+
+    // The same report again, a minute later: nothing is rewritten.
+    clock.advanceSeconds(60);
+    writes = metaWrites();
+    agent->inventory(games(40), local);
+    agent->ping(3);
+    ASSERT_TRUE(received(agent, "pong", 3));
+    clock.advanceSeconds(60);
+    manager->tick();
+    EXPECT_EQ(metaWrites(), writes);
+}
+
 TEST_F(AgentAdminTest, TelemetryRaisesAlertsWithEventsNoticesAndTheFloorMap)
 {
     const PairResult id = boundAgent(device);
@@ -509,7 +646,9 @@ TEST_F(AgentAdminTest, InventoriesAreKeptPerAgentAndMergedForTheScreens)
     EXPECT_EQ(local[2], (AgentManager::LocalEntry{QStringLiteral("local:obs"), false, QString(20, QLatin1Char('k')),
                                                   QStringLiteral("OBS")}));
 
-    // Without lists nothing changes; an empty list clears the agent's entry.
+    // Without lists nothing changes; an empty list clears the agent's entry
+    // (a minute after its last report was written).
+    clock.advanceSeconds(60);
     manager->onAgentEvent(a.agentId, QStringLiteral("inventory"), Json{{"games", "none"}});
     EXPECT_EQ(manager->steamLibrary().size(), 3u);
     manager->onAgentEvent(a.agentId, QStringLiteral("inventory"), Json{{"games", Json::array()}});
