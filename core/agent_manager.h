@@ -60,6 +60,8 @@ public:
     static constexpr qint64 kDropMs = 90 * 1000;
     static constexpr qint64 kMessageMs = 25 * 1000;
     static constexpr qint64 kPairingCodeMs = 300 * 1000;
+    // Wrong codes, from any address, that void the shown one.
+    static constexpr int kWrongPairingCodes = 20;
     static constexpr qint64 kLiveAppMs = 120 * 1000;
     static constexpr qint64 kNonceKeepMs = 600 * 1000;   // after the ticket's expiry
     // Rows and notices an agent's reports may write in a minute, all kinds
@@ -163,7 +165,8 @@ public:
     // (core/agent_manager_admin.cpp)
     // =====================================================================
 
-    // A new six-digit code, valid for 300 s and for one machine.
+    // A new six-digit code, valid for 300 s and for one machine, and until
+    // 20 wrong codes were tried against it.
     QString newPairingCode();
     bool pairingCodeValid() const;
     const std::optional<QString> &pairingCode() const { return m_pairingCode; }
@@ -227,6 +230,9 @@ public:
 
 signals:
     void changed();
+    // The shown pairing code took too many wrong guesses and no longer
+    // pairs: the agents page shows a new one.
+    void pairingCodeVoided();
 
 private:
     struct Message
@@ -322,6 +328,7 @@ private:
     QHash<QString, qint64> m_usedNonces; // nonce -> kept until, epoch ms
     std::optional<QString> m_pairingCode;
     std::optional<QDateTime> m_pairingExpiry;
+    int m_wrongPairingCodes = 0; // against the shown code
     QHash<QString, Update> m_updates;
     QHash<qint64, std::optional<QString>> m_currentApps;
     QHash<qint64, qint64> m_currentAppAt;

@@ -130,6 +130,7 @@ QString AgentManager::newPairingCode()
 {
     m_pairingCode = QString::number(secureBetween(100000, 999999));
     m_pairingExpiry = Clock::now().addMSecs(kPairingCodeMs);
+    m_wrongPairingCodes = 0;
     emit changed();
     return *m_pairingCode;
 }
@@ -142,7 +143,18 @@ bool AgentManager::pairingCodeValid() const
 void AgentManager::pair(const QString &code, const QString &machineIdIn, const QString &nameIn,
                         std::function<void(std::optional<PairResult>)> done)
 {
-    if (m_disposed || !pairingCodeValid() || code != *m_pairingCode) {
+    if (m_disposed || !pairingCodeValid()) {
+        done(std::nullopt);
+        return;
+    }
+    if (code != *m_pairingCode) {
+        // Five guesses an address a minute still leave many addresses: the
+        // code itself takes only so many.
+        if (++m_wrongPairingCodes >= kWrongPairingCodes) {
+            m_pairingCode.reset();
+            emit pairingCodeVoided();
+            emit changed();
+        }
         done(std::nullopt);
         return;
     }

@@ -33,6 +33,26 @@ protected:
         start();
     }
 
+    // One pairing attempt on a connection of its own from the address:
+    // "paired" or the refusal's message.
+    QString pairAttempt(const QString &code, const QHostAddress &source)
+    {
+        TestAgent::Options o;
+        o.port = port();
+        o.source = source;
+        o.machineId = QStringLiteral("m-%1").arg(agents.size());
+        o.pairCode = code;
+        o.autoHandshake = true;
+        agents.push_back(std::make_unique<TestAgent>(o));
+        TestAgent *agent = agents.back().get();
+        agent->connectToHall();
+        EXPECT_TRUE(spinUntil([&] {
+            return agent->count(QStringLiteral("pairFail")) + agent->count(QStringLiteral("paired")) > 0;
+        }));
+        const auto fail = agent->last(QStringLiteral("pairFail"));
+        return fail ? text(fail->d, "message") : QStringLiteral("paired");
+    }
+
     // What a raw TCP client gets for the bytes it sends, until the server closes.
     QByteArray rawExchange(const QByteArray &request, bool waitForClose = true)
     {
@@ -495,22 +515,7 @@ TEST_F(AgentServerTest, PairingRefusals)
 
 TEST_F(AgentServerTest, AtMostFivePairingAttemptsPerAddressInSixtySeconds)
 {
-    const auto attempt = [&](const QString &code, const QHostAddress &source) {
-        TestAgent::Options o;
-        o.port = port();
-        o.source = source;
-        o.machineId = QStringLiteral("m-%1").arg(agents.size());
-        o.pairCode = code;
-        o.autoHandshake = true;
-        agents.push_back(std::make_unique<TestAgent>(o));
-        TestAgent *agent = agents.back().get();
-        agent->connectToHall();
-        EXPECT_TRUE(spinUntil([&] {
-            return agent->count(QStringLiteral("pairFail")) + agent->count(QStringLiteral("paired")) > 0;
-        }));
-        const auto fail = agent->last(QStringLiteral("pairFail"));
-        return fail ? text(fail->d, "message") : QStringLiteral("paired");
-    };
+    const auto attempt = [&](const QString &code, const QHostAddress &source) { return pairAttempt(code, source); };
     const QHostAddress a(QStringLiteral("127.0.3.1"));
     const QHostAddress b(QStringLiteral("127.0.3.2"));
     for (int i = 0; i < 5; ++i)
@@ -529,6 +534,39 @@ TEST_F(AgentServerTest, AtMostFivePairingAttemptsPerAddressInSixtySeconds)
     clock.advanceSeconds(61);
     manager->server().reap();
     EXPECT_EQ(manager->server().attemptAddressCount(), 0);
+}
+
+TEST_F(AgentServerTest, TwentyWrongCodesFromAnyAddressesVoidTheShownCode)
+{
+    QSignalSpy voided(manager.get(), &AgentManager::pairingCodeVoided);
+    const struct
+    {
+        const char *name;
+        int wrong;
+        int subnet;
+        bool pairs;
+    } cases[] = {
+        {"19 wrong codes", 19, 4, true},
+        {"20 wrong codes", 20, 5, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        voided.clear();
+        const QString code = manager->newPairingCode();
+        const QString wrong = code == QLatin1String("100000") ? QStringLiteral("100001") : QStringLiteral("100000");
+        // Five an address, so that no address reaches its own limit.
+        for (int i = 0; i < c.wrong; ++i)
+            EXPECT_EQ(pairAttempt(wrong, QHostAddress(QStringLiteral("127.0.%1.%2").arg(c.subnet).arg(i / 5 + 1))),
+                      kWrongCode);
+        EXPECT_EQ(voided.count(), c.pairs ? 0 : 1);
+        EXPECT_EQ(manager->pairingCodeValid(), c.pairs);
+        const QHostAddress fresh(QStringLiteral("127.0.%1.50").arg(c.subnet));
+        EXPECT_EQ(pairAttempt(code, fresh), c.pairs ? QStringLiteral("paired") : kWrongCode);
+    }
+    // The page shows a new code, and that one pairs.
+    EXPECT_EQ(pairAttempt(manager->newPairingCode(), QHostAddress(QStringLiteral("127.0.5.51"))),
+              QStringLiteral("paired"));
+    EXPECT_EQ(voided.count(), 1);
 }
 
 // ---- time limits ----
