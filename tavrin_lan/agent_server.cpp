@@ -13,6 +13,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <unistd.h>
@@ -366,7 +368,7 @@ void AgentServer::runTurn()
     turn.start();
     try {
         while (turn.elapsed() < kTurnMs) {
-            if (!m_hellos.isEmpty()) {
+            if (!m_hellos.isEmpty() && !m_hellosHeld) {
                 const QPointer<Conn> conn = m_hellos.takeFirst();
                 if (conn && m_all.contains(conn.data()))
                     conn->completeHello();
@@ -381,8 +383,28 @@ void AgentServer::runTurn()
     } catch (const std::exception &e) {
         qWarning("agent server: %s", e.what());
     }
-    if (!m_hellos.isEmpty() || (!m_readyHeads.isEmpty() && m_upgrading.size() < kUpgradesAtOnce))
+    if ((!m_hellos.isEmpty() && !m_hellosHeld) || (!m_readyHeads.isEmpty() && m_upgrading.size() < kUpgradesAtOnce))
         m_turn.start();
+}
+
+void AgentServer::holdHellos(bool held)
+{
+    m_hellosHeld = held;
+    if (!held && !m_hellos.isEmpty())
+        scheduleTurn();
+}
+
+bool AgentServer::reserveBacklog(qint64 bytes)
+{
+    if (m_backlogBytes + bytes > m_options.maxBacklogTotalBytes)
+        return false;
+    m_backlogBytes += bytes;
+    return true;
+}
+
+void AgentServer::releaseBacklog(qint64 bytes)
+{
+    m_backlogBytes = std::max<qint64>(0, m_backlogBytes - bytes);
 }
 
 void AgentServer::authenticated(Conn *conn)

@@ -29,6 +29,12 @@ struct AgentServerOptions
     // Connections not yet proven (head, upgrade, pair or hello) at once;
     // more are cut off at accept.
     int maxHandshakes = 1000;
+    // What a connection whose hello waits for its turn may hold (the hello
+    // and the messages after it, in bytes as held), and what all such
+    // connections may hold together; a connection that would go past either
+    // is closed.
+    qint64 maxBacklogBytes = 256 * 1024;
+    qint64 maxBacklogTotalBytes = 16 * 1024 * 1024;
 };
 
 // The hall's side of the agent link: UDP discovery, HTTP with the WebSocket
@@ -111,6 +117,11 @@ public:
     int handshakeCount() const;
     // Addresses with pairing attempts in the last 60 s.
     int attemptAddressCount() const { return int(m_attempts.size()); }
+    // Bytes held by connections whose hello waits for its turn.
+    qint64 backlogBytes() const { return m_backlogBytes; }
+    // Keeps hellos waiting for their turn until released (tests fill the
+    // backlogs with it).
+    void holdHellos(bool held);
 
 private:
     friend class Conn;
@@ -135,6 +146,10 @@ private:
     void authenticated(Conn *conn);
     void connectionEnded(Conn *conn);
     void release(Conn *conn);
+    // Takes bytes of the backlog budget of all connections; false when they
+    // are not there.
+    bool reserveBacklog(qint64 bytes);
+    void releaseBacklog(qint64 bytes);
 
     AgentHost &m_host;
     QString m_name;
@@ -153,4 +168,6 @@ private:
     QHash<QTcpSocket *, Head> m_heads;           // waiting for their request head
     QHash<QTcpSocket *, qint64> m_upgrading;     // handed to the WebSocket side
     QHash<QString, QList<qint64>> m_attempts;    // pairing attempt times per address
+    qint64 m_backlogBytes = 0;                   // held by waiting hellos, all together
+    bool m_hellosHeld = false;
 };

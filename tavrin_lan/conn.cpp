@@ -23,7 +23,8 @@ const QString kDefaultPcName = QStringLiteral("کامپیوتر");
 
 // A peer that does not answer our close frame is cut off after this long.
 constexpr int kHardCloseMs = 3000;
-// Messages kept while a hello waits for its turn.
+// Messages kept while a hello waits for its turn (their bytes are limited by
+// the server's options).
 constexpr qsizetype kMaxBacklog = 64;
 
 QString textMember(const Json &payload, const char *key)
@@ -152,6 +153,10 @@ void Conn::onDone()
 {
     m_closing = true;
     m_proveTimer.stop();
+    m_helloPending = false;
+    m_helloFrame = Frame();
+    m_backlog.clear();
+    releaseBacklog();
     m_server.release(this);
     if (m_done)
         return;
@@ -167,7 +172,7 @@ void Conn::onData(const QString &message)
         // Handled in order once the hello is through; an agent that will not
         // wait for its configuration is cut off.
         m_lastActivity = Clock::nowMs();
-        if (m_backlog.size() >= kMaxBacklog)
+        if (m_backlog.size() >= kMaxBacklog || !holdBytes(message))
             close();
         else
             m_backlog.append(message);
@@ -183,7 +188,7 @@ void Conn::onData(const QString &message)
         if (m_sessionKey)
             afterHandshake(*frame);
         else
-            beforeHandshake(*frame);
+            beforeHandshake(*frame, message);
     } catch (const std::exception &e) {
         qWarning("agent connection: %s", e.what());
         close();
@@ -192,7 +197,7 @@ void Conn::onData(const QString &message)
     }
 }
 
-void Conn::beforeHandshake(const Frame &frame)
+void Conn::beforeHandshake(const Frame &frame, const QString &message)
 {
     // The connection ends with the pairing's answer; nothing else counts now.
     if (m_pairing)
@@ -204,9 +209,27 @@ void Conn::beforeHandshake(const Frame &frame)
     // The agent is looked up and its hello checked in the server's turn, so
     // that a hall full of PCs starting at once does not hold the UI thread in
     // one go. What comes meanwhile waits.
+    if (!holdBytes(message)) {
+        close();
+        return;
+    }
     m_helloPending = true;
     m_helloFrame = frame;
     m_server.queueHello(this);
+}
+
+bool Conn::holdBytes(const QString &message)
+{
+    const qint64 bytes = qint64(message.size()) * qint64(sizeof(QChar));
+    if (m_backlogBytes + bytes > m_server.m_options.maxBacklogBytes || !m_server.reserveBacklog(bytes))
+        return false;
+    m_backlogBytes += bytes;
+    return true;
+}
+
+void Conn::releaseBacklog()
+{
+    m_server.releaseBacklog(std::exchange(m_backlogBytes, 0));
 }
 
 void Conn::completeHello()
@@ -215,6 +238,8 @@ void Conn::completeHello()
         return;
     m_helloPending = false;
     const Frame frame = std::exchange(m_helloFrame, Frame());
+    // The backlog is handled below, or dropped with the connection.
+    releaseBacklog();
     AgentHost &host = m_server.host();
     std::optional<AgentIdentity> identity;
     try {

@@ -69,7 +69,12 @@ private:
     void onData(const QString &message);
     void onDone();
     void unsigned_(const QString &type, qint64 seq, nlohmann::ordered_json payload);
-    void beforeHandshake(const Frame &frame);
+    void beforeHandshake(const Frame &frame, const QString &message);
+    // Counts a held message against this connection's and the server's
+    // backlog limits; false when it goes past either.
+    bool holdBytes(const QString &message);
+    // Gives the held messages' bytes back to the server.
+    void releaseBacklog();
     void pairing(const Frame &frame);
     void afterHandshake(const Frame &frame);
     void login(const Frame &frame);
@@ -94,6 +99,7 @@ private:
     // server's turn, and the messages that came after it meanwhile.
     Frame m_helloFrame;
     QStringList m_backlog;
+    qint64 m_backlogBytes = 0; // the hello and the backlog, as held
     bool m_done = false;
     QTimer m_proveTimer;
     QTimer m_hardClose;

@@ -186,6 +186,92 @@ TEST_F(AgentServerTest, ConnectionsInTheirHandshakeAreCapped)
 
 // ---- the connection ----
 
+TEST_F(AgentServerTest, WhatWaitsBehindAHelloIsCappedInMessagesAndBytes)
+{
+    const auto note = [](TestAgent *a) { a->event(QStringLiteral("note"), Json{{"pad", std::string(100000, 'x')}}); };
+    const auto pings = [](TestAgent *a, int n) {
+        for (int i = 0; i < n; ++i)
+            a->ping(i);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(TestAgent *)> send;
+        bool closed;
+        int pongs;
+    };
+    const std::vector<Case> cases = {
+        {"64 messages", [&](TestAgent *a) { pings(a, 64); }, false, 64},
+        {"65 messages", [&](TestAgent *a) { pings(a, 65); }, true, 0},
+        {"one message of 100,000 characters", [&](TestAgent *a) { note(a), pings(a, 1); }, false, 1},
+        {"two messages of 100,000 characters", [&](TestAgent *a) { note(a), note(a), pings(a, 1); }, true, 0},
+    };
+    int machine = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PairResult id = pairMachine(QStringLiteral("m-%1").arg(++machine));
+        manager->server().holdHellos(true);
+        TestAgent *agent = makeAgent(id, false);
+        agent->connectToHall();
+        ASSERT_TRUE(received(agent, "welcome"));
+        agent->hello();
+        c.send(agent);
+        if (c.closed) {
+            ASSERT_TRUE(closedBy(agent));
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return manager->server().backlogBytes() > 0; }));
+            settle(200);
+            EXPECT_EQ(agent->closedCount(), 0);
+        }
+        manager->server().holdHellos(false);
+        if (!c.closed) {
+            ASSERT_TRUE(received(agent, "pong", c.pongs));
+            EXPECT_TRUE(manager->isOnline(id.agentId));
+        }
+        EXPECT_EQ(manager->server().backlogBytes(), 0);
+    }
+}
+
+TEST_F(AgentServerTest, AllHellosWaitingTogetherHaveOneByteLimit)
+{
+    manager.reset();
+    AgentManagerOptions options;
+    options.server.address = QHostAddress::LocalHost;
+    options.server.httpPort = 0;
+    options.server.udpPort = 0;
+    options.server.maxBacklogTotalBytes = 300 * 1024;
+    manager = std::make_unique<AgentManager>(*floor, gamenetId, std::nullopt, u("گیمنت"), *wallet, options);
+    start();
+
+    const PairResult first = pairMachine(QStringLiteral("m-1"));
+    const PairResult second = pairMachine(QStringLiteral("m-2"));
+    TestAgent *a = makeAgent(first, false);
+    TestAgent *b = makeAgent(second, false);
+    a->connectToHall();
+    b->connectToHall();
+    ASSERT_TRUE(received(a, "welcome"));
+    ASSERT_TRUE(received(b, "welcome"));
+    manager->server().holdHellos(true);
+    const Json pad{{"pad", std::string(100000, 'x')}};
+    a->hello();
+    a->event(QStringLiteral("note"), pad);
+    ASSERT_TRUE(spinUntil([&] { return manager->server().backlogBytes() >= 200000; }));
+    const qint64 held = manager->server().backlogBytes();
+
+    // Within its own limit, but past what all may hold together.
+    b->hello();
+    b->event(QStringLiteral("note"), pad);
+    ASSERT_TRUE(closedBy(b));
+    EXPECT_EQ(manager->server().backlogBytes(), held);
+    EXPECT_EQ(a->closedCount(), 0);
+
+    manager->server().holdHellos(false);
+    ASSERT_TRUE(spinUntil([&] { return manager->isOnline(first.agentId); }));
+    EXPECT_EQ(store->agentEvents(1).at(0).kind, QStringLiteral("note"));
+    EXPECT_FALSE(manager->isOnline(second.agentId));
+    EXPECT_EQ(manager->server().backlogBytes(), 0);
+}
+
 TEST_F(AgentServerTest, ANewConnectionGetsExactlyOneUnsignedWelcome)
 {
     TestAgent *agent = welcomed();
