@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/folder_chain.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,10 +20,12 @@ public:
     // The platform's own layer.
     static std::unique_ptr<UpdatePlatform> create();
 
-    // Creates the folder when missing; answers whether it is a folder that
-    // this user owns and that nobody else can write (and makes it so when it
-    // is this user's own).
-    virtual bool preparePrivateFolder(const QString &path) = 0;
+    // Creates the folder when missing and makes it private to this user.
+    // Answers ready, unavailable (it cannot be had: try another), or
+    // untrusted: somebody else could move it (Windows: a folder from
+    // ProgramData or the user's data folder down to it is owned by somebody
+    // other than this user, SYSTEM or Administrators, or is a link).
+    virtual PrivateFolder preparePrivateFolder(const QString &path) = 0;
     // Ends the other running instances of the executable (this user's), not
     // this process; waits for that. Answers an error text, or empty.
     virtual QString endOtherInstances(const QString &executable) = 0;

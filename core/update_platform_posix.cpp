@@ -22,18 +22,20 @@ namespace {
 class PosixUpdatePlatform : public UpdatePlatform
 {
 public:
-    bool preparePrivateFolder(const QString &path) override
+    PrivateFolder preparePrivateFolder(const QString &path) override
     {
         if (!QDir().mkpath(path))
-            return false;
+            return PrivateFolder::unavailable;
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
         // The folder itself, not what a link points at.
-        if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-            return false;
+        if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return PrivateFolder::unavailable;
+        if (st.st_uid != geteuid())
+            return PrivateFolder::untrusted;
         if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && chmod(native.constData(), S_IRWXU) != 0)
-            return false;
-        return true;
+            return PrivateFolder::unavailable;
+        return PrivateFolder::ready;
     }
 
     QString endOtherInstances(const QString &executable) override

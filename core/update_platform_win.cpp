@@ -14,9 +14,11 @@ namespace {
 class WindowsUpdatePlatform : public UpdatePlatform
 {
 public:
-    bool preparePrivateFolder(const QString &path) override
+    PrivateFolder preparePrivateFolder(const QString &path) override
     {
-        return QDir().mkpath(path) && makeFolderPrivate(QDir::toNativeSeparators(path).toStdWString());
+        if (!QDir().mkpath(path))
+            return PrivateFolder::unavailable;
+        return makeFolderPrivate(QDir::toNativeSeparators(path).toStdWString());
     }
 
     QString endOtherInstances(const QString &executable) override

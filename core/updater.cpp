@@ -38,7 +38,7 @@ constexpr qint64 kReadBuffer = 256 * 1024;
 QString attemptCode(const QString &error)
 {
     if (error.startsWith(QLatin1String("http ")) || error == QLatin1String("bad-hash")
-        || error == QLatin1String("no-work-dir"))
+        || error == QLatin1String("no-work-dir") || error == QLatin1String("private-folder"))
         return error;
     return QStringLiteral("download-failed");
 }
@@ -456,12 +456,23 @@ void Updater::runAttempt(int attempt, std::shared_ptr<std::function<void(bool)>>
     });
 }
 
-QString Updater::workDir() const
+QString Updater::workDir(QString &error) const
 {
     for (const QString &dir : m_settings.workDirs) {
-        if (m_settings.platform->preparePrivateFolder(dir))
+        switch (m_settings.platform->preparePrivateFolder(dir)) {
+        case PrivateFolder::ready:
             return dir;
+        case PrivateFolder::unavailable:
+            continue;
+        case PrivateFolder::untrusted:
+            // Somebody else could swap the setup before it runs elevated;
+            // the installer's log would still go beside this folder, so no
+            // other folder is taken instead.
+            error = QStringLiteral("private-folder");
+            return {};
+        }
     }
+    error = QStringLiteral("no-work-dir");
     return {};
 }
 
@@ -479,9 +490,10 @@ struct Updater::Attempt
 
 void Updater::startAttempt(std::function<void(const QString &)> finished)
 {
-    const QString dir = workDir();
+    QString error;
+    const QString dir = workDir(error);
     if (dir.isEmpty()) {
-        finished(QStringLiteral("no-work-dir"));
+        finished(error);
         return;
     }
     auto a = std::make_shared<Attempt>();

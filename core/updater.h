@@ -176,7 +176,8 @@ private:
     void verifyAndInstall(std::function<void()> done);
     void launch(std::function<void()> done);
     void installFailed(const QString &error, const std::function<void()> &done);
-    QString workDir() const;
+    // The first work folder to be had, or empty with the failure's code.
+    QString workDir(QString &error) const;
 
     Settings m_settings;
     UpdateStatus m_status = UpdateStatus::idle;

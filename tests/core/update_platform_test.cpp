@@ -75,14 +75,14 @@ TEST(UpdatePlatform, TheWorkFolderIsThisUsersAlone)
     QTemporaryDir dir;
     auto platform = UpdatePlatform::create();
     const QString fresh = dir.filePath(QStringLiteral("a/b/update"));
-    EXPECT_TRUE(platform->preparePrivateFolder(fresh));
+    EXPECT_EQ(platform->preparePrivateFolder(fresh), PrivateFolder::ready);
     EXPECT_TRUE(QFileInfo(fresh).isDir());
 
     // Writable by others: made private.
     const QString open = dir.filePath(QStringLiteral("open"));
     QDir().mkpath(open);
     ::chmod(QFile::encodeName(open).constData(), 0777);
-    EXPECT_TRUE(platform->preparePrivateFolder(open));
+    EXPECT_EQ(platform->preparePrivateFolder(open), PrivateFolder::ready);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(open).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
@@ -90,12 +90,12 @@ TEST(UpdatePlatform, TheWorkFolderIsThisUsersAlone)
     // A link to a folder elsewhere is refused.
     const QString link = dir.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(fresh, link));
-    EXPECT_FALSE(platform->preparePrivateFolder(link));
+    EXPECT_EQ(platform->preparePrivateFolder(link), PrivateFolder::unavailable);
     // So is a file.
     QFile file(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_FALSE(platform->preparePrivateFolder(file.fileName()));
+    EXPECT_EQ(platform->preparePrivateFolder(file.fileName()), PrivateFolder::unavailable);
 }
 
 } // namespace

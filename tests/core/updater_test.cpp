@@ -530,6 +530,46 @@ TEST_F(UpdaterTest, NothingHappensWithoutAnUpdateOrAWorkFolder)
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
+TEST_F(UpdaterTest, AWorkFolderSomebodyElseCouldMoveStopsTheDownload)
+{
+    // This system's platform, except that the shared work folder is found in
+    // a chain of folders another user owns (a Windows finding).
+    class ForeignChain : public UpdatePlatform
+    {
+    public:
+        explicit ForeignChain(const QString &foreign) : m_foreign(foreign) {}
+        PrivateFolder preparePrivateFolder(const QString &path) override
+        {
+            return path == m_foreign ? PrivateFolder::untrusted : m_real->preparePrivateFolder(path);
+        }
+        QString endOtherInstances(const QString &executable) override { return m_real->endOtherInstances(executable); }
+        QString scriptName() const override { return m_real->scriptName(); }
+        QByteArray script(const QString &setup, const QString &log, const QString &executable) const override
+        {
+            return m_real->script(setup, log, executable);
+        }
+        QString startScript(const QString &path) override { return m_real->startScript(path); }
+
+    private:
+        QString m_foreign;
+        std::unique_ptr<UpdatePlatform> m_real = UpdatePlatform::create();
+    };
+
+    Updater::Settings s = settings();
+    const QString own = dir.filePath(QStringLiteral("userdata/update"));
+    s.workDirs = {workDir(), own};
+    s.platform = std::make_shared<ForeignChain>(workDir());
+    Updater &u = make(s);
+    check(true);
+    EXPECT_FALSE(download());
+    EXPECT_EQ(u.err(), QStringLiteral("private-folder"));
+    EXPECT_EQ(installerRequests(), 0);
+    // The installer log would still go beside the shared folder: the
+    // per-user one is not tried instead.
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("private-folder")));
+}
+
 TEST_F(UpdaterTest, TheLogKeepsItsSecondHalfPastItsLimit)
 {
     Updater &u = make();

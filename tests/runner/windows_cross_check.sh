@@ -18,7 +18,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # Portable files the Windows files call into, compiled alongside them.
-companions=("$src/runner/utf8_from_utf16.cpp")
+companions=("$src/runner/utf8_from_utf16.cpp" "$src/core/folder_chain.cpp")
 objects=()
 checked=0
 while IFS= read -r file; do
