@@ -148,7 +148,7 @@ void BraxShell::showNotice(const FloorNotice &notice)
 void BraxShell::showBooking(const SiteBooking &booking)
 {
     Toast::show(this,
-                QStringLiteral("رزرو تازه از سایت: ") + booking.user + QStringLiteral(" · ") + faDigits(booking.seats) +
+                QStringLiteral("رزرو تازه از سایت: ") + booking.user + QStringLiteral("، ") + faDigits(booking.seats) +
                     QStringLiteral(" دستگاه ") + booking.group,
                 ToastKind::success, QStringLiteral("event_available"));
 }

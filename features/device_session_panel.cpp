@@ -89,7 +89,7 @@ QStringList DeviceSessionPanel::durationLabels()
 
 QString DeviceSessionPanel::controllerChipLabel(const Tariff &tariff, int count)
 {
-    return faDigits(QString::number(count)) + QStringLiteral(" دسته · ") + formatToman(tariff.rateFor(count)) +
+    return faDigits(QString::number(count)) + QStringLiteral(" دسته: ") + formatToman(tariff.rateFor(count)) +
            QStringLiteral(" در ساعت");
 }
 

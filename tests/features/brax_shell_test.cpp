@@ -295,7 +295,7 @@ TEST_F(BraxShellTest, ABookingToastNamesTheUserSeatsAndGroup)
     booking.seats = 3;
     booking.group = QStringLiteral("VIP");
     shell->showBooking(booking);
-    EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: رضا · ۳ دستگاه VIP"));
+    EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: رضا، ۳ دستگاه VIP"));
     EXPECT_EQ(Toast::current()->kind(), ToastKind::success);
     EXPECT_EQ(Toast::current()->icon(), QStringLiteral("event_available"));
 }
@@ -378,7 +378,7 @@ TEST_F(BraxShellTest, ANewSiteBookingShowsAsAToast)
     const nlohmann::json second{{"id", "b2"}, {"group", "PS5"}, {"seats", 2}, {"user", "سارا"}};
     standin.setBookings(QStringLiteral("g1"), nlohmann::json::array({first, second}));
     poll();
-    EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: سارا · ۲ دستگاه PS5"));
+    EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: سارا، ۲ دستگاه PS5"));
 }
 
 TEST_F(BraxShellTest, TheUsageTrackerCountsMinutesOnlyWhileTheWindowShows)

@@ -44,10 +44,10 @@ TEST_F(SessionPanelTest, StartFormOffersTheTariffsControllersAndDurations)
     // A tariff with rates for 2 to 4 controllers offers four chips.
     tap(panel, QStringLiteral("tariff-%1").arg(padsId));
     EXPECT_EQ(chipLabels(panel, QStringLiteral("controllers-")),
-              (QStringList{u("۱ دسته · ") + formatToman(50000) + u(" در ساعت"),
-                           u("۲ دسته · ") + formatToman(80000) + u(" در ساعت"),
-                           u("۳ دسته · ") + formatToman(100000) + u(" در ساعت"),
-                           u("۴ دسته · ") + formatToman(120000) + u(" در ساعت")}));
+              (QStringList{u("۱ دسته: ") + formatToman(50000) + u(" در ساعت"),
+                           u("۲ دسته: ") + formatToman(80000) + u(" در ساعت"),
+                           u("۳ دسته: ") + formatToman(100000) + u(" در ساعت"),
+                           u("۴ دسته: ") + formatToman(120000) + u(" در ساعت")}));
     // Six chosen on another tariff drop to four.
     tap(panel, QStringLiteral("tariff-%1").arg(sixId));
     tap(panel, QStringLiteral("controllers-6"));
