@@ -105,7 +105,7 @@ AppDialog::AppDialog(QWidget *window, const QString &title, const AppDialogOptio
     m_panel->setStrong(true);
     m_panel->setBlur(26);
     // The sides and the bottom are padded inside: the header's row and the
-    // subtitle here, the content in its scrolling frame (setBody).
+    // subtitle here, the content by its own margins (setBody).
     m_panel->setPadding(QMargins(0, kPadV, 0, 0));
 
     m_header = new QWidget(m_panel);
