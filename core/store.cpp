@@ -923,6 +923,9 @@ qint64 BraxStore::startSession(std::optional<qint64> customerId, qint64 deviceId
         throw StoreException(QString::fromUtf8(kControllerCount));
     if (fields.controllers > 1 && !tariff.hasControllerRates())
         throw StoreException(QString::fromUtf8(kNoControllerRates));
+    const QString game = normalizeGameName(fields.game.value_or(QString()));
+    if (!game.isEmpty() && d->kind != DeviceKind::console)
+        throw StoreException(QStringLiteral("ثبت بازی فقط برای کنسول است"));
 
     return transaction([&] {
         QString name = fields.customer.value_or(QString()).trimmed();
@@ -938,7 +941,10 @@ qint64 BraxStore::startSession(std::optional<qint64> customerId, qint64 deviceId
                   " agent_id, controllers, status) VALUES(?,?,?,?,?,?,?,?, 'active')",
                   {deviceId, tariff.toSnapshot(), name.isEmpty() ? std::nullopt : std::optional<QString>(name),
                    customerId, startedAt, limitMinutes, fields.agentId, fields.controllers});
-        return db().lastInsertId();
+        const qint64 id = db().lastInsertId();
+        if (!game.isEmpty())
+            writeGamePlay(id, game, 0, Clock::nowMs());
+        return id;
     });
 }
 

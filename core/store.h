@@ -53,6 +53,9 @@ struct StoreStartSessionFields
     std::optional<QString> customer;
     // The start instant; the clock when empty.
     std::optional<QDateTime> now;
+    // A console's game from the start, written in the same transaction as the
+    // session; an empty name records none.
+    std::optional<QString> game;
 };
 // The figures of the closed sessions of a period: how many, their played
 // minutes (whole minutes of each session, added up) and their stored amounts.
@@ -548,6 +551,10 @@ private:
     void moveStock(qint64 productId, qint64 delta, const QString &reason, qint64 atMs);
 
     // ---- private state of core/store_games.cpp ----
+
+    // A new play of the (normalised, not empty) game from fromSec, the
+    // catalogue taught its name; inside the caller's transaction.
+    void writeGamePlay(qint64 sessionId, const QString &game, qint64 fromSec, qint64 atMs);
 
     // ---- private state of core/store_agents.cpp ----
 

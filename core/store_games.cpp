@@ -120,10 +120,15 @@ void BraxStore::setSessionGame(qint64 sessionId, const QString &name)
         }
         if (n.isEmpty())
             return;
-        addConsoleGame(n);
-        db().exec("INSERT INTO session_games(session_id, game, from_sec, at) VALUES(?, ?, ?, ?)",
-                  {sessionId, n, t, now.toMSecsSinceEpoch()});
+        writeGamePlay(sessionId, n, t, now.toMSecsSinceEpoch());
     });
+}
+
+void BraxStore::writeGamePlay(qint64 sessionId, const QString &game, qint64 fromSec, qint64 atMs)
+{
+    addConsoleGame(game);
+    db().exec("INSERT INTO session_games(session_id, game, from_sec, at) VALUES(?, ?, ?, ?)",
+              {sessionId, game, fromSec, atMs});
 }
 
 std::vector<GameStat> BraxStore::gameStats(const QDateTime &from, const QDateTime &to, const QDateTime &now,

@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -24,6 +25,9 @@ constexpr int kMargin = 24;
 constexpr int kPadH = 26;
 constexpr int kPadV = 22;
 constexpr int kHeaderGap = 12;
+// The scroll bar's width and its distance from the panel's side.
+constexpr int kBarWidth = 8;
+constexpr int kBarInset = (kPadH - kBarWidth) / 2;
 
 // The header's close button: a muted rounded cross, tooltip "بستن".
 class CloseButton : public QWidget
@@ -100,11 +104,13 @@ AppDialog::AppDialog(QWidget *window, const QString &title, const AppDialogOptio
     m_panel->setRadius(28);
     m_panel->setStrong(true);
     m_panel->setBlur(26);
-    m_panel->setPadding(QMargins(kPadH, kPadV, kPadH, kPadV));
+    // The sides and the bottom are padded inside: the header's row and the
+    // subtitle here, the content by its own margins (setBody).
+    m_panel->setPadding(QMargins(0, kPadV, 0, 0));
 
     m_header = new QWidget(m_panel);
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(kPadH, 0, kPadH, 0);
     row->setSpacing(0);
     if (!options.icon.isEmpty()) {
         row->addWidget(new HeaderIcon(options.icon, m_header), 0, Qt::AlignVCenter);
@@ -120,14 +126,35 @@ AppDialog::AppDialog(QWidget *window, const QString &title, const AppDialogOptio
         m_subtitle = new TextView(options.subtitle, appTextStyle(12.5).withHeight(1.7), &LauncherPalette::textMuted,
                                   m_panel);
         m_subtitle->setWrap(true);
+        auto *line = new QHBoxLayout;
+        line->setContentsMargins(kPadH, 0, kPadH, 0);
+        line->addWidget(m_subtitle);
         m_panel->contentLayout()->addSpacing(2);
-        m_panel->contentLayout()->addWidget(m_subtitle);
+        m_panel->contentLayout()->addLayout(line);
         m_panel->contentLayout()->addSpacing(4);
     }
     m_panel->contentLayout()->addSpacing(kHeaderGap);
 
     m_scroll = newKitScrollArea(m_panel);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->installEventFilter(this);
     m_panel->contentLayout()->addWidget(m_scroll, 1);
+
+    QScrollBar *own = m_scroll->verticalScrollBar();
+    m_bar = new QScrollBar(Qt::Vertical, m_panel);
+    m_bar->setObjectName(QStringLiteral("dialogScrollBar"));
+    styleKitScrollBar(m_bar);
+    m_bar->hide();
+    m_bar->setSingleStep(own->singleStep());
+    connect(own, &QScrollBar::rangeChanged, m_bar, [this](int min, int max) {
+        m_bar->setRange(min, max);
+        // The area sets its page step after its range: a page is its view.
+        m_bar->setPageStep(m_scroll->viewport()->height());
+        m_bar->setVisible(max > min);
+        placeScrollBar();
+    });
+    connect(own, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
+    connect(m_bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
 
     setGeometry(window->rect());
     place();
@@ -141,11 +168,27 @@ AppDialog::~AppDialog()
 
 void AppDialog::setBody(QWidget *body)
 {
-    if (m_body)
-        m_body->deleteLater();
+    // The old content may be running the tap that brought the new one.
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     m_body = body;
-    body->setAutoFillBackground(false);
-    m_scroll->setWidget(body);
+    // The content spans the panel's side and bottom padding and keeps it as
+    // its margins, so what its children paint around themselves (a button's
+    // glow) has room; content without a layout gets a frame that does so.
+    const QMargins padding(kPadH, 0, kPadH, kPadV);
+    if (body->layout()) {
+        body->setContentsMargins(body->contentsMargins() + padding);
+        m_content = body;
+    } else {
+        m_content = new QWidget;
+        auto *column = new QVBoxLayout(m_content);
+        column->setContentsMargins(padding);
+        column->setSpacing(0);
+        column->addWidget(body);
+    }
+    setKitScrollContent(m_scroll, m_content);
     body->setAutoFillBackground(false);
     body->installEventFilter(this);
     place();
@@ -164,15 +207,18 @@ void AppDialog::pop(const QVariant &value)
     deleteLater();
 }
 
-int AppDialog::contentHeight(int innerWidth) const
+int AppDialog::contentHeight(int width) const
 {
-    int h = 2 * kPadV + m_header->sizeHint().height();
+    // The content's height counts the bottom padding it keeps.
+    int h = kPadV + m_header->sizeHint().height();
     if (m_subtitle)
-        h += 2 + m_subtitle->heightForWidth(innerWidth) + 4;
+        h += 2 + m_subtitle->heightForWidth(width - 2 * kPadH) + 4;
     h += kHeaderGap;
-    if (m_body) {
-        const int bodyH = m_body->hasHeightForWidth() ? m_body->heightForWidth(innerWidth) : -1;
-        h += bodyH >= 0 ? bodyH : m_body->sizeHint().height();
+    if (m_content) {
+        const int contentH = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : -1;
+        h += contentH >= 0 ? contentH : m_content->sizeHint().height();
+    } else {
+        h += kPadV;
     }
     return h;
 }
@@ -187,7 +233,7 @@ void AppDialog::place()
     const int maxW = std::max(0, window->width() - 2 * kMargin);
     const int w = std::min(int(std::floor(m_options.width)), maxW);
     const int maxH = std::max(0, window->height() - 2 * kMargin);
-    const int h = std::min(contentHeight(w - 2 * kPadH), maxH);
+    const int h = std::min(contentHeight(w), maxH);
     m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
@@ -225,6 +271,26 @@ void AppDialog::mouseReleaseEvent(QMouseEvent *event)
     m_barrierDown = false;
 }
 
+void AppDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes as a tap outside does; it reaches here from any part of
+    // the content that leaves it alone.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppDialog::placeScrollBar()
+{
+    const QRect area = m_scroll->geometry();
+    const int x = layoutDirection() == Qt::RightToLeft ? kBarInset : m_panel->width() - kBarInset - kBarWidth;
+    // It ends where the content's bottom padding begins.
+    m_bar->setGeometry(x, area.top(), kBarWidth, std::max(0, area.height() - kPadV));
+    m_bar->raise();
+}
+
 bool AppDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
@@ -232,6 +298,8 @@ bool AppDialog::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(this, &AppDialog::refreshSnapshot, Qt::QueuedConnection);
     } else if (watched == m_body && event->type() == QEvent::LayoutRequest) {
         QMetaObject::invokeMethod(this, &AppDialog::place, Qt::QueuedConnection);
+    } else if (watched == m_scroll && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        placeScrollBar();
     }
     return QWidget::eventFilter(watched, event);
 }

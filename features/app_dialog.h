@@ -2,6 +2,7 @@
 
 #include "ui/backdrop_source.h"
 
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 
 class GlassPanel;
 class QScrollArea;
+class QScrollBar;
 class TextView;
 
 struct AppDialogOptions
@@ -22,11 +24,15 @@ struct AppDialogOptions
 };
 
 // The one frame of every modal dialog: a dimmed barrier over the whole window
-// (a tap on it closes the dialog without a value), and a strong glass panel
-// with the header (icon, title, close button), an optional subtitle and the
-// content, which scrolls when the window is too short. The content closes the
-// dialog with pop(value); finished() hands the value (invalid for nothing) to
-// the opener, once, and the dialog then deletes itself.
+// (a tap on it or Escape closes the dialog without a value), and a strong glass
+// panel with the header (icon, title, close button), an optional subtitle and
+// the content, which scrolls when the window is too short. The scrolling area
+// reaches across the panel's side and bottom padding (the content keeps the
+// padding inside it), so glows and shadows of the content are not cut at its
+// edge, and its scroll bar stands in the side padding, clear of the content.
+// The content closes the dialog with pop(value); finished() hands the value
+// (invalid for nothing) to the opener, once, and the dialog then deletes
+// itself.
 class AppDialog : public QWidget, public BackdropSource
 {
     Q_OBJECT
@@ -58,14 +64,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void place();
+    void placeScrollBar();
     void refreshSnapshot();
-    int contentHeight(int innerWidth) const;
+    int contentHeight(int width) const;
 
     AppDialogOptions m_options;
     GlassPanel *m_panel;
@@ -74,7 +82,11 @@ private:
     TextView *m_subtitle = nullptr;
     QWidget *m_close;
     QScrollArea *m_scroll;
+    // The scroll bar on screen, in the side padding; it drives the area's own.
+    QScrollBar *m_bar;
     QWidget *m_body = nullptr;
+    // What the scrolling area holds: the body, or a frame around it.
+    QPointer<QWidget> m_content;
     bool m_closing = false;
     bool m_barrierDown = false;
     quint64 m_version = 0;

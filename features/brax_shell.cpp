@@ -107,11 +107,25 @@ void BraxShell::setPage(Page page)
 {
     if (page == m_page || !m_floor)
         return;
+    // The page is built before anything switches: one that fails leaves the
+    // shell on the page it shows, and the entry can be tapped again.
+    QWidget *built = nullptr;
+    try {
+        built = createPage(page, PageContext{m_app, *m_floor, [this](int i) { navigate(i); },
+                                             [this](const QString &key) { floorNavigate(key); }, tvInfo()});
+    } catch (const std::exception &e) {
+        qWarning("BraxShell: the page could not be built: %s", e.what());
+    } catch (...) {
+        qWarning("BraxShell: the page could not be built");
+    }
+    if (!built) {
+        Toast::show(this, QStringLiteral("عملیات انجام نشد؛ دوباره تلاش کن"), ToastKind::error);
+        return;
+    }
     m_page = page;
     m_sidebar->setCurrent(page);
     m_topBar->setPage(page);
-    m_pages->setPage(createPage(page, PageContext{m_app, *m_floor, [this](int i) { navigate(i); },
-                                                  [this](const QString &key) { floorNavigate(key); }, tvInfo()}));
+    m_pages->setPage(built);
 }
 
 void BraxShell::navigate(int index)
@@ -148,7 +162,7 @@ void BraxShell::showNotice(const FloorNotice &notice)
 void BraxShell::showBooking(const SiteBooking &booking)
 {
     Toast::show(this,
-                QStringLiteral("رزرو تازه از سایت: ") + booking.user + QStringLiteral(" · ") + faDigits(booking.seats) +
+                QStringLiteral("رزرو تازه از سایت: ") + booking.user + QStringLiteral("، ") + faDigits(booking.seats) +
                     QStringLiteral(" دستگاه ") + booking.group,
                 ToastKind::success, QStringLiteral("event_available"));
 }

@@ -55,7 +55,7 @@ BuffetBlock::BuffetBlock(FloorController &floor, const SessionRow &session, std:
 
 QString BuffetBlock::chipLabel(const Product &product)
 {
-    QString text = product.name + QStringLiteral(" · ") + faDigits(QString::number(product.price));
+    QString text = product.name + QStringLiteral(": ") + faDigits(QString::number(product.price));
     if (product.trackStock)
         text += QStringLiteral(" (") + faDigits(QString::number(product.stock)) + QStringLiteral(")");
     return text;

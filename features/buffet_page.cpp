@@ -76,7 +76,10 @@ BuffetPage::BuffetPage(FloorController &floor, QWidget *parent)
     actions.removeOne = [this](qint64 id) { removeFromCart(id); };
     actions.pickCustomer = [this] { pickCustomer(); };
     actions.checkout = [this] { checkout(); };
-    actions.discountEdited = [this] { rebuild(); };
+    actions.discountEdited = [this] {
+        if (!m_clearingDiscount)
+            rebuild();
+    };
     actions.paymentChanged = [this](const std::vector<PaymentPart> &parts, const std::optional<QString> &error) {
         m_payParts = parts;
         if (error != m_payError) {
@@ -246,11 +249,10 @@ void BuffetPage::checkout()
     }
     m_cart.clear();
     m_customer.reset();
-    {
-        // One rebuild for the three changes.
-        const QSignalBlocker block(m_discount);
-        m_discount->clear();
-    }
+    // One rebuild for the three changes; the field hears the cleared text.
+    m_clearingDiscount = true;
+    m_discount->clear();
+    m_clearingDiscount = false;
     rebuild();
     Toast::show(this, QStringLiteral("فروش ثبت شد: ") + formatToman(total), ToastKind::success);
 }

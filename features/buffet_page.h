@@ -77,6 +77,8 @@ private:
     std::optional<QString> m_categoryFilter;
     std::vector<std::pair<qint64, qint64>> m_cart;
     TextController *m_discount;
+    // Set while a recorded sale empties the discount field.
+    bool m_clearingDiscount = false;
     std::optional<Customer> m_customer;
     std::vector<PaymentPart> m_payParts;
     std::optional<QString> m_payError;

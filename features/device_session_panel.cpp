@@ -89,7 +89,7 @@ QStringList DeviceSessionPanel::durationLabels()
 
 QString DeviceSessionPanel::controllerChipLabel(const Tariff &tariff, int count)
 {
-    return faDigits(QString::number(count)) + QStringLiteral(" دسته · ") + formatToman(tariff.rateFor(count)) +
+    return faDigits(QString::number(count)) + QStringLiteral(" دسته: ") + formatToman(tariff.rateFor(count)) +
            QStringLiteral(" در ساعت");
 }
 
@@ -406,15 +406,14 @@ void DeviceSessionPanel::start()
     StoreStartSessionFields fields;
     fields.controllers = tariff.hasControllerRates() ? m_controllerCount : 1;
     fields.customer = m_name->text();
+    // The game goes in with the session, in one transaction.
+    if (console)
+        fields.game = m_chosenGame;
     const std::optional<qint64> customerId =
         m_pickedCustomer ? std::optional<qint64>(m_pickedCustomer->id) : std::nullopt;
-    const std::optional<QString> game = m_chosenGame;
     BraxStore &store = m_floor.store();
-    const std::optional<QString> refused = m_floor.run([&] {
-        const qint64 id = store.startSession(customerId, deviceId, limit, tariff, fields);
-        if (console && game)
-            store.setSessionGame(id, *game);
-    });
+    const std::optional<QString> refused =
+        m_floor.run([&] { store.startSession(customerId, deviceId, limit, tariff, fields); });
     if (refused)
         toast(*refused);
 }

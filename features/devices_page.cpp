@@ -277,7 +277,7 @@ QWidget *DevicesPage::buildGroups()
                 break;
             }
         }
-        auto *card = new GroupCard(group, faDigits(count) + QStringLiteral(" دستگاه · ") + tariff,
+        auto *card = new GroupCard(group, faDigits(count) + QStringLiteral(" دستگاه، ") + tariff,
                                    [this, group] { editGroup(group); });
         card->setObjectName(QStringLiteral("group%1").arg(group.id));
         flow->addWidget(card);

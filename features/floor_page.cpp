@@ -228,7 +228,7 @@ void FloorPage::rebuild()
     for (std::size_t i = 0; i < m_chips.size(); ++i) {
         const std::optional<DeviceState> state = chipSpecs()[i].state;
         const int n = state ? counts.of(*state) : counts.all;
-        m_chips[i]->setLabel(QString::fromUtf8(chipSpecs()[i].label) + QStringLiteral(" · ") + faDigits(n));
+        m_chips[i]->setLabel(QString::fromUtf8(chipSpecs()[i].label) + QStringLiteral(": ") + faDigits(n));
         m_chips[i]->setSelected(m_state.filter == state);
     }
     for (const FloorMode mode : {FloorMode::iso, FloorMode::map, FloorMode::list})

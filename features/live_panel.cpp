@@ -132,7 +132,7 @@ public:
         const bool console = b.type == QLatin1String("CONSOLE");
         row->addWidget(new IconView(console ? QStringLiteral("sports_esports") : QStringLiteral("desktop_windows"), 20,
                                     m_running ? ColorRef(&LauncherPalette::accent) : ColorRef(&LauncherPalette::textMuted)));
-        auto *who = new TextView(b.user + QStringLiteral(" · ") + faDigits(b.seats) + kDevices + b.group,
+        auto *who = new TextView(b.user + QStringLiteral("، ") + faDigits(b.seats) + kDevices + b.group,
                                  appTextStyle(13.5).withWeight(700));
         who->setObjectName(QStringLiteral("who"));
         who->setDirection(Qt::RightToLeft);

@@ -230,7 +230,7 @@ void RegisterPage::rebuild()
     const qint64 values[] = {f.cash, f.card, revenue, f.topups, f.credit, f.debt};
     for (std::size_t i = 0; i < m_cards.size(); ++i)
         m_cards[i]->setValue(formatToman(values[i]));
-    m_cards[2]->setSub(QStringLiteral("نشست ") + formatToman(f.sessions) + QStringLiteral(" · بوفه ") +
+    m_cards[2]->setSub(QStringLiteral("نشست ") + formatToman(f.sessions) + QStringLiteral("، بوفه ") +
                        formatToman(f.sales));
 
     const qint64 open = qint64(m_floor.sessions().size());

@@ -156,12 +156,12 @@ LiveFigures RunningSessionView::figuresOf(const Device &device, const SessionRow
     if (session.itemsTotal > 0)
         f.split = QStringLiteral("زمان ") + formatToman(session.timeCost(t)) + QStringLiteral(" + خوراکی ") +
                   formatToman(session.itemsTotal);
-    f.facts = session.tariff.name + QStringLiteral(" · شروع ") + formatHm(session.startedAt);
+    f.facts = session.tariff.name + QStringLiteral("، شروع ") + formatHm(session.startedAt);
     if (session.customer && !session.customer->isEmpty())
-        f.facts += QStringLiteral(" · ") + *session.customer;
+        f.facts += QStringLiteral("، ") + *session.customer;
     if (session.tariff.hasControllerRates()) {
         const int n = session.controllersNow();
-        f.controllers = faDigits(QString::number(n)) + QStringLiteral(" دسته · ") +
+        f.controllers = faDigits(QString::number(n)) + QStringLiteral(" دسته: ") +
                         formatToman(session.tariff.rateFor(n)) + QStringLiteral(" در ساعت");
     }
     if (session.limitMinutes)

@@ -154,7 +154,7 @@ void SessionsPage::showRows()
             details << *s.customer;
         if (s.note && !s.note->isEmpty())
             details << *s.note;
-        row.details = details.join(QStringLiteral(" · "));
+        row.details = details.join(QStringLiteral("، "));
         if (s.itemsTotal > 0)
             row.buffet = QStringLiteral("بوفه ") + formatToman(s.itemsTotal);
         if (s.discount > 0)

@@ -185,7 +185,7 @@ SettingsPage::SettingsPage(BraxApp &app, QWidget *parent) : QWidget(parent), m_a
                                versionBox, "row-version"));
     rows->addWidget(new Divider);
     rows->addWidget(settingRow(QStringLiteral("شمارهٔ بیلد و تاریخ انتشار"),
-                               description(QStringLiteral("بیلد ") + faDigits(buildNumber) + QStringLiteral("  ·  ") +
+                               description(QStringLiteral("بیلد ") + faDigits(buildNumber) + QStringLiteral("، ") +
                                            formatJalaliDate(releaseDate)),
                                new QWidget, "row-build"));
     rows->addWidget(new Divider);

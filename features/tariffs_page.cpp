@@ -58,6 +58,9 @@ QWidget *card(const Tariff &tariff, const QStringList &groups, std::function<voi
         column->addWidget(used);
     }
     area->setAccessibleName(tariff.name);
+    // The flow lays cards out by their size hint, which counts one line of a
+    // wrapped text: the card takes the height of its width instead.
+    area->setFixedHeight(area->heightForWidth(area->width()));
     return area;
 }
 
@@ -75,16 +78,16 @@ TariffsPage::TariffsPage(FloorController &floor, QWidget *parent) : QWidget(pare
 
 QString TariffsPage::priceSummary(const Tariff &t)
 {
-    const QString controllers = t.hasControllerRates() ? QStringLiteral(" · قیمت دستهای تا ") +
+    const QString controllers = t.hasControllerRates() ? QStringLiteral("، قیمت دستهای تا ") +
                                                              faDigits(t.maxControllers()) + QStringLiteral(" دسته")
                                                        : QString();
     switch (t.mode) {
     case TariffMode::perMinute:
-        return QStringLiteral("ساعتی ") + formatToman(t.ratePerHour) + QStringLiteral(" · دقیقهای") + controllers;
+        return QStringLiteral("ساعتی ") + formatToman(t.ratePerHour) + QStringLiteral("، دقیقهای") + controllers;
     case TariffMode::hourly: {
         QString text = formatToman(t.ratePerHour) + QStringLiteral(" در ساعت");
         if (t.roundMinutes >= 2)
-            text += QStringLiteral(" · گرد به ") + faDigits(t.roundMinutes) + QStringLiteral(" دقیقه");
+            text += QStringLiteral("، گرد به ") + faDigits(t.roundMinutes) + QStringLiteral(" دقیقه");
         return text + controllers;
     }
     case TariffMode::package:

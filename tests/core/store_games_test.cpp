@@ -123,6 +123,34 @@ TEST_F(GamesTest, SwitchingAtTheStartLeavesNoTrace)
     EXPECT_EQ(plays(s), (Plays{{u("B"), 0, std::nullopt}}));
 }
 
+TEST_F(GamesTest, AStartTakesItsGameInTheSameTransaction)
+{
+    StoreStartSessionFields withGame;
+    withGame.game = u("  FIFA   24 ");
+    const qint64 s = store->startSession(std::nullopt, ps, std::nullopt, tariff(tariffId), withGame);
+    EXPECT_EQ(plays(s), (Plays{{u("FIFA 24"), 0, std::nullopt}}));
+    EXPECT_EQ(catalogue(), (std::vector<QString>{u("FIFA 24")}));
+
+    // An empty name records none.
+    withGame.game = u("   ");
+    EXPECT_TRUE(plays(store->startSession(std::nullopt, ps2, std::nullopt, tariff(tariffId), withGame)).empty());
+
+    // A PC gets no game, and nothing starts.
+    withGame.game = u("FIFA 24");
+    QString before = contentOf(*store);
+    EXPECT_EQ(refusalOf([&] { store->startSession(std::nullopt, pc, std::nullopt, tariff(tariffId), withGame); }),
+              u("ثبت بازی فقط برای کنسول است"));
+    EXPECT_EQ(contentOf(*store), before);
+
+    // A game that cannot be written takes the session back with it.
+    const qint64 ps3 = addDevice(QStringLiteral("PS-3"), DeviceKind::console);
+    store->db().exec("CREATE TRIGGER no_plays BEFORE INSERT ON session_games BEGIN SELECT RAISE(ABORT, 'full'); END");
+    before = contentOf(*store);
+    EXPECT_ANY_THROW(store->startSession(std::nullopt, ps3, std::nullopt, tariff(tariffId), withGame));
+    EXPECT_EQ(contentOf(*store), before);
+    EXPECT_FALSE(store->openSessionOfDevice(ps3));
+}
+
 TEST_F(GamesTest, Refusals)
 {
     const qint64 onPc = start(pc);

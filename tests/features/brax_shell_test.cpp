@@ -160,6 +160,35 @@ TEST_F(BraxShellTest, AgentsPageShowsItsEmptyStateWithoutTheAgentLink)
     EXPECT_EQ(emptyText(page.get()), text);
 }
 
+TEST_F(BraxShellTest, APageThatFailsToBuildLeavesTheShellWhereItWas)
+{
+    makeShell();
+    threePcs();
+    click(shell->sidebar()->item(Page::devices));
+    settle();
+    QPointer<QWidget> devices = shell->currentPage();
+    // The dashboard's day figures read the sales table.
+    store().db().exec("ALTER TABLE sales RENAME TO sales_away");
+    click(shell->sidebar()->item(Page::dashboard));
+    settle();
+    EXPECT_EQ(shell->page(), Page::devices);
+    EXPECT_EQ(shell->currentPage(), devices.data());
+    EXPECT_FALSE(shell->pageArea()->isChanging());
+    EXPECT_TRUE(shell->sidebar()->item(Page::devices)->isSelected());
+    EXPECT_FALSE(shell->sidebar()->item(Page::dashboard)->isSelected());
+    EXPECT_EQ(shell->topBar()->page(), Page::devices);
+    EXPECT_EQ(toastText(), QStringLiteral("عملیات انجام نشد؛ دوباره تلاش کن"));
+
+    // Once the page can be built, the same entry opens it.
+    store().db().exec("ALTER TABLE sales_away RENAME TO sales");
+    click(shell->sidebar()->item(Page::dashboard));
+    settle();
+    EXPECT_EQ(shell->page(), Page::dashboard);
+    EXPECT_EQ(shell->currentPage()->objectName(), QStringLiteral("dashboard-page"));
+    EXPECT_TRUE(shell->sidebar()->item(Page::dashboard)->isSelected());
+    EXPECT_EQ(shell->topBar()->page(), Page::dashboard);
+}
+
 TEST_F(BraxShellTest, APageChangeShowsBothPagesThenDropsTheOldOne)
 {
     makeShell();
@@ -295,7 +324,7 @@ TEST_F(BraxShellTest, ABookingToastNamesTheUserSeatsAndGroup)
     booking.seats = 3;
     booking.group = QStringLiteral("VIP");
     shell->showBooking(booking);
-    EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: رضا · ۳ دستگاه VIP"));
+    EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: رضا، ۳ دستگاه VIP"));
     EXPECT_EQ(Toast::current()->kind(), ToastKind::success);
     EXPECT_EQ(Toast::current()->icon(), QStringLiteral("event_available"));
 }
@@ -378,7 +407,7 @@ TEST_F(BraxShellTest, ANewSiteBookingShowsAsAToast)
     const nlohmann::json second{{"id", "b2"}, {"group", "PS5"}, {"seats", 2}, {"user", "سارا"}};
     standin.setBookings(QStringLiteral("g1"), nlohmann::json::array({first, second}));
     poll();
-    EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: سارا · ۲ دستگاه PS5"));
+    EXPECT_EQ(toastText(), QStringLiteral("رزرو تازه از سایت: سارا، ۲ دستگاه PS5"));
 }
 
 TEST_F(BraxShellTest, TheUsageTrackerCountsMinutesOnlyWhileTheWindowShows)

@@ -2,6 +2,7 @@
 
 #include "features/buffet_cart_panel.h"
 #include "features/buffet_products_tab.h"
+#include "features/number_field.h"
 #include "features/option_chip.h"
 #include "features/payment_editor.h"
 #include "features/pill.h"
@@ -182,6 +183,12 @@ TEST_F(BuffetPageTest, ASaleByCashAndDebtIsRecordedAndTheNextStartsClean)
     EXPECT_EQ(store->product(cola)->stock, 3);
     EXPECT_EQ(store->customer(ali)->balance, -20000);
     EXPECT_TRUE(find(page, QStringLiteral("cartEmpty")));
+
+    // The next sale shows no discount and charges none.
+    tapTile(cola);
+    settle();
+    EXPECT_EQ(find<NumberField>(page, QStringLiteral("discountField"))->input()->text(), QString());
+    EXPECT_EQ(payableText(), formatToman(20000));
 }
 
 TEST_F(BuffetPageTest, ADiscountAboveTheSubtotalRecordsASaleOfZero)

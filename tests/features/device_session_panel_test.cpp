@@ -44,10 +44,10 @@ TEST_F(SessionPanelTest, StartFormOffersTheTariffsControllersAndDurations)
     // A tariff with rates for 2 to 4 controllers offers four chips.
     tap(panel, QStringLiteral("tariff-%1").arg(padsId));
     EXPECT_EQ(chipLabels(panel, QStringLiteral("controllers-")),
-              (QStringList{u("۱ دسته · ") + formatToman(50000) + u(" در ساعت"),
-                           u("۲ دسته · ") + formatToman(80000) + u(" در ساعت"),
-                           u("۳ دسته · ") + formatToman(100000) + u(" در ساعت"),
-                           u("۴ دسته · ") + formatToman(120000) + u(" در ساعت")}));
+              (QStringList{u("۱ دسته: ") + formatToman(50000) + u(" در ساعت"),
+                           u("۲ دسته: ") + formatToman(80000) + u(" در ساعت"),
+                           u("۳ دسته: ") + formatToman(100000) + u(" در ساعت"),
+                           u("۴ دسته: ") + formatToman(120000) + u(" در ساعت")}));
     // Six chosen on another tariff drop to four.
     tap(panel, QStringLiteral("tariff-%1").arg(sixId));
     tap(panel, QStringLiteral("controllers-6"));
@@ -230,6 +230,29 @@ TEST_F(SessionPanelTest, ALateCustomerForADeviceThatLeftIsDropped)
     EXPECT_EQ(panel->view(), DeviceSessionPanel::View::none);
     EXPECT_FALSE(panel->pickedCustomer());
     EXPECT_EQ(panel->nameController()->text(), QString());
+}
+
+TEST_F(SessionPanelTest, AGameThatCannotBeWrittenLeavesTheConsoleFree)
+{
+    store->addConsoleGame(u("GTA V"));
+    store->db().exec("CREATE TRIGGER no_plays BEFORE INSERT ON session_games BEGIN SELECT RAISE(ABORT, 'full'); END");
+    DeviceSessionPanel *panel = panelOf(ps5);
+    for (OptionChip *chip : panel->findChildren<OptionChip *>(QStringLiteral("game-chip")))
+        if (chip->isVisible() && chip->label() == u("GTA V"))
+            tap(chip);
+    ASSERT_EQ(panel->chosenGame(), u("GTA V"));
+    tap(panel, QStringLiteral("startSession"));
+    EXPECT_EQ(toastText(), u("عملیات انجام نشد؛ دوباره تلاش کن"));
+    EXPECT_FALSE(store->openSessionOfDevice(ps5));
+    EXPECT_EQ(store->db().queryOne("SELECT COUNT(*) n FROM sessions")->integer("n"), 0);
+    EXPECT_EQ(panel->view(), DeviceSessionPanel::View::start);
+
+    // Once the game can be written, the same start takes both.
+    store->db().exec("DROP TRIGGER no_plays");
+    tap(panel, QStringLiteral("startSession"));
+    const std::optional<SessionRow> s = openOn(ps5);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(store->currentGame(s->id)->game, u("GTA V"));
 }
 
 TEST_F(SessionPanelTest, AConsoleStartsWithItsChosenGameAndTheFormRemembersAfterTheBill)

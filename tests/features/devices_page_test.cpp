@@ -86,8 +86,8 @@ TEST_F(DevicesPageTest, CardsAndRowsNameGroupsTariffsAndRepairs)
     floor().reload();
 
     EXPECT_FALSE(find(QStringLiteral("noGroups")));
-    EXPECT_EQ(find(QStringLiteral("group%1").arg(vip))->accessibleDescription(), QStringLiteral("۲ دستگاه · کامپیوتر"));
-    EXPECT_EQ(find(QStringLiteral("group%1").arg(old))->accessibleDescription(), QStringLiteral("۱ دستگاه · بدون تعرفه"));
+    EXPECT_EQ(find(QStringLiteral("group%1").arg(vip))->accessibleDescription(), QStringLiteral("۲ دستگاه، کامپیوتر"));
+    EXPECT_EQ(find(QStringLiteral("group%1").arg(old))->accessibleDescription(), QStringLiteral("۱ دستگاه، بدون تعرفه"));
     EXPECT_EQ(find(QStringLiteral("device%1").arg(ps))->accessibleDescription(), QStringLiteral("کنسول"));
     EXPECT_TRUE(find(QStringLiteral("device%1").arg(pc1))->findChild<Pill *>(QStringLiteral("repair")));
     EXPECT_FALSE(find(QStringLiteral("device%1").arg(ps))->findChild<Pill *>(QStringLiteral("repair")));

@@ -4,6 +4,7 @@
 #include "support/kit_host.h"
 #include "ui/ghost_button.h"
 #include "ui/glass_panel.h"
+#include "ui/kit_line_edit.h"
 #include "ui/primary_button.h"
 #include "support/wait_until.h"
 
@@ -49,7 +50,7 @@ struct Recorder
 
 TEST_F(DialogsTest, ConfirmAnswersTrueOnlyForTheConfirmButton)
 {
-    enum class Way { confirm, cancel, close, barrier };
+    enum class Way { confirm, cancel, close, barrier, escape };
     struct Case
     {
         const char *name;
@@ -61,6 +62,7 @@ TEST_F(DialogsTest, ConfirmAnswersTrueOnlyForTheConfirmButton)
         {"confirm", Way::confirm, false, true},         {"danger confirm", Way::confirm, true, true},
         {"cancel", Way::cancel, false, false},          {"danger cancel", Way::cancel, true, false},
         {"close button", Way::close, false, false},     {"barrier", Way::barrier, true, false},
+        {"escape", Way::escape, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +89,9 @@ TEST_F(DialogsTest, ConfirmAnswersTrueOnlyForTheConfirmButton)
             break;
         case Way::barrier:
             QTest::mouseClick(dialog, Qt::LeftButton, {}, barrierPoint(dialog));
+            break;
+        case Way::escape:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             break;
         }
         EXPECT_EQ(rec.calls, 1);
@@ -124,14 +129,33 @@ TEST_F(DialogsTest, AppDialogHandsTheBodysValueToItsOpener)
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[1], std::nullopt);
 
+    // Escape closes it as a tap outside does, also from a field inside it.
+    dialog = showAppDialog<int>(
+        &host.window, QStringLiteral("یادداشت"),
+        [](AppDialog *) -> QWidget * {
+            auto *field = new KitLineEdit;
+            field->setObjectName(QStringLiteral("note"));
+            return field;
+        },
+        [&](std::optional<int> value) { results.push_back(value); });
+    QApplication::processEvents();
+    auto *note = dialog->findChild<KitLineEdit *>(QStringLiteral("note"));
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("abc"));
+    ASSERT_EQ(QApplication::focusWidget(), note);
+    QTest::keyClick(note, Qt::Key_Escape);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[2], std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }, 500));
+
     // A click on the panel itself is not a tap on the barrier.
     dialog = open();
     QApplication::processEvents();
     const QRect panel = dialog->panel()->geometry();
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(panel.left() + 3, panel.center().y()));
-    EXPECT_EQ(results.size(), 2u);
-    dialog->pop();
     EXPECT_EQ(results.size(), 3u);
+    dialog->pop();
+    EXPECT_EQ(results.size(), 4u);
 }
 
 TEST_F(DialogsTest, PanelKeepsToTheWindowAndScrollsTallContent)
@@ -168,6 +192,83 @@ TEST_F(DialogsTest, PanelKeepsToTheWindowAndScrollsTallContent)
     tall->scrollArea()->verticalScrollBar()->setValue(200);
     EXPECT_EQ(tall->closeButton()->mapTo(tall, QPoint()), closeAt);
     tall->pop();
+}
+
+namespace {
+
+// A widget's rectangle in the coordinates of another.
+QRect rectIn(const QWidget *w, const QWidget *in)
+{
+    return QRect(w->mapTo(in, QPoint()), w->size());
+}
+
+} // namespace
+
+TEST_F(DialogsTest, TheScrollBarStandsInThePaddingBesideTheContent)
+{
+    host.window.resize(1000, 420);
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        host.window.setLayoutDirection(direction);
+        QPointer<AppDialog> tall = showAppDialog(
+            &host.window, QStringLiteral("راهنما"),
+            [](AppDialog *) -> QWidget * {
+                auto *content = new QWidget;
+                auto *column = new QVBoxLayout(content);
+                column->setContentsMargins(0, 0, 0, 0);
+                for (int i = 0; i < 20; ++i)
+                    column->addWidget(new GhostButton(QString::number(i), {}, 46));
+                return content;
+            },
+            [](const QVariant &) {});
+        QApplication::processEvents();
+        GlassPanel *panel = tall->panel();
+        const QRect body = tall->body()->contentsRect().translated(tall->body()->mapTo(panel, QPoint()));
+        // The content keeps the header's width: 26 px in from either side.
+        EXPECT_EQ(body.left(), 26);
+        EXPECT_EQ(panel->width() - 1 - body.right(), 26);
+        // The one scroll bar on screen stands in the padding, clear of it.
+        QScrollBar *shown = nullptr;
+        for (QScrollBar *bar : tall->findChildren<QScrollBar *>())
+            if (bar->isVisibleTo(tall) && bar->orientation() == Qt::Vertical)
+                shown = bar;
+        ASSERT_TRUE(shown);
+        const QRect bar = rectIn(shown, panel);
+        if (direction == Qt::RightToLeft) {
+            EXPECT_GE(bar.left(), 4);
+            EXPECT_LE(bar.right(), body.left() - 4);
+        } else {
+            EXPECT_GE(bar.left(), body.right() + 4);
+            EXPECT_LE(bar.right(), panel->width() - 5);
+        }
+        // It scrolls the content.
+        const int top = tall->body()->mapTo(panel, QPoint()).y();
+        shown->setValue(shown->maximum());
+        EXPECT_LT(tall->body()->mapTo(panel, QPoint()).y(), top);
+        tall->pop();
+    }
+}
+
+TEST_F(DialogsTest, TheConfirmButtonsGlowIsNotCutByTheContentsEdge)
+{
+    QPointer<AppDialog> dialog = showConfirmDialog(&host.window, QStringLiteral("بستن صندوق"),
+                                                   QStringLiteral("صندوق بسته شود؟"), QStringLiteral("ببند"), {});
+    QApplication::processEvents();
+    auto *confirm = dialog->findChild<PrimaryButton *>(QStringLiteral("confirm"));
+    ASSERT_TRUE(confirm);
+    GlassPanel *panel = dialog->panel();
+    // The glow reaches 22 px beside the button and 32 px below it; inside the
+    // panel none of it may fall outside a widget between the button and the
+    // panel, each of which clips what the button paints.
+    const QRect glow = rectIn(confirm, panel).adjusted(-22, -12, 22, 32) & panel->rect();
+    for (QWidget *w = confirm->parentWidget(); w && w != panel; w = w->parentWidget()) {
+        const QRect clip = rectIn(w, panel);
+        EXPECT_TRUE(clip.contains(glow)) << w->metaObject()->className() << " " << clip.x() << "," << clip.y()
+                                         << " " << clip.width() << "x" << clip.height() << " cuts the glow "
+                                         << glow.x() << "," << glow.y() << " " << glow.width() << "x"
+                                         << glow.height();
+    }
+    dialog->pop();
 }
 
 TEST_F(DialogsTest, FilledButtonStateLayers)

@@ -95,8 +95,8 @@ TEST_F(FloorPageTest, ChipsCountLiveStatesAndFilterTheTable)
     store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
     FloorPage *page = open();
 
-    const QStringList expected = {"همه · ۶", "آزاد · ۱", "در حال بازی · ۱", "رو به پایان · ۱", "زمان تمام شد · ۱",
-                                  "تعمیر · ۱"};
+    const QStringList expected = {"همه: ۶", "آزاد: ۱", "در حال بازی: ۱", "رو به پایان: ۱", "زمان تمام شد: ۱",
+                                  "تعمیر: ۱"};
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_EQ(chipText(i), expected[qsizetype(i)]);
     EXPECT_TRUE(page->chips()[0]->isSelected());
@@ -144,11 +144,11 @@ TEST_F(FloorPageTest, RowsFollowTheClockWhileCountsWaitForTheNextRebuild)
     EXPECT_EQ(row->state, DeviceState::warning);
     EXPECT_EQ(row->time, QStringLiteral("۰۰:۵۵:۱۰"));
     // The chips count as of the last rebuild.
-    EXPECT_EQ(chipText(2), QStringLiteral("در حال بازی · ۱"));
-    EXPECT_EQ(chipText(3), QStringLiteral("رو به پایان · ۰"));
+    EXPECT_EQ(chipText(2), QStringLiteral("در حال بازی: ۱"));
+    EXPECT_EQ(chipText(3), QStringLiteral("رو به پایان: ۰"));
     floor().reload();
-    EXPECT_EQ(chipText(2), QStringLiteral("در حال بازی · ۰"));
-    EXPECT_EQ(chipText(3), QStringLiteral("رو به پایان · ۱"));
+    EXPECT_EQ(chipText(2), QStringLiteral("در حال بازی: ۰"));
+    EXPECT_EQ(chipText(3), QStringLiteral("رو به پایان: ۱"));
 }
 
 TEST_F(FloorPageTest, SearchIgnoresCaseBlanksAndDigitScripts)

@@ -189,7 +189,7 @@ TEST_F(LivePanelTest, ListsSixBookingsAndCountsAllThatAreSoon)
     EXPECT_EQ(pillsOf(panel->rows()[1]), QStringList{u("منتظر بیعانه")});
     EXPECT_TRUE(pillsOf(panel->rows()[2]).isEmpty());
     const TextView *who = panel->rows()[1]->findChild<TextView *>(QStringLiteral("who"));
-    EXPECT_EQ(who->text(), u("نیما · ۲ دستگاه VIP"));
+    EXPECT_EQ(who->text(), u("نیما، ۲ دستگاه VIP"));
     const TextView *when = panel->rows()[0]->findChild<TextView *>(QStringLiteral("when"));
     const QDateTime start = clock.now().addSecs(-600);
     EXPECT_EQ(when->text(), formatJalaliDate(start) + u(" ") + formatHm(start) + u(" تا ") +

@@ -109,7 +109,7 @@ TEST_F(RegisterPageTest, FiguresFollowTheirPaymentsAndTheRevenueSplits)
     EXPECT_EQ(figure("نسیهٔ تازه"), formatToman(30000));
     for (KpiCard *card : page->findChildren<KpiCard *>()) {
         if (card->label() == u("درآمد (نشست + بوفه)"))
-            EXPECT_EQ(card->sub(), u("نشست ") + formatToman(60000) + u(" · بوفه ") + formatToman(12000));
+            EXPECT_EQ(card->sub(), u("نشست ") + formatToman(60000) + u("، بوفه ") + formatToman(12000));
     }
 }
 

@@ -29,7 +29,7 @@ TEST_F(SessionPanelTest, TheLiveCardInEachState)
     const Tariff plain = tariff(hourlyId);
     const Tariff pads = tariff(padsId);
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(kStart);
-    const QString facts = u("ساعتی · شروع ۱۰:۰۰ · علی");
+    const QString facts = u("ساعتی، شروع ۱۰:۰۰، علی");
     struct Case
     {
         const char *name;
@@ -67,10 +67,10 @@ TEST_F(SessionPanelTest, TheLiveCardInEachState)
           u("زمان ") + formatToman(15000) + u(" + خوراکی ") + formatToman(12000), facts, QString(), QString()}},
         {"controllers", twoPads, 600,
          {DeviceState::busy, label(DeviceState::busy), u("۰۰:۱۰:۰۰"), u("زمان بازی"), formatToman(13333), QString(),
-          u("کنسول دسته‌ای · شروع ۱۰:۰۰ · علی"), u("۲ دسته · ") + formatToman(80000) + u(" در ساعت"), QString()}},
+          u("کنسول دسته‌ای، شروع ۱۰:۰۰، علی"), u("۲ دسته: ") + formatToman(80000) + u(" در ساعت"), QString()}},
         {"no customer name", noName, 60,
          {DeviceState::busy, label(DeviceState::busy), u("۰۰:۰۱:۰۰"), u("زمان بازی"), formatToman(15000), QString(),
-          u("ساعتی · شروع ۱۰:۰۰"), QString(), QString()}},
+          u("ساعتی، شروع ۱۰:۰۰"), QString(), QString()}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -176,10 +176,10 @@ TEST_F(SessionBlocksTest, BuffetChipsAndLines)
         QColor outline;
     };
     const Case cases[] = {
-        {tea, u("چای · ۵۰۰۰"), true, pal->border},
-        {cake, u("کیک · ۳۰۰۰۰ (۰)"), false, pal->warning},
-        {soda, u("نوشابه · ۲۰۰۰۰ (۳)"), true, pal->warning},
-        {chips, u("چیپس · ۱۵۰۰۰ (۱۰)"), true, pal->border},
+        {tea, u("چای: ۵۰۰۰"), true, pal->border},
+        {cake, u("کیک: ۳۰۰۰۰ (۰)"), false, pal->warning},
+        {soda, u("نوشابه: ۲۰۰۰۰ (۳)"), true, pal->warning},
+        {chips, u("چیپس: ۱۵۰۰۰ (۱۰)"), true, pal->border},
     };
     for (const Case &c : cases) {
         OptionChip *ch = chip(c.product);

@@ -78,7 +78,7 @@ TEST_F(SessionPanelTest, ASessionsWholeRoad)
     ASSERT_TRUE(view);
     EXPECT_EQ(view->figures().clock, u("۰۱:۳۰:۰۰"));
     EXPECT_EQ(view->figures().caption, u("زمان باقیمانده"));
-    EXPECT_EQ(view->figures().controllers, u("۲ دسته · ") + formatToman(80000) + u(" در ساعت"));
+    EXPECT_EQ(view->figures().controllers, u("۲ دسته: ") + formatToman(80000) + u(" در ساعت"));
 
     // ---- running: time, pause, controllers, extension ----
     advance(1800);

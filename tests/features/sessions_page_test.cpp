@@ -154,7 +154,7 @@ TEST_F(SessionsPageTest, RowsShowDetailsPillsAndRemovedDevices)
     EXPECT_EQ(rows[0].buffet, QStringLiteral("بوفه ۱۵٬۰۰۰ تومان"));
     EXPECT_EQ(rows[0].discount, QStringLiteral("تخفیف ۵٬۰۰۰ تومان"));
     EXPECT_EQ(rows[0].amount, QStringLiteral("۲۰٬۰۰۰ تومان"));
-    EXPECT_EQ(rows[1].details, QStringLiteral("ساعتی · سارا · تولد"));
+    EXPECT_EQ(rows[1].details, QStringLiteral("ساعتی، سارا، تولد"));
     EXPECT_TRUE(rows[1].buffet.isEmpty());
     EXPECT_TRUE(rows[1].discount.isEmpty());
     EXPECT_EQ(rows[2].details, QStringLiteral("ساعتی"));

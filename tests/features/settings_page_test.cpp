@@ -183,6 +183,19 @@ TEST_F(SettingsTest, TheVersionRowFollowsTheUpdater)
     }
 }
 
+TEST_F(SettingsTest, TheBuildRowKeepsItsFiguresApart)
+{
+    bootOpen();
+    makePage();
+    QWidget *row = page->findChild<QWidget *>(QStringLiteral("row-build"));
+    ASSERT_TRUE(row);
+    QStringList texts;
+    for (const TextView *view : row->findChildren<TextView *>())
+        texts << view->text();
+    // A middle dot between the build number and the date reads as a zero.
+    EXPECT_TRUE(texts.contains(QStringLiteral("بیلد ۱۹، ۲۵ آبان ۱۴۰۵"))) << texts.join(u'|').toStdString();
+}
+
 TEST_F(SettingsTest, AManualCheckToastsItsOutcome)
 {
     bootOpen();

@@ -103,9 +103,9 @@ TEST(TariffSummary, ByModeWithTheControllerClause)
     };
     const Case cases[] = {
         {make(TariffMode::perMinute, 80000, 0, {{2, 100000}, {4, 140000}}),
-         "ساعتی ۸۰٬۰۰۰ تومان · دقیقهای · قیمت دستهای تا ۴ دسته"},
-        {make(TariffMode::hourly, 60000, 15), "۶۰٬۰۰۰ تومان در ساعت · گرد به ۱۵ دقیقه"},
-        {make(TariffMode::hourly, 60000, 1, {{3, 90000}}), "۶۰٬۰۰۰ تومان در ساعت · قیمت دستهای تا ۳ دسته"},
+         "ساعتی ۸۰٬۰۰۰ تومان، دقیقهای، قیمت دستهای تا ۴ دسته"},
+        {make(TariffMode::hourly, 60000, 15), "۶۰٬۰۰۰ تومان در ساعت، گرد به ۱۵ دقیقه"},
+        {make(TariffMode::hourly, 60000, 1, {{3, 90000}}), "۶۰٬۰۰۰ تومان در ساعت، قیمت دستهای تا ۳ دسته"},
         {make(TariffMode::package, 40000, 0, {}, 120, 100000), "۱۰۰٬۰۰۰ تومان برای ۲ ساعت"},
         {make(TariffMode::package, 0, 0, {}, 90, 70000), "۷۰٬۰۰۰ تومان برای ۱ ساعت و ۳۰ دقیقه"},
     };
@@ -150,6 +150,19 @@ TEST_F(TariffsPageTest, CardsShowSummaryHourAndGroups)
     EXPECT_FALSE(find(m_page, QStringLiteral("tariff%1").arg(pcs)));
     for (const DeviceGroup &g : store->groups())
         EXPECT_EQ(g.tariffId, std::nullopt);
+}
+
+TEST_F(TariffsPageTest, ASummaryOfTwoLinesIsShownWhole)
+{
+    // Rounding and controller prices make the summary wrap on a 360-wide card.
+    StoreTariffFields pads;
+    pads.controllerRates = {{2, 110000}, {4, 150000}};
+    const qint64 id = store->saveTariff(QStringLiteral("کنسول"), TariffMode::hourly, 80000, 15, pads);
+    open();
+    auto *summary = static_cast<TextView *>(find(find(m_page, QStringLiteral("tariff%1").arg(id)), QStringLiteral("summary")));
+    ASSERT_TRUE(summary);
+    ASSERT_GT(summary->heightForWidth(summary->width()), summary->sizeHint().height()); // two lines
+    EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()));
 }
 
 TEST_F(TariffsPageTest, PreviewFollowsTheTypingInEveryScript)

@@ -86,7 +86,7 @@ void tall(QWidget *host)
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(10);
             for (int i = 1; i <= 14; ++i) {
-                auto *line = new TextView(faDigits(QString::number(i)) + QStringLiteral(". هر تعرفه نرخ ساعتی، حداقل زمان و گرد کردن خودش را دارد."),
+                auto *line = new TextView(QStringLiteral("نکتهٔ ") + faDigits(QString::number(i)) + QStringLiteral(": هر تعرفه نرخ ساعتی، حداقل زمان و گرد کردن خودش را دارد؛ تغییر تعرفه فقط روی نشست‌های بعدی اثر می‌گذارد."),
                                           appTextStyle(13.5).withHeight(1.9), &LauncherPalette::textMuted);
                 line->setWrap(true);
                 column->addWidget(line);
