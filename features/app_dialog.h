@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/backdrop_source.h"
+#include "ui/tap_guard.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -77,6 +78,7 @@ private:
     QWidget *m_body = nullptr;
     bool m_closing = false;
     bool m_barrierDown = false;
+    TapGuard m_barrier;
     quint64 m_version = 0;
     QImage m_snapshot;
 };
