@@ -51,9 +51,10 @@ protected:
         m_hovered = false;
         update();
     }
+    void mousePressEvent(QMouseEvent *event) override { m_tap.press(event); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (m_tap.release(event, rect().contains(event->position().toPoint())))
             m_dialog->pop();
     }
     void paintEvent(QPaintEvent *) override
@@ -72,6 +73,7 @@ protected:
 private:
     AppDialog *m_dialog;
     bool m_hovered = false;
+    TapGuard m_tap;
 };
 
 // The header icon in the accent colour.
@@ -260,13 +262,14 @@ void AppDialog::paintEvent(QPaintEvent *)
 
 void AppDialog::mousePressEvent(QMouseEvent *event)
 {
-    m_barrierDown = !m_panel->geometry().contains(event->position().toPoint());
+    // The second half of the double click that opened the dialog closes nothing.
+    m_barrierDown = m_barrier.press(event) && !m_panel->geometry().contains(event->position().toPoint());
 }
 
 void AppDialog::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool outside = !m_panel->geometry().contains(event->position().toPoint());
-    if (m_barrierDown && outside && event->button() == Qt::LeftButton)
+    if (m_barrier.release(event, m_barrierDown && outside))
         pop();
     m_barrierDown = false;
 }

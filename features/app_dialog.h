@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/backdrop_source.h"
+#include "ui/tap_guard.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -89,6 +90,7 @@ private:
     QPointer<QWidget> m_content;
     bool m_closing = false;
     bool m_barrierDown = false;
+    TapGuard m_barrier;
     quint64 m_version = 0;
     QImage m_snapshot;
 };

@@ -107,6 +107,7 @@ void BuffetBlock::rebuild()
         auto *chip = optionChip(chipLabel(product), false, [this, id] { add(id); }, std::nullopt, m_chipArea);
         chip->setObjectName(QStringLiteral("product-%1").arg(id));
         chip->setIcon(QStringLiteral("add"), &LauncherPalette::accent);
+        chip->setRepeatTaps(true, chip->objectName());
         chip->setEnabled(!product.trackStock || product.stock > 0);
         if (product.trackStock && product.stock <= product.minStock)
             chip->setBorderColor(ColorRef(&LauncherPalette::warning));
@@ -136,6 +137,7 @@ void BuffetBlock::rebuild()
         auto *remove = new IconButton(QStringLiteral("remove_circle"), &LauncherPalette::danger,
                                       QStringLiteral("کم کردن یکی"), [this, id] { takeBack(id); }, 32, rowWidget);
         remove->setObjectName(QStringLiteral("takeBack"));
+        remove->setRepeatTaps(true, rowWidget->objectName());
         row->addWidget(remove);
         m_lineColumn->addWidget(rowWidget);
         rowWidget->show();

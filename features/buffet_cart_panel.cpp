@@ -195,6 +195,7 @@ void BuffetCartPanel::showLines(const std::vector<Line> &lines)
                                     },
                                     30);
         less->setObjectName(QStringLiteral("lessOne"));
+        less->setRepeatTaps(true, QStringLiteral("less-%1").arg(id));
         r->addWidget(less);
         auto *count = new TextView(faDigits(line.quantity), appTextStyle(14).withWeight(800), &LauncherPalette::text);
         count->setObjectName(QStringLiteral("lineQuantity"));
@@ -208,6 +209,7 @@ void BuffetCartPanel::showLines(const std::vector<Line> &lines)
                                     },
                                     30);
         more->setObjectName(QStringLiteral("moreOne"));
+        more->setRepeatTaps(true, QStringLiteral("more-%1").arg(id));
         r->addWidget(more);
         auto *sum = new TextView(totalOf(line), appTextStyle(13).withWeight(700), &LauncherPalette::text);
         sum->setObjectName(QStringLiteral("lineTotal"));

@@ -8,6 +8,7 @@
 #include "ui/kit_scroll.h"
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
+#include "ui/tap_guard.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,11 +52,10 @@ protected:
         m_hovered = false;
         update();
     }
-    void mousePressEvent(QMouseEvent *event) override { m_down = event->button() == Qt::LeftButton; }
+    void mousePressEvent(QMouseEvent *event) override { m_tap.press(event); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        const bool hit = m_down && rect().contains(event->position().toPoint());
-        m_down = false;
+        const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
         if (hit && m_onTap) {
             const auto tap = m_onTap;
             const Customer chosen = m_customer;
@@ -112,7 +112,7 @@ private:
     BalancePill *m_pill;
     bool m_divider = false;
     bool m_hovered = false;
-    bool m_down = false;
+    TapGuard m_tap;
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ui/palette_scope.h"
 #include "ui/tinted_box.h"
 #include "ui/toast.h"
+#include "ui/toast_view.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -192,6 +193,10 @@ void CustomerWalletBody::build()
 
 void CustomerWalletBody::submit()
 {
+    // A second submit of the top-up just recorded (Enter twice) finds the
+    // field it emptied: the success stays on screen.
+    if (m_done && Toast::current() == m_done && !m_done->isLeaving() && m_amount->text().trimmed().isEmpty())
+        return;
     const qint64 amount = readIntField(*m_amount);
     const qint64 id = m_customer.id;
     const PayMethod method = m_method;
@@ -204,6 +209,8 @@ void CustomerWalletBody::submit()
     m_amount->clear();
     QPointer<CustomerWalletBody> self(this);
     build();
-    if (self)
-        Toast::show(this, QStringLiteral("ثبت شد"), ToastKind::success);
+    if (!self)
+        return;
+    Toast::show(this, QStringLiteral("ثبت شد"), ToastKind::success);
+    m_done = Toast::current();
 }

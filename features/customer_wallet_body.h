@@ -2,6 +2,7 @@
 
 #include "core/models.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,7 @@ class OptionChip;
 class QVBoxLayout;
 class TextController;
 class TextView;
+class ToastView;
 
 // The body of a customer's wallet dialog: the balance, a top-up in cash or by
 // card (with the whole debt as a shortcut) and the 20 newest moves. It reads
@@ -51,4 +53,6 @@ private:
     QWidget *m_content = nullptr;
     OptionChip *m_cash = nullptr;
     OptionChip *m_card = nullptr;
+    // The "ثبت شد" of the last top-up while it is on screen.
+    QPointer<ToastView> m_done;
 };

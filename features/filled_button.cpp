@@ -3,6 +3,7 @@
 #include "ui/kit_text.h"
 #include "ui/palette_scope.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -55,6 +56,22 @@ void FilledButton::leaveEvent(QEvent *event)
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void FilledButton::mousePressEvent(QMouseEvent *event)
+{
+    // A press the tap rule turns down (a double click's second) starts no click.
+    if (event->button() == Qt::LeftButton && !m_tap.press(event)) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void FilledButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_tap.release(event, hitButton(event->position().toPoint()));
+    QAbstractButton::mouseReleaseEvent(event);
 }
 
 void FilledButton::paintEvent(QPaintEvent *)

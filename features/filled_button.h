@@ -2,6 +2,7 @@
 
 #include "features/dialog_button_style.h"
 #include "ui/app_text_style.h"
+#include "ui/tap_guard.h"
 
 #include <QAbstractButton>
 
@@ -30,9 +31,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     AppTextStyle m_textStyle;
     StyleSource m_style;
     bool m_hovered = false;
+    TapGuard m_tap;
 };

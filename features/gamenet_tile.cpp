@@ -148,20 +148,19 @@ void GamenetTile::enterEvent(QEnterEvent *event)
 void GamenetTile::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    m_down = false;
+    m_tap.cancel();
     m_hover->animateTo(0);
     QWidget::leaveEvent(event);
 }
 
 void GamenetTile::mousePressEvent(QMouseEvent *event)
 {
-    m_down = event->button() == Qt::LeftButton;
+    m_tap.press(event);
 }
 
 void GamenetTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool tap = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_down = false;
+    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
     if (tap && m_action)
         callSafely("GamenetTile", m_action);
 }

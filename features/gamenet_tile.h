@@ -2,6 +2,7 @@
 
 #include "core/brax_models.h"
 #include "core/launcher_palette.h"
+#include "ui/tap_guard.h"
 
 #include <QImage>
 #include <QPointer>
@@ -70,6 +71,6 @@ private:
     QImage m_logo;
     bool m_logoSettled = true;
     bool m_hovered = false;
-    bool m_down = false;
+    TapGuard m_tap;
     AnimatedValue *m_hover;
 };

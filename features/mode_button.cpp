@@ -87,13 +87,12 @@ void ModeButton::tap()
 
 void ModeButton::mousePressEvent(QMouseEvent *event)
 {
-    m_down = event->button() == Qt::LeftButton;
+    m_tap.press(event);
 }
 
 void ModeButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool hit = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_down = false;
+    const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
     if (hit)
         tap();
 }

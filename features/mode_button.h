@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tap_guard.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +40,6 @@ private:
     QString m_label;
     bool m_selected;
     std::function<void()> m_onTap;
-    bool m_down = false;
+    TapGuard m_tap;
     bool m_hovered = false;
 };

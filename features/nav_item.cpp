@@ -86,20 +86,18 @@ void NavItem::enterEvent(QEnterEvent *)
 void NavItem::leaveEvent(QEvent *)
 {
     m_hovered = false;
-    m_down = false;
+    m_tap.cancel();
     m_hover->animateTo(0);
 }
 
 void NavItem::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_down = true;
+    m_tap.press(event);
 }
 
 void NavItem::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool tap = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_down = false;
+    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
     if (tap && m_onTap)
         callSafely("NavItem", m_onTap);
 }

@@ -3,6 +3,7 @@
 #include "core/launcher_palette.h"
 #include "features/shell_pages.h"
 #include "ui/picture_slots.h"
+#include "ui/tap_guard.h"
 
 #include <QImage>
 #include <QWidget>
@@ -65,7 +66,7 @@ private:
     std::function<void()> m_onTap;
     int m_count;
     bool m_hovered = false;
-    bool m_down = false;
+    TapGuard m_tap;
     AnimatedValue *m_select;
     AnimatedValue *m_hover;
     PictureSlots<Key> m_pictures;

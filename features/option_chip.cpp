@@ -154,13 +154,12 @@ void OptionChip::paintEvent(QPaintEvent *)
 
 void OptionChip::mousePressEvent(QMouseEvent *event)
 {
-    m_down = event->button() == Qt::LeftButton;
+    m_tap.press(event);
 }
 
 void OptionChip::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool hit = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_down = false;
+    const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
     if (hit)
         tap();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/color_ref.h"
+#include "ui/tap_guard.h"
 
 #include <QWidget>
 
@@ -26,6 +27,10 @@ public:
     void setLabel(const QString &label);
     void setSelected(bool selected);
     void setOnTap(std::function<void()> onTap);
+    // Each tap counts, also both halves of a double click (chips that add one); key
+    // names what the element stands for, so that one built anew in its
+    // place keeps counting (TapGuard).
+    void setRepeatTaps(bool on, const QString &key = QString()) { m_tap.setRepeatTaps(on, key); }
     // An icon before the label, in iconColor while not selected.
     void setIcon(const QString &icon, ColorRef iconColor = &LauncherPalette::accent);
     // The outline of the unselected chip (border unless given).
@@ -65,7 +70,7 @@ private:
     QString m_icon;
     ColorRef m_iconColor = &LauncherPalette::accent;
     std::optional<ColorRef> m_border;
-    bool m_down = false;
+    TapGuard m_tap;
     bool m_hovered = false;
     // The focus came from the keyboard: the ring shows.
     bool m_keyFocus = false;

@@ -179,14 +179,12 @@ void SessionCard::render(QImage &image, const Key &key)
 
 void SessionCard::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_down = true;
+    m_tap.press(event);
 }
 
 void SessionCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool tap = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_down = false;
+    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
     if (tap && m_onTap)
         callSafely("SessionCard", m_onTap);
 }

@@ -5,6 +5,7 @@
 #include "ui/box_layer.h"
 #include "ui/box_shadow.h"
 #include "ui/picture_slots.h"
+#include "ui/tap_guard.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -81,7 +82,7 @@ private:
     QDateTime m_now;
     std::optional<Device> m_device;
     std::function<void()> m_onTap;
-    bool m_down = false;
+    TapGuard m_tap;
 
     PictureSlots<Key> m_pictures;
     QImage m_mixed;

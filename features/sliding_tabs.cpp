@@ -92,12 +92,15 @@ int SlidingTabs::tabAt(const QPointF &pos) const
     return -1;
 }
 
+void SlidingTabs::mousePressEvent(QMouseEvent *event)
+{
+    m_tap.press(event);
+}
+
 void SlidingTabs::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
     const int i = tabAt(event->position());
-    if (i >= 0 && m_onChanged) {
+    if (m_tap.release(event, i >= 0) && m_onChanged) {
         try {
             m_onChanged(i);
         } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tap_guard.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -29,6 +31,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -41,6 +44,7 @@ private:
     QStringList m_icons;
     int m_index;
     std::function<void(int)> m_onChanged;
+    TapGuard m_tap;
     AnimatedValue *m_slide;   // the highlight's position in tabs
     std::vector<AnimatedValue *> m_selected;   // 0..1 selected look per tab
     LayerEffect *m_effect;

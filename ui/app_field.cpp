@@ -7,6 +7,7 @@
 #include "ui/kit_text.h"
 #include "ui/layer_effect.h"
 #include "ui/palette_scope.h"
+#include "ui/tap_guard.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -52,9 +53,10 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override { m_tap.press(event); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (m_tap.release(event, rect().contains(event->position().toPoint())))
             m_field->toggleReveal();
     }
 
@@ -74,6 +76,7 @@ protected:
 private:
     AppField *m_field;
     AnimatedValue *m_swap;
+    TapGuard m_tap;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/palette_scope.h"
 
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 CaptionButton::CaptionButton(Text icon, Text tooltip, std::function<void()> action, bool danger, qreal iconSize,
@@ -73,6 +74,22 @@ void CaptionButton::leaveEvent(QEvent *e)
 {
     setHovered(false);
     QAbstractButton::leaveEvent(e);
+}
+
+void CaptionButton::mousePressEvent(QMouseEvent *e)
+{
+    // A press the tap rule turns down (a double click's second) starts no click.
+    if (e->button() == Qt::LeftButton && !m_tap.press(e)) {
+        e->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(e);
+}
+
+void CaptionButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    m_tap.release(e, hitButton(e->position().toPoint()));
+    QAbstractButton::mouseReleaseEvent(e);
 }
 
 void CaptionButton::paintEvent(QPaintEvent *)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tap_guard.h"
+
 #include <QAbstractButton>
 #include <QVariantAnimation>
 
@@ -42,6 +44,8 @@ protected:
     bool event(QEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
@@ -53,5 +57,6 @@ private:
     bool m_danger;
     qreal m_iconSize;
     bool m_hovered = false;
+    TapGuard m_tap;
     QVariantAnimation m_hoverAnim;
 };

@@ -80,22 +80,18 @@ void GhostButton::enterEvent(QEnterEvent *)
 void GhostButton::leaveEvent(QEvent *)
 {
     m_hovered = false;
-    m_down = false;
+    m_tap.cancel();
     m_hover->animateTo(0);
 }
 
 void GhostButton::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_down = true;
+    m_tap.press(event);
 }
 
 void GhostButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool tap = m_down && rect().contains(event->position().toPoint());
-    m_down = false;
+    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
     if (tap && m_action) {
         const Action action = m_action;
         try {

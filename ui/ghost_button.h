@@ -2,6 +2,7 @@
 
 #include "ui/box_layer.h"
 #include "ui/cached_picture.h"
+#include "ui/tap_guard.h"
 
 #include <QWidget>
 
@@ -44,7 +45,7 @@ private:
     QString m_icon;
     int m_height;
     bool m_hovered = false;
-    bool m_down = false;
+    TapGuard m_tap;
     AnimatedValue *m_hover;
     // The box as last drawn: size, fill and border colours.
     struct BoxKey

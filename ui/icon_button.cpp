@@ -36,13 +36,12 @@ void IconButton::paintEvent(QPaintEvent *)
 
 void IconButton::mousePressEvent(QMouseEvent *event)
 {
-    m_down = event->button() == Qt::LeftButton;
+    m_tap.press(event);
 }
 
 void IconButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool hit = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_down = false;
+    const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
     if (hit && m_action) {
         const std::function<void()> action = m_action;
         callSafely("IconButton", action);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/color_ref.h"
+#include "ui/tap_guard.h"
 
 #include <QWidget>
 
@@ -18,6 +19,10 @@ public:
 
     QString icon() const { return m_icon; }
     QColor iconColor() const;
+    // Each tap counts, also both halves of a double click (steppers); key
+    // names what the element stands for, so that one built anew in its
+    // place keeps counting (TapGuard).
+    void setRepeatTaps(bool on, const QString &key = QString()) { m_tap.setRepeatTaps(on, key); }
 
     QSize sizeHint() const override { return QSize(m_size, m_size); }
 
@@ -33,6 +38,6 @@ private:
     ColorRef m_color;
     std::function<void()> m_action;
     int m_size;
-    bool m_down = false;
+    TapGuard m_tap;
     bool m_hovered = false;
 };

@@ -38,15 +38,12 @@ void KitSwitch::toggle()
 
 void KitSwitch::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_down = true;
+    m_tap.press(event);
 }
 
 void KitSwitch::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool tap = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_down = false;
-    if (tap)
+    if (m_tap.release(event, rect().contains(event->position().toPoint())))
         toggle();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tap_guard.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -36,5 +38,5 @@ private:
     bool m_checked;
     std::function<void(bool)> m_onToggle;
     AnimatedValue *m_position;
-    bool m_down = false;
+    TapGuard m_tap;
 };

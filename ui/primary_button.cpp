@@ -162,7 +162,7 @@ void PrimaryButton::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_pressed = isTappable();
+    m_pressed = m_tap.press(event) && isTappable();
     refresh();
 }
 
@@ -170,10 +170,10 @@ void PrimaryButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const bool inside = rect().contains(event->position().toPoint());
+    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
     m_pressed = false;
     refresh();
-    if (inside && isTappable()) {
+    if (tap && isTappable()) {
         const Action action = m_action;   // the action may replace itself
         try {
             action();

@@ -2,6 +2,7 @@
 
 #include "ui/box_layer.h"
 #include "ui/cached_picture.h"
+#include "ui/tap_guard.h"
 
 #include <QWidget>
 
@@ -67,6 +68,7 @@ private:
     bool m_busy = false;
     bool m_hovered = false;
     bool m_pressed = false;
+    TapGuard m_tap;
     LayerEffect *m_effect;
     AnimatedValue *m_scale;
     AnimatedValue *m_opacity;

@@ -85,7 +85,7 @@ bool RowListView::viewportEvent(QEvent *event)
 
 void RowListView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (!m_tap.press(event))
         return;
     m_pressPoint = event->position().toPoint();
     m_pressed = rowAt(m_pressPoint);
@@ -98,7 +98,7 @@ void RowListView::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = -1;
     viewport()->update(rowRect(pressed));
     const QPoint at = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || pressed < 0 || rowAt(at) != pressed)
+    if (!m_tap.release(event, pressed >= 0 && rowAt(at) == pressed))
         return;
     tapRow(pressed, at);
 }

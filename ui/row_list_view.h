@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/tap_guard.h"
+
 #include <QAbstractScrollArea>
 
 // A scrolling list of painted rows of one height: thousands of rows cost no
@@ -47,4 +49,5 @@ private:
     int m_hovered = -1;
     int m_pressed = -1;
     QPoint m_pressPoint;
+    TapGuard m_tap;
 };

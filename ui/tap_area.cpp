@@ -23,13 +23,12 @@ void TapArea::leaveEvent(QEvent *)
 
 void TapArea::mousePressEvent(QMouseEvent *event)
 {
-    m_down = event->button() == Qt::LeftButton;
+    m_tap.press(event);
 }
 
 void TapArea::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool hit = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_down = false;
+    const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
     if (hit && m_onTap) {
         // The action may rebuild the owner and delete this element.
         const std::function<void()> action = m_onTap;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ui/tap_guard.h"
+
 #include <QWidget>
 
 #include <functional>
 
 // A painted element that runs an action when clicked (press and release on
-// it), with the hand cursor and a hover flag for its paint.
+// it), with the hand cursor and a hover flag for its paint. A double click
+// is one tap (TapGuard) unless repeat taps are set.
 class TapArea : public QWidget
 {
     Q_OBJECT
@@ -14,6 +17,10 @@ public:
     explicit TapArea(std::function<void()> onTap = {}, QWidget *parent = nullptr);
 
     void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    // Each tap counts, also both halves of a double click (steppers); key
+    // names what the element stands for, so that one built anew in its
+    // place keeps counting (TapGuard).
+    void setRepeatTaps(bool on, const QString &key = QString()) { m_tap.setRepeatTaps(on, key); }
     bool isHovered() const { return m_hovered; }
 
 protected:
@@ -25,5 +32,5 @@ protected:
 private:
     std::function<void()> m_onTap;
     bool m_hovered = false;
-    bool m_down = false;
+    TapGuard m_tap;
 };

@@ -83,21 +83,18 @@ void TextButton::enterEvent(QEnterEvent *event)
 void TextButton::leaveEvent(QEvent *event)
 {
     m_hover->animateTo(0);
-    m_down = false;
+    m_tap.cancel();
     QWidget::leaveEvent(event);
 }
 
 void TextButton::mousePressEvent(QMouseEvent *event)
 {
-    m_down = event->button() == Qt::LeftButton;
+    m_tap.press(event);
 }
 
 void TextButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool inside = rect().contains(event->position().toPoint());
-    const bool was = m_down;
-    m_down = false;
-    if (was && inside && event->button() == Qt::LeftButton)
+    if (m_tap.release(event, rect().contains(event->position().toPoint())))
         trigger();
 }
 

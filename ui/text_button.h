@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/color_ref.h"
+#include "ui/tap_guard.h"
 
 #include <QWidget>
 
@@ -51,6 +52,6 @@ private:
     int m_weight;
     qreal m_size = 13;
     Action m_action;
-    bool m_down = false;
+    TapGuard m_tap;
     AnimatedValue *m_hover;
 };

@@ -9,6 +9,7 @@
 #include "ui/glass_panel.h"
 #include "ui/kit_scroll.h"
 #include "ui/palette_scope.h"
+#include "ui/tap_guard.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -88,12 +89,12 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override
     {
-        m_barrierDown = !m_panel->geometry().contains(event->position().toPoint());
+        m_barrierDown = m_barrier.press(event) && !m_panel->geometry().contains(event->position().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         const bool outside = !m_panel->geometry().contains(event->position().toPoint());
-        if (m_barrierDown && outside && event->button() == Qt::LeftButton)
+        if (m_barrier.release(event, m_barrierDown && outside))
             close();
         m_barrierDown = false;
     }
@@ -157,6 +158,7 @@ private:
     DeviceSessionPanel *m_session;
     bool m_closing = false;
     bool m_barrierDown = false;
+    TapGuard m_barrier;
     QImage m_snapshot;
     quint64 m_version = 0;
 };

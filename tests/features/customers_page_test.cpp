@@ -6,6 +6,7 @@
 #include "features/kpi_card.h"
 #include "features/text_format.h"
 #include "hall_screen_fixture.h"
+#include "support/pointer.h"
 #include "ui/text_controller.h"
 #include "ui/text_view.h"
 
@@ -366,4 +367,43 @@ TEST_F(CustomersPageTest, AHiddenPageCatchesUpOnlyWhenShown)
     QApplication::processEvents();
     EXPECT_EQ(page->buildCount(), builds + 1);
     EXPECT_EQ(page->list()->customers().size(), 5u);
+}
+
+TEST_F(CustomersPageTest, ATopUpClickedTwiceIsRecordedOnce)
+{
+    const qint64 id = addCustomer("علی");
+    openPage();
+    // A double click on the row opens the wallet and leaves it open.
+    pointer::clicksAt(page->list()->viewport(), page->list()->rowRect(0).center(), {0, 120});
+    AppDialog *wallet = dialog();
+    ASSERT_TRUE(wallet);
+    ASSERT_FALSE(wallet->isClosing());
+    const struct
+    {
+        const char *name;
+        std::function<void()> submitTwice;
+    } inputs[] = {
+        {"double click", [&] { pointer::doubleClick(find(wallet, QStringLiteral("submitTopUp"))); }},
+        {"click, then a double click",
+         [&] { pointer::clickThenDoubleClick(find(wallet, QStringLiteral("submitTopUp"))); }},
+        {"Enter twice",
+         [&] {
+             pressEnter(find(wallet, QStringLiteral("amountField")));
+             pressEnter(find(wallet, QStringLiteral("amountField")));
+         }},
+    };
+    qint64 balance = 0;
+    for (const auto &in : inputs) {
+        SCOPED_TRACE(in.name);
+        clearToast();
+        typeInto(find(wallet, QStringLiteral("amountField")), u("۲۰۰۰۰"));
+        in.submitTwice();
+        balance += 20000;
+        EXPECT_EQ(store->customer(id)->balance, balance);
+        // The success stays; not the empty field's refusal.
+        EXPECT_EQ(toastText(), u("ثبت شد"));
+        EXPECT_EQ(toastKind(), ToastKind::success);
+        EXPECT_EQ(lineOf(find(wallet, QStringLiteral("amountField")))->text(), QString());
+        EXPECT_FALSE(wallet->isClosing());
+    }
 }

@@ -9,6 +9,7 @@
 #include "features/text_format.h"
 #include "ui/text_view.h"
 #include "hall_page_fixture.h"
+#include "support/pointer.h"
 #include "ui/kit_line_edit.h"
 
 namespace {
@@ -245,4 +246,51 @@ TEST_F(DevicesPageTest, QuickSetUpFillsTheHall)
     EXPECT_FALSE(store->devices().empty());
     EXPECT_EQ(static_cast<SectionTitle *>(find(QStringLiteral("devicesTitle")))->subtitleView()->text(),
               faDigits(qint64(store->devices().size())) + QStringLiteral(" دستگاه"));
+}
+
+TEST_F(DevicesPageTest, ADoubleClickOnSaveSavesOnce)
+{
+    // A full page: when the editor closes, rows and cards lie under the
+    // pointer, and each would open an editor of its own.
+    for (int i = 1; i <= 16; ++i) {
+        store->saveGroup(QStringLiteral("گروه %1").arg(i), DeviceKind::pc, std::nullopt, i);
+        device(QStringLiteral("جایگاه %1").arg(i));
+    }
+    open();
+    m_page->setGeometry(host.window.rect());
+    const struct
+    {
+        const char *name;
+        const char *opener;
+        std::function<std::size_t()> count;
+    } editors[] = {
+        {"device", "newDevice", [this] { return store->devices().size(); }},
+        {"group", "newGroup", [this] { return store->groups().size(); }},
+    };
+    const struct
+    {
+        const char *name;
+        void (*input)(QWidget *);
+    } inputs[] = {
+        {"double click", pointer::doubleClick},
+        {"click, then a double click", pointer::clickThenDoubleClick},
+    };
+    int n = 0;
+    for (const auto &e : editors) {
+        for (const auto &in : inputs) {
+            SCOPED_TRACE(std::string(e.name) + ": " + in.name);
+            const std::size_t before = e.count();
+            press(m_page, e.opener);
+            QPointer<AppDialog> editor = dialog();
+            ASSERT_TRUE(editor);
+            typeInto(editor, "name", QStringLiteral("PC %1").arg(++n));
+            in.input(editor->findChild<QWidget *>(QStringLiteral("save")));
+            EXPECT_EQ(e.count(), before + 1);
+            EXPECT_TRUE(!editor || editor->isClosing());
+            // Nothing else under the pointer took the rest of the clicks.
+            EXPECT_FALSE(dialog());
+            EXPECT_EQ(toastText(), QString());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "features/option_chip.h"
 #include "features/text_format.h"
 #include "session_panel_fixture.h"
+#include "support/pointer.h"
 
 namespace {
 
@@ -180,4 +181,95 @@ TEST_F(SessionPanelTest, TransferOffersFreeDevicesOnly)
     ASSERT_TRUE(again);
     tap(again->closeButton());
     EXPECT_EQ(store->session(id)->deviceId, pc1);
+}
+
+TEST_F(SessionPanelTest, ADoubleClickOnAControlActsOnce)
+{
+    // Each tap rebuilds the row of controls: the rest of the clicks land on
+    // the new button at that place (resume after pause, count 2 after 3).
+    const struct
+    {
+        const char *name;
+        const char *key;
+        bool console;
+        bool paused;
+        std::function<bool(const SessionRow &)> done;
+    } cases[] = {
+        {"+30 minutes", "extend-30", false, false, [](const SessionRow &s) { return s.limitMinutes == 30; }},
+        {"+1 hour", "extend-60", false, false, [](const SessionRow &s) { return s.limitMinutes == 60; }},
+        {"pause", "pause", false, false, [](const SessionRow &s) { return s.status == SessionStatus::paused; }},
+        {"resume", "resume", false, true, [](const SessionRow &s) { return s.status == SessionStatus::active; }},
+        {"controllers", "ctrl-3", true, false,
+         [](const SessionRow &s) { return s.controllersNow() == 3 && s.controllerChanges.size() == 1; }},
+    };
+    const struct
+    {
+        const char *name;
+        void (*input)(QWidget *);
+    } inputs[] = {
+        {"double click", pointer::doubleClick},
+        {"click, then a double click", pointer::clickThenDoubleClick},
+    };
+    for (const auto &c : cases) {
+        for (const auto &in : inputs) {
+            SCOPED_TRACE(std::string(c.name) + ": " + in.name);
+            StoreStartSessionFields fields;
+            if (c.console)
+                fields.controllers = 2;
+            const qint64 device = c.console ? ps5 : pc1;
+            const qint64 id = store->startSession(std::nullopt, device, std::nullopt,
+                                                  tariff(c.console ? padsId : hourlyId), fields);
+            clock.advanceSeconds(600);
+            if (c.paused)
+                store->pauseSession(id);
+            if (floor)
+                reload();
+            QPointer<DeviceSessionPanel> panel = panelOf(device);
+            in.input(find(panel, QString::fromLatin1(c.key)));
+            const SessionRow now = *store->session(id);
+            EXPECT_TRUE(c.done(now));
+            EXPECT_EQ(toastText(), QString());
+            store->closeSession(id, std::nullopt, 0, QString(), {{PayMethod::cash, now.amountAt(clock.now())}});
+            delete panel;
+            reload();
+        }
+    }
+}
+
+TEST_F(SessionPanelTest, ADoubleClickOpensTheTransferAndTheBillOnce)
+{
+    // The dialog comes up under the pointer: clicked near its start edge the
+    // button lies beside the dialog, on the shade that closes it, which must
+    // not take the rest of the clicks.
+    const qint64 id = store->startSession(std::nullopt, pc1, std::nullopt, tariff(hourlyId));
+    const struct
+    {
+        const char *name;
+        std::initializer_list<int> clicks;
+    } inputs[] = {
+        {"double click", {0, 120}},
+        {"click, then a double click", {0, 120, 240}},
+    };
+    for (const char *key : {"transfer", "openBill"}) {
+        for (const auto &in : inputs) {
+            SCOPED_TRACE(std::string(key) + ": " + in.name);
+            QPointer<DeviceSessionPanel> panel = panelOf(pc1);
+            QWidget *button = find(panel, QString::fromLatin1(key));
+            ASSERT_TRUE(button);
+            pointer::clicksAt(button, QPoint(button->width() / 8, button->height() / 2), in.clicks);
+            QList<AppDialog *> open;
+            for (AppDialog *d : host.window.findChildren<AppDialog *>()) {
+                if (!d->isClosing())
+                    open << d;
+            }
+            EXPECT_EQ(open.size(), 1);
+            EXPECT_EQ(store->session(id)->status, SessionStatus::active);
+            EXPECT_EQ(store->session(id)->deviceId, pc1);
+            for (AppDialog *d : open)
+                d->pop();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete panel;
+        }
+    }
 }

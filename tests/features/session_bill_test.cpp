@@ -7,6 +7,7 @@
 #include "features/session_bill.h"
 #include "features/text_format.h"
 #include "session_panel_fixture.h"
+#include "support/pointer.h"
 #include "ui/ghost_button.h"
 #include "ui/text_controller.h"
 #include "ui/text_view.h"
@@ -213,4 +214,26 @@ TEST_F(SessionBillTest, ASessionClosedElsewhereKeepsTheBillOpen)
     EXPECT_FALSE(closed(dialog));
     EXPECT_EQ(toastText(), u("این نشست قبلاً بسته شده"));
     EXPECT_EQ(bill->note()->text(), u("یادداشت"));
+}
+
+TEST_F(SessionBillTest, ADoubleClickOnSubmitClosesTheSessionOnce)
+{
+    openFloor();
+    for (void (*input)(QWidget *) : {pointer::doubleClick, pointer::clickThenDoubleClick}) {
+        const qint64 id = store->startSession(std::nullopt, pc1, std::nullopt, tariff(hourlyId));
+        clock.advanceSeconds(900);
+        floor->reload();
+        floor->tick();
+        clearToast();
+        SessionBill *bill = openBill(pc1);
+        ASSERT_TRUE(bill);
+        input(find(dialog, QStringLiteral("billSubmit")));
+        ASSERT_TRUE(closed(dialog));
+        EXPECT_EQ(store->session(id)->amount, 15000);
+        EXPECT_EQ(store->sessionPayments(id).size(), 1u);
+        // Not "this session is closed already" over the closed bill.
+        EXPECT_EQ(toastText(), QString());
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

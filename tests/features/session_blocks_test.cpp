@@ -4,6 +4,7 @@
 #include "features/option_chip.h"
 #include "features/session_games_list.h"
 #include "session_panel_fixture.h"
+#include "support/pointer.h"
 #include "ui/icon_button.h"
 #include "ui/kit_line_edit.h"
 #include "features/text_format.h"
@@ -224,6 +225,21 @@ TEST_F(SessionBlocksTest, BuffetChipsAndLines)
     store->adjustStock(soda, -3, u("شمارش"));
     tap(chip(soda));
     EXPECT_EQ(toastText(), u("موجودی «نوشابه» فقط 0 عدد است"));
+    EXPECT_TRUE(store->sessionItems(id).empty());
+}
+
+TEST_F(SessionBlocksTest, EveryTapOnTheBuffetCountsAlsoInADoubleClick)
+{
+    // Each tap adds or takes back one, both halves of a double click too,
+    // although every tap builds the chips and the lines anew.
+    const qint64 tea = store->saveProduct(u("چای"), std::nullopt, 5000, false, 0, 0);
+    const qint64 id = store->startSession(std::nullopt, pc1, std::nullopt, tariff(hourlyId));
+    DeviceSessionPanel *panel = panelOf(pc1);
+    pointer::doubleClick(find(panel, QStringLiteral("product-%1").arg(tea)));
+    std::vector<LineItem> lines = store->sessionItems(id);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].qty, 2);
+    pointer::doubleClick(find(find(panel, QStringLiteral("line-%1").arg(lines[0].id)), QStringLiteral("takeBack")));
     EXPECT_TRUE(store->sessionItems(id).empty());
 }
 

@@ -8,8 +8,11 @@
 #include "features/tariff_form.h"
 #include "features/text_format.h"
 #include "hall_page_fixture.h"
+#include "support/pointer.h"
 #include "ui/kit_line_edit.h"
 #include "ui/text_view.h"
+
+#include <QScrollArea>
 
 namespace {
 
@@ -266,4 +269,40 @@ TEST_F(TariffsPageTest, RefusalsKeepTheEditorOpen)
         editor->pop();
     }
     EXPECT_TRUE(store->tariffs().empty());
+}
+
+TEST_F(TariffsPageTest, ADoubleClickOnSaveSavesOnce)
+{
+    // A full page: when the editor closes, cards lie under the pointer, and
+    // each would open the editor of its tariff.
+    for (int i = 1; i <= 15; ++i)
+        hourly(QStringLiteral("تعرفه %1").arg(i));
+    open();
+    m_page->setGeometry(host.window.rect());
+    const struct
+    {
+        const char *name;
+        void (*input)(QWidget *);
+    } inputs[] = {
+        {"double click", pointer::doubleClick},
+        {"click, then a double click", pointer::clickThenDoubleClick},
+    };
+    std::size_t saved = store->tariffs().size();
+    for (const auto &in : inputs) {
+        SCOPED_TRACE(in.name);
+        m_page->edit(std::nullopt);
+        QPointer<AppDialog> editor = dialog();
+        ASSERT_TRUE(editor);
+        typeName(editor, QStringLiteral("ساعتی %1").arg(saved));
+        typeNumber(editor, "rate", QStringLiteral("60000"));
+        QWidget *save = editor->findChild<QWidget *>(QStringLiteral("save"));
+        pointer::settle();
+        editor->scrollArea()->ensureWidgetVisible(save);
+        in.input(save);
+        EXPECT_EQ(store->tariffs().size(), ++saved);
+        EXPECT_TRUE(!editor || editor->isClosing());
+        EXPECT_FALSE(dialog());
+        EXPECT_EQ(toastText(), QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
