@@ -938,7 +938,10 @@ qint64 BraxStore::startSession(std::optional<qint64> customerId, qint64 deviceId
                   " agent_id, controllers, status) VALUES(?,?,?,?,?,?,?,?, 'active')",
                   {deviceId, tariff.toSnapshot(), name.isEmpty() ? std::nullopt : std::optional<QString>(name),
                    customerId, startedAt, limitMinutes, fields.agentId, fields.controllers});
-        return db().lastInsertId();
+        const qint64 id = db().lastInsertId();
+        if (fields.withinStart)
+            fields.withinStart(id);
+        return id;
     });
 }
 

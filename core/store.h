@@ -53,6 +53,9 @@ struct StoreStartSessionFields
     std::optional<QString> customer;
     // The start instant; the clock when empty.
     std::optional<QDateTime> now;
+    // More writes that belong to the start, run with plain statements inside
+    // its transaction once the session row is in, with the new session's id.
+    std::function<void(qint64 sessionId)> withinStart;
 };
 // The figures of the closed sessions of a period: how many, their played
 // minutes (whole minutes of each session, added up) and their stored amounts.
@@ -373,6 +376,7 @@ public:
     void addWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
     void releaseWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
     // The same inside the caller's transaction.
+    void writeWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
     void writeWalletRelease(qint64 customerId, qint64 amount, const QDateTime &at);
 
     // ---- payment parts (run inside the caller's transaction) ----
