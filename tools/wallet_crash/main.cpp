@@ -70,7 +70,9 @@ int main(int argc, char *argv[])
     QString db, api, access, refresh, gamenet, agent, uid;
     qint64 now = 0;
     qint64 playMinutes = 30;
-    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
+    for (qsizetype i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return fail("an argument without its value");
         const QString &k = args[i];
         const QString &v = args[i + 1];
         if (k == QLatin1String("--db"))
