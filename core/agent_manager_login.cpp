@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/floor_controller.h"
+#include "core/money.h"
 #include "core/store.h"
 #include "core/wallet_coordinator.h"
 #include "tavrin_lan/canonical_json.h"
@@ -145,20 +146,18 @@ void AgentManager::customerLogin(const QString &agentId, const CustomerTicketDat
 
     auto login = std::make_shared<PendingLogin>(PendingLogin{agentId, ticket, *device, customer, *tariff, std::move(done)});
     // No context: the answer must come even when this manager is gone by
-    // then, since a hold that came back is already credited and has to be
-    // undone.
+    // then, since a hold that came back has to be given up.
     QPointer<AgentManager> self(this);
     QPointer<WalletCoordinator> wallet(&m_wallet);
-    const qint64 customerId = customer.id;
     m_wallet.hold(customer.id, tariff->shortfallFor8h(customer.balance), ticket.ticket, nullptr,
-                  [self, wallet, login, customerId](std::optional<WalletHold> hold) {
+                  [self, wallet, login](std::optional<WalletHold> hold) {
                       if (self) {
                           self->afterHold(login, hold);
                           return;
                       }
                       if (hold && wallet) {
                           try {
-                              wallet->cancelHold(*hold, customerId);
+                              wallet->cancelHold(*hold);
                           } catch (const std::exception &e) {
                               qWarning("agent login: a hold could not be given back here: %s", e.what());
                               wallet->releaseOnSite(hold->ref);
@@ -210,7 +209,9 @@ void AgentManager::afterHold(const std::shared_ptr<PendingLogin> &login, const s
         qint64 balance = login->customer.balance;
         if (const std::optional<Customer> now = s.customer(customerId))
             balance = now->balance;
-        const qint64 minutes = login->tariff.minutesFor(balance);
+        // The hold is credited with the session's start, in its transaction.
+        const qint64 held = hold ? mulMoney(hold->tokens, WalletCoordinator::tokenToman).value_or(0) : 0;
+        const qint64 minutes = login->tariff.minutesFor(addMoney(balance, held).value_or(balance));
         if (minutes < 1) {
             answer(refusal("no-credit", kNoCredit));
             return;
@@ -218,25 +219,25 @@ void AgentManager::afterHold(const std::shared_ptr<PendingLogin> &login, const s
         BraxStore::StartSessionFields fields;
         fields.agentId = login->agentId;
         fields.now = Clock::now();
-        if (const std::optional<QString> error = m_floor.run(
-                [&] { s.startSession(customerId, device.id, minutes, login->tariff, fields); })) {
+        const auto start = [&](const BraxStore::StartSessionFields &f) {
+            return s.startSession(customerId, device.id, minutes, login->tariff, f);
+        };
+        if (const std::optional<QString> error = m_floor.run([&] {
+                if (hold)
+                    m_wallet.startWithHold(*hold, customerId, fields, start);
+                else
+                    start(fields);
+            })) {
             answer(refusal("error", *error));
             return;
         }
 
         if (hold) {
-            const std::optional<SessionRow> session = s.openSessionOfDevice(device.id);
-            if (!session) {
-                undo();
-            } else {
-                m_wallet.rememberHold(session->id, *hold);
-                settled = true;
-                logEvent(login->agentId, QStringLiteral("wallet"),
-                         QStringLiteral("نگهداشت ") + QString::number(hold->tokens) + QStringLiteral(" توکن (")
-                             + QString::number(hold->tokens * 50) + QStringLiteral(" تومان) از کیف پول ")
-                             + login->customer.name);
-                m_wallet.processJobs();
-            }
+            settled = true;
+            logEvent(login->agentId, QStringLiteral("wallet"),
+                     QStringLiteral("نگهداشت ") + QString::number(hold->tokens) + QStringLiteral(" توکن (")
+                         + QString::number(held) + QStringLiteral(" تومان) از کیف پول ") + login->customer.name);
+            m_wallet.processJobs();
         }
         logEvent(login->agentId, QStringLiteral("login"), login->customer.name + QStringLiteral(" روی ") + device.name);
         m_messages.remove(login->agentId);
@@ -256,10 +257,10 @@ void AgentManager::afterHold(const std::shared_ptr<PendingLogin> &login, const s
     }
 }
 
-void AgentManager::undoHold(const WalletHold &hold, qint64 customerId)
+void AgentManager::undoHold(const WalletHold &hold, qint64 /*customerId: nothing was credited*/)
 {
     try {
-        m_wallet.cancelHold(hold, customerId);
+        m_wallet.cancelHold(hold);
     } catch (const std::exception &e) {
         // The store is gone or failing: the site gets its tokens back at once.
         qWarning("agent login: a hold could not be given back here: %s", e.what());

@@ -944,6 +944,8 @@ qint64 BraxStore::startSession(std::optional<qint64> customerId, qint64 deviceId
         const qint64 id = db().lastInsertId();
         if (!game.isEmpty())
             writeGamePlay(id, game, 0, Clock::nowMs());
+        if (fields.withinStart)
+            fields.withinStart(id);
         return id;
     });
 }

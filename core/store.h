@@ -56,6 +56,9 @@ struct StoreStartSessionFields
     // A console's game from the start, written in the same transaction as the
     // session; an empty name records none.
     std::optional<QString> game;
+    // More writes that belong to the start, run with plain statements inside
+    // its transaction once the session row is in, with the new session's id.
+    std::function<void(qint64 sessionId)> withinStart;
 };
 // The figures of the closed sessions of a period: how many, their played
 // minutes (whole minutes of each session, added up) and their stored amounts.
@@ -376,6 +379,7 @@ public:
     void addWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
     void releaseWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
     // The same inside the caller's transaction.
+    void writeWalletHold(qint64 customerId, qint64 amount, const QDateTime &at);
     void writeWalletRelease(qint64 customerId, qint64 amount, const QDateTime &at);
 
     // ---- payment parts (run inside the caller's transaction) ----

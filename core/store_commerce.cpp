@@ -376,7 +376,14 @@ void BraxStore::addWalletHold(qint64 customerId, qint64 amount, const QDateTime 
 {
     if (amount < 1)
         throw StoreException(kAmountNotPositive);
-    transaction([&] { moveWallet(customerId, amount, QStringLiteral("wallet_hold"), kWalletHoldNote, msOf(at)); });
+    transaction([&] { writeWalletHold(customerId, amount, at); });
+}
+
+void BraxStore::writeWalletHold(qint64 customerId, qint64 amount, const QDateTime &at)
+{
+    if (amount < 1)
+        throw StoreException(kAmountNotPositive);
+    moveWallet(customerId, amount, QStringLiteral("wallet_hold"), kWalletHoldNote, msOf(at));
 }
 
 void BraxStore::releaseWalletHold(qint64 customerId, qint64 amount, const QDateTime &at)

@@ -4,6 +4,8 @@
 #include "core/safe_call.h"
 #include "core/session.h"
 
+#include <algorithm>
+
 const QString ApiWalletBridge::signedOutText = QStringLiteral("نشست ورود تمام شده");
 const QString ApiWalletBridge::unknownKindText = QStringLiteral("کار ناشناخته");
 
@@ -21,10 +23,14 @@ void ApiWalletBridge::hold(qint64 tokens, const QString &ref, const QString &tic
             callback("ApiWalletBridge", WalletHoldReply{});
             return;
         }
-        m_api.walletHold(token, m_gamenetId, ticket, ref, tokens, this, [callback](ApiResult<qint64> result) {
+        m_api.walletHold(token, m_gamenetId, ticket, ref, tokens, this, [callback, tokens](ApiResult<qint64> result) {
             WalletHoldReply reply;
-            if (result.ok()) {
-                reply.held = result.value();
+            if (result.ok() && result.value() < 0) {
+                // No count of tokens: the site may have held all the same.
+                reply.unanswered = true;
+            } else if (result.ok()) {
+                // The site never holds more for the hall than was asked.
+                reply.held = std::min(result.value(), tokens);
             } else {
                 // A refusal (4xx) means nothing was held; anything else may
                 // have held on the site.

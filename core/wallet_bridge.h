@@ -15,11 +15,13 @@ class Session;
 // What the site answered to a hold.
 struct WalletHoldReply
 {
-    // The tokens the site held; none when no request was made (signed out),
-    // the site refused it, or no answer could be read.
+    // The tokens the site held, 0 to the tokens asked (more counts as what
+    // was asked); none when no request was made (signed out), the site
+    // refused it, or no answer could be read.
     std::optional<qint64> held;
     // The request went out but no answer came that can be relied on (no
-    // answer, a server error, an unreadable answer): the site may have held.
+    // answer, a server error, an unreadable or negative count): the site may
+    // have held.
     bool unanswered = false;
 };
 

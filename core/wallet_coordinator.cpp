@@ -1,6 +1,7 @@
 #include "core/wallet_coordinator.h"
 
 #include "core/clock.h"
+#include "core/money.h"
 #include "core/safe_call.h"
 #include "core/store.h"
 #include "core/wallet_bridge.h"
@@ -8,29 +9,15 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
 using json = nlohmann::json;
 
+const QString kRelease = QStringLiteral("release");
 const QString kWalletEvent = QStringLiteral("wallet");
 const QString kReleasedUnused = QStringLiteral("نگهداشت کیف پول بدون مصرف آزاد شد");
-
-// A stored hold with a text ref and a positive whole number of tokens.
-std::optional<WalletHold> holdOf(const json &entry)
-{
-    if (!entry.is_object())
-        return std::nullopt;
-    const auto ref = entry.find("ref");
-    const auto tokens = entry.find("tokens");
-    if (ref == entry.end() || !ref->is_string() || tokens == entry.end() || !tokens->is_number())
-        return std::nullopt;
-    const double t = tokens->get<double>();
-    // A hold beyond this is no hold of a play session (and would overflow).
-    if (!(t >= 1 && t <= 1e12))
-        return std::nullopt;
-    return WalletHold{QString::fromStdString(ref->get<std::string>()), static_cast<qint64>(t)};
-}
 
 WalletJob jobOf(const QString &kind, const QString &ref, qint64 tokens, const QDateTime &at)
 {
@@ -47,10 +34,37 @@ bool dropsJob(const ApiException &e)
     return e.statusCode == 400 || e.statusCode == 404;
 }
 
+// A 404 to the release of a hold that was never answered: the site may not
+// have taken the hold yet.
+bool waitsForLateHold(const WalletJob &job, const ApiException &e)
+{
+    return e.statusCode == 404 && job.kind == kRelease && job.unanswered &&
+           Clock::nowMs() < job.at.toMSecsSinceEpoch() + WalletCoordinator::lateHoldWaitMs;
+}
+
+// The toman value of a count of tokens.
+qint64 tomanOf(qint64 tokens)
+{
+    const std::optional<qint64> value = mulMoney(tokens, WalletCoordinator::tokenToman);
+    if (!value)
+        throw StoreException(amountTooLargeMessage());
+    return *value;
+}
+
 } // namespace
 
 const QString WalletCoordinator::holdsKey = QStringLiteral("wallet.holds");
 const QString WalletCoordinator::jobsKey = QStringLiteral("wallet.jobs");
+
+// One run of the queue: the jobs it was started with, in order.
+struct WalletCoordinator::Run
+{
+    std::vector<quint64> serials;
+    std::size_t index = 0;
+    // A release was kept for a hold that may still come in.
+    bool waiting = false;
+    std::function<void(bool)> done;
+};
 
 QString newWalletRef()
 {
@@ -76,7 +90,8 @@ void WalletCoordinator::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    // The site may hold for an answer that will find nobody to credit it.
+    // The releases of holds on their way are on the stored queue already;
+    // the site gets one now too, not to keep the tokens until the next opening.
     const QSet<QString> holding = std::exchange(m_holding, {});
     for (const QString &ref : holding)
         releaseOnSite(ref);
@@ -102,15 +117,8 @@ void WalletCoordinator::loadJobs()
     std::vector<Queued> stored;
     if (text) {
         const QByteArray bytes = text->toUtf8();
-        const json list = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (list.is_array()) {
-            // A bad entry is skipped alone: emptying the queue would lose
-            // every capture and release behind it at the next save.
-            for (const json &entry : list) {
-                if (std::optional<WalletJob> job = WalletJob::fromJson(entry))
-                    stored.push_back(queued(std::move(*job)));
-            }
-        }
+        for (WalletJob &job : WalletJob::listFromText(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+            stored.push_back(queued(std::move(job)));
     }
     // Jobs queued before the first read (none normally) stay behind these.
     stored.insert(stored.end(), m_jobs.begin(), m_jobs.end());
@@ -130,6 +138,12 @@ void WalletCoordinator::saveJobs()
 {
     loadJobs();
     m_store.setMeta(jobsKey, jobsText(m_jobs));
+}
+
+void WalletCoordinator::commitJobs(std::vector<Queued> jobs)
+{
+    m_store.setMeta(jobsKey, jobsText(jobs));
+    m_jobs = std::move(jobs);
 }
 
 void WalletCoordinator::enqueue(const WalletJob &job, bool save)
@@ -156,14 +170,24 @@ void WalletCoordinator::removeJob(quint64 serial)
         m_jobs.erase(it);
 }
 
-void WalletCoordinator::queueRelease(const QString &ref) noexcept
+std::vector<WalletCoordinator::Queued> WalletCoordinator::jobsWithoutRelease(const QString &ref) const
+{
+    std::vector<Queued> jobs;
+    for (const Queued &q : m_jobs)
+        if (q.job.kind != kRelease || q.job.ref != ref)
+            jobs.push_back(q);
+    return jobs;
+}
+
+void WalletCoordinator::dropRelease(const QString &ref) noexcept
 {
     try {
-        enqueue(jobOf(QStringLiteral("release"), ref, 0, Clock::now()));
+        loadJobs();
+        commitJobs(jobsWithoutRelease(ref));
     } catch (const std::exception &e) {
-        qWarning("A wallet release could not be queued: %s", e.what());
+        qWarning("A wallet release could not be struck: %s", e.what());
     } catch (...) {
-        qWarning("A wallet release could not be queued");
+        qWarning("A wallet release could not be struck");
     }
 }
 
@@ -179,9 +203,15 @@ json WalletCoordinator::loadHolds()
     return holds.is_object() ? holds : json::object();
 }
 
+QString WalletCoordinator::holdsText(const json &holds) const
+{
+    return QString::fromStdString(holds.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
 void WalletCoordinator::hold(qint64 customerId, qint64 amount, const QString &ticket, QObject *context,
                              std::function<void(std::optional<WalletHold>)> done)
 {
+    Q_UNUSED(customerId);
     ContextCallback<std::optional<WalletHold>> callback(context, std::move(done));
     if (m_disposed || amount <= 0) {
         callback("WalletCoordinator", std::nullopt);
@@ -189,53 +219,108 @@ void WalletCoordinator::hold(qint64 customerId, qint64 amount, const QString &ti
     }
     const QString ref = newWalletRef();
     const qint64 tokens = std::max<qint64>(1, amount / tokenToman + (amount % tokenToman ? 1 : 0));
+    // Written down before the site can hold anything under the ref.
+    try {
+        loadJobs();
+        WalletJob release = jobOf(kRelease, ref, 0, Clock::now());
+        release.unanswered = true;
+        std::vector<Queued> jobs = m_jobs;
+        jobs.push_back(queued(std::move(release)));
+        commitJobs(std::move(jobs));
+    } catch (const std::exception &e) {
+        qWarning("A wallet hold was not asked for: %s", e.what());
+        callback("WalletCoordinator", std::nullopt);
+        return;
+    }
     m_holding.insert(ref);
-    m_bridge.hold(tokens, ref, ticket, this, [this, customerId, ref, callback](WalletHoldReply reply) {
-        m_holding.remove(ref);
+    m_bridge.hold(tokens, ref, ticket, this, [this, ref, callback](WalletHoldReply reply) {
         if (m_disposed) {
+            // Its release waits on the stored queue (dispose sent one too).
             callback("WalletCoordinator", std::nullopt);
             return;
         }
         if (reply.held && *reply.held > 0) {
-            const qint64 held = *reply.held;
-            try {
-                m_store.addWalletHold(customerId, held * tokenToman, Clock::now());
-                callback("WalletCoordinator", WalletHold{ref, held});
+            const WalletHold held{ref, *reply.held};
+            if (callback.alive()) {
+                callback("WalletCoordinator", held);
                 return;
-            } catch (const std::exception &e) {
-                // Held on the site but not credited here: give it back.
-                qWarning("A wallet hold could not be credited: %s", e.what());
-                queueRelease(ref);
-            } catch (...) {
-                qWarning("A wallet hold could not be credited");
-                queueRelease(ref);
             }
-        } else if (reply.unanswered) {
-            // The site may have held without saying so.
-            queueRelease(ref);
+            // Nobody is there to start a session with it.
+            try {
+                cancelHold(held);
+            } catch (const std::exception &e) {
+                qWarning("A wallet hold could not be given up: %s", e.what());
+            }
+            return;
         }
+        m_holding.remove(ref);
+        // Refused or nothing held: nothing to release. Without an answer the
+        // site may have held, and the queued release goes out.
+        if (!reply.unanswered)
+            dropRelease(ref);
         callback("WalletCoordinator", std::nullopt);
     });
 }
 
-void WalletCoordinator::rememberHold(qint64 sessionId, const WalletHold &hold)
-{
-    json holds = loadHolds();
-    holds[std::to_string(sessionId)] = {{"ref", hold.ref.toStdString()}, {"tokens", hold.tokens}};
-    m_store.setMeta(holdsKey, QString::fromStdString(holds.dump(-1, ' ', false, json::error_handler_t::replace)));
-}
-
-void WalletCoordinator::cancelHold(const WalletHold &hold, qint64 customerId)
+qint64 WalletCoordinator::startWithHold(const WalletHold &hold, qint64 customerId,
+                                        const StoreStartSessionFields &given,
+                                        const std::function<qint64(const StoreStartSessionFields &)> &start)
 {
     loadJobs();
+    const qint64 credit = tomanOf(hold.tokens);
     const QDateTime now = Clock::now();
-    std::vector<Queued> jobs = m_jobs;
-    jobs.push_back(queued(jobOf(QStringLiteral("release"), hold.ref, 0, now)));
+    std::vector<Queued> jobs = jobsWithoutRelease(hold.ref);
+    bool written = false;
+    StoreStartSessionFields fields = given;
+    fields.withinStart = [&, also = given.withinStart](qint64 sessionId) {
+        if (also)
+            also(sessionId);
+        m_store.writeWalletHold(customerId, credit, now);
+        json holds = loadHolds();
+        holds[std::to_string(sessionId)] = hold.toJson();
+        m_store.setMeta(holdsKey, holdsText(holds));
+        m_store.setMeta(jobsKey, jobsText(jobs));
+        written = true;
+    };
+    const qint64 sessionId = start(fields);
+    if (!written)
+        throw std::logic_error("the session was started without its hold");
+    m_jobs = std::move(jobs);
+    m_holding.remove(hold.ref);
+    return sessionId;
+}
+
+void WalletCoordinator::rememberHold(qint64 sessionId, const WalletHold &hold)
+{
+    loadJobs();
+    std::vector<Queued> jobs = jobsWithoutRelease(hold.ref);
+    json holds = loadHolds();
+    holds[std::to_string(sessionId)] = hold.toJson();
     m_store.transaction([&] {
-        m_store.writeWalletRelease(customerId, hold.tokens * tokenToman, now);
+        m_store.setMeta(holdsKey, holdsText(holds));
         m_store.setMeta(jobsKey, jobsText(jobs));
     });
     m_jobs = std::move(jobs);
+    m_holding.remove(hold.ref);
+}
+
+void WalletCoordinator::cancelHold(const WalletHold &hold)
+{
+    // Sent from memory from now on, even when the store fails below.
+    m_holding.remove(hold.ref);
+    loadJobs();
+    std::vector<Queued> jobs = m_jobs;
+    bool queuedAlready = false;
+    for (Queued &q : jobs) {
+        if (q.job.kind == kRelease && q.job.ref == hold.ref) {
+            // The site answered this hold: a 404 means it is gone.
+            q.job.unanswered = false;
+            queuedAlready = true;
+        }
+    }
+    if (!queuedAlready)
+        jobs.push_back(queued(jobOf(kRelease, hold.ref, 0, Clock::now())));
+    commitJobs(std::move(jobs));
 }
 
 // ---- settlement ----
@@ -262,21 +347,20 @@ void WalletCoordinator::onSessionClosed(qint64 sessionId)
     qint64 giveBack = 0;
     std::optional<QString> event;
     if (entry) {
-        if (const std::optional<WalletHold> hold = holdOf(*entry); hold && customerId) {
+        if (const std::optional<WalletHold> hold = WalletHold::fromJson(*entry); hold && customerId) {
             const std::optional<Customer> customer = m_store.customer(*customerId);
             const qint64 available = std::max<qint64>(0, customer ? customer->balance : 0);
-            const qint64 unspent = std::min(available, hold->tokens * tokenToman) / tokenToman;
+            const qint64 unspent = std::min(available, tomanOf(hold->tokens)) / tokenToman;
             const qint64 used = hold->tokens - unspent;
-            giveBack = unspent * tokenToman;
-            jobs.push_back(queued(jobOf(used < 1 ? QStringLiteral("release") : QStringLiteral("capture"), hold->ref,
-                                        used, now)));
+            giveBack = tomanOf(unspent);
+            jobs.push_back(queued(jobOf(used < 1 ? kRelease : QStringLiteral("capture"), hold->ref, used, now)));
             event = used < 1 ? kReleasedUnused
                              : QStringLiteral("کسر ") + QString::number(used) +
                                    QStringLiteral(" توکن از کیف پول مشتری و بازگشت ") + QString::number(unspent) +
                                    QStringLiteral(" توکن");
         } else if (hold) {
             // Nobody to settle with: the site keeps nothing of it.
-            jobs.push_back(queued(jobOf(QStringLiteral("release"), hold->ref, 0, now)));
+            jobs.push_back(queued(jobOf(kRelease, hold->ref, 0, now)));
         }
     }
 
@@ -285,7 +369,7 @@ void WalletCoordinator::onSessionClosed(qint64 sessionId)
             qint64 paid = 0;
             for (const SessionPayment &p : m_store.sessionPayments(sessionId)) {
                 if (p.method == QLatin1String("cash") || p.method == QLatin1String("card"))
-                    paid += p.amount;
+                    paid = addMoney(paid, p.amount).value_or(paid);
             }
             if (paid > 0) {
                 WalletJob cash = jobOf(QStringLiteral("cash"),
@@ -305,8 +389,7 @@ void WalletCoordinator::onSessionClosed(qint64 sessionId)
         if (giveBack > 0)
             m_store.writeWalletRelease(*customerId, giveBack, now);
         if (entry)
-            m_store.setMeta(holdsKey,
-                            QString::fromStdString(holds.dump(-1, ' ', false, json::error_handler_t::replace)));
+            m_store.setMeta(holdsKey, holdsText(holds));
         if (jobs.size() != before)
             m_store.setMeta(jobsKey, jobsText(jobs));
         if (event)
@@ -360,35 +443,42 @@ void WalletCoordinator::processJobs(QObject *context, std::function<void(bool)> 
         return;
     }
     m_busy = true;
-    auto serials = std::make_shared<std::vector<quint64>>();
+    auto run = std::make_shared<Run>();
     for (const Queued &q : m_jobs)
-        serials->push_back(q.serial);
-    runNext(std::move(serials), 0, false, answer);
+        run->serials.push_back(q.serial);
+    run->done = answer;
+    runNext(run);
 }
 
-void WalletCoordinator::runNext(std::shared_ptr<std::vector<quint64>> serials, std::size_t index, bool failed,
-                                std::function<void(bool)> done)
+void WalletCoordinator::runNext(const std::shared_ptr<Run> &run)
 {
-    while (index < serials->size()) {
-        const quint64 serial = (*serials)[index];
-        const auto it =
-            std::find_if(m_jobs.begin(), m_jobs.end(), [serial](const Queued &q) { return q.serial == serial; });
-        if (it != m_jobs.end())
+    // The next job of the run still queued whose hold is not on its way.
+    auto it = m_jobs.end();
+    for (; run->index < run->serials.size(); ++run->index) {
+        const quint64 serial = run->serials[run->index];
+        it = std::find_if(m_jobs.begin(), m_jobs.end(), [serial](const Queued &q) { return q.serial == serial; });
+        if (it != m_jobs.end() && !m_holding.contains(it->job.ref))
             break;
-        ++index;
     }
-    if (failed || index >= serials->size()) {
-        finishRun(failed, done);
+    if (run->index >= run->serials.size()) {
+        finishRun(run->waiting, run->done);
         return;
     }
-    const quint64 serial = (*serials)[index];
-    const auto it = std::find_if(m_jobs.begin(), m_jobs.end(), [serial](const Queued &q) { return q.serial == serial; });
-    m_bridge.run(it->job, this, [this, serials, index, serial, done](ApiResult<ApiDone> result) {
+    const quint64 serial = it->serial;
+    const WalletJob job = it->job;
+    m_bridge.run(job, this, [this, run, serial, job](ApiResult<ApiDone> result) {
         // The gamenet closed while the call was out: its store is gone.
         if (m_disposed)
             return;
+        ++run->index;
+        if (!result.ok() && waitsForLateHold(job, result.error())) {
+            // Kept; the jobs behind it do not depend on it.
+            run->waiting = true;
+            runNext(run);
+            return;
+        }
         if (!result.ok() && !dropsJob(result.error())) {
-            finishRun(true, done);
+            finishRun(true, run->done);
             return;
         }
         removeJob(serial);
@@ -397,10 +487,10 @@ void WalletCoordinator::runNext(std::shared_ptr<std::vector<quint64>> serials, s
             saveJobs();
         } catch (const std::exception &e) {
             qWarning("The wallet queue could not be saved: %s", e.what());
-            finishRun(true, done);
+            finishRun(true, run->done);
             return;
         }
-        runNext(serials, index + 1, false, done);
+        runNext(run);
     });
 }
 

@@ -17,12 +17,22 @@
 
 class ApiWalletBridge;
 class BraxStore;
+struct StoreStartSessionFields;
 
 // The site wallet of the open gamenet: holds on customers' site wallets for
 // the sessions they pay, their settlement when a session closes, and the
 // persistent, ordered queue of the calls that tell the site ("wallet.jobs"
 // in meta). The queue is sent by processJobs, which others start (it has no
 // timer); after a failure it waits 120 s.
+//
+// Nothing the site may hold is ever only in memory. Before a hold is asked
+// for, a release of its ref is put on the stored queue, marked as waiting
+// for the answer; it is held back while the hold is on its way and until the
+// hold either starts its session or is given up. The session's start, the
+// credit of the held tokens and the remembered hold are one transaction that
+// also strikes that release. So a crash, or the gamenet closing, at any point
+// leaves the ref to be released by the queue, or a running session whose
+// close settles it.
 //
 // Settling a closed session writes the balance move, the hold's removal, the
 // new jobs and the log entry in one transaction. Holds of sessions that were
@@ -37,6 +47,9 @@ public:
     static constexpr qint64 tokenToman = 50;
     // How long the queue waits after a failed run.
     static constexpr qint64 retryWaitMs = 120 * 1000;
+    // How long a release of a ref whose hold was never answered is tried
+    // again when the site answers 404 (the hold may still come in).
+    static constexpr qint64 lateHoldWaitMs = 10 * 60 * 1000;
 
     static const QString holdsKey; // "wallet.holds"
     static const QString jobsKey;  // "wallet.jobs"
@@ -44,27 +57,38 @@ public:
     WalletCoordinator(ApiWalletBridge &bridge, BraxStore &store, QObject *parent = nullptr);
     ~WalletCoordinator() override;
 
-    // Asks the site to hold what `amount` toman needs in whole tokens and
-    // credits what it held to the customer's balance; none when amount <= 0,
-    // when signed out or when the site held nothing. A hold whose answer
-    // never came is queued for release.
+    // Asks the site to hold what `amount` toman needs in whole tokens; the
+    // answer is the hold (1 to the tokens asked), or none when amount <= 0,
+    // when signed out, when the ref could not be written down first or when
+    // the site held nothing. Nothing is credited here: a hold answered must
+    // be passed to startWithHold or cancelHold.
     void hold(qint64 customerId, qint64 amount, const QString &ticket, QObject *context,
               std::function<void(std::optional<WalletHold>)> done);
-    // Keeps the hold of a running session until it closes. Store errors pass
-    // to the caller.
-    void rememberHold(qint64 sessionId, const WalletHold &hold);
-    // Undoes a hold that paid for nothing: the credit goes back and the hold
-    // is queued for release, in one transaction. Store errors pass to the
+    // Starts the session the hold pays for: `start` must start it with the
+    // store's startSession and the fields it is given, whose withinStart
+    // credits the hold's value to the customer, remembers the hold under the
+    // new session and strikes the ref's queued release, inside the start's
+    // transaction. Answers the session id. Errors pass to the caller, and then
+    // nothing of it was written.
+    qint64 startWithHold(const WalletHold &hold, qint64 customerId, const StoreStartSessionFields &fields,
+                         const std::function<qint64(const StoreStartSessionFields &)> &start);
+    // Keeps the hold of a running session until it closes and strikes the
+    // ref's queued release, in one transaction. Store errors pass to the
     // caller.
-    void cancelHold(const WalletHold &hold, qint64 customerId);
+    void rememberHold(qint64 sessionId, const WalletHold &hold);
+    // Gives up a hold that paid for nothing (the login failed after it; it
+    // was never credited): its release goes out with the next run. Store
+    // errors pass to the caller; the release is then still sent from memory.
+    void cancelHold(const WalletHold &hold);
     // The store's session-closed hook: settles the session's hold and queues
     // the cash and card money of a site customer. Store errors pass to the
     // caller (the store drops them); nothing is half written.
     void onSessionClosed(qint64 sessionId);
 
     // Sends the queue in order; `done` gets true when the run stopped at a
-    // failure. Does nothing (false) while a run is going on, the queue is
-    // empty or the wait after a failure has not passed. Never throws.
+    // failure or left a release waiting for a late hold. Does nothing
+    // (false) while a run is going on, the queue is empty or the wait after
+    // a failure has not passed. Never throws.
     void processJobs(QObject *context = nullptr, std::function<void(bool failed)> done = {});
 
     // The queue: read once from meta, then kept here and written back whole.
@@ -83,8 +107,9 @@ public:
     // may be gone).
     void releaseOnSite(const QString &ref);
 
-    // No more store calls or network waits: later answers are dropped, and
-    // holds still on their way are released on the site directly.
+    // No more store calls or network waits: later answers are dropped. Holds
+    // still on their way are released on the site directly as well; their
+    // releases stay on the stored queue for the next opening.
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
@@ -94,16 +119,22 @@ private:
         quint64 serial = 0;
         WalletJob job;
     };
+    struct Run;
 
     // Settles every remembered hold whose session is closed; errors are
     // logged.
     void settleClosedHolds() noexcept;
-    // Puts a release of the ref on the queue; errors are logged.
-    void queueRelease(const QString &ref) noexcept;
+    // Strikes the queued release of a ref whose hold held nothing; errors
+    // are logged.
+    void dropRelease(const QString &ref) noexcept;
+    // The queue without the releases of the ref.
+    std::vector<Queued> jobsWithoutRelease(const QString &ref) const;
+    // Writes the queue and keeps it.
+    void commitJobs(std::vector<Queued> jobs);
+    QString holdsText(const nlohmann::json &holds) const;
     Queued queued(WalletJob job);
     QString jobsText(const std::vector<Queued> &jobs) const;
-    void runNext(std::shared_ptr<std::vector<quint64>> serials, std::size_t index, bool failed,
-                 std::function<void(bool)> done);
+    void runNext(const std::shared_ptr<Run> &run);
     void finishRun(bool failed, const std::function<void(bool)> &done);
     void removeJob(quint64 serial);
 
@@ -114,7 +145,8 @@ private:
     bool m_loaded = false;
     bool m_busy = false;
     bool m_disposed = false;
-    // Refs of holds asked for whose answer has not come yet.
+    // Refs of holds asked for that have not yet started a session or been
+    // given up: their queued releases are held back.
     QSet<QString> m_holding;
     QDateTime m_nextTry;
 };

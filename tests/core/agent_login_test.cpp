@@ -428,6 +428,8 @@ TEST_F(AgentLoginTest, AHoldOnItsWayWhenTheGamenetClosesIsReleasedOnTheSite)
     // The services go in their order: the agent link, then the wallet, then the store.
     manager->dispose();
     wallet->dispose();
+    // Its release also stays on the stored queue for the next opening.
+    EXPECT_EQ(meta(QStringLiteral("wallet.jobs"))[0]["r"], ref.toStdString());
     store->close();
     ASSERT_TRUE(spinUntil([&] {
         return standin.http().count("POST", QStringLiteral("/brax/wallet/release")) == 1 &&

@@ -63,6 +63,14 @@ protected:
         store->db().exec("UPDATE customers SET balance = ? WHERE id = ?", {value, customerId});
     }
 
+    // Starts the customer's session paid by the hold, as a login does.
+    qint64 startWith(const WalletHold &h)
+    {
+        return wallet->startWithHold(h, customerId, {}, [&](const BraxStore::StartSessionFields &f) {
+            return store->startSession(customerId, deviceId, std::nullopt, tariff(tariffId), f);
+        });
+    }
+
     // A running session of the customer paid by a hold of `tokens` (the
     // tokens' value credited to the balance as a login does).
     qint64 sessionWithHold(qint64 tokens)
@@ -70,10 +78,8 @@ protected:
         standin.setWalletTokens(siteUser, tokens);
         const std::optional<WalletHold> h = hold(tokens * 50);
         EXPECT_TRUE(h.has_value());
-        const qint64 id = store->startSession(customerId, deviceId, std::nullopt, tariff(tariffId));
-        wallet->rememberHold(id, *h);
         lastHold = h.value_or(WalletHold{});
-        return id;
+        return startWith(lastHold);
     }
 
     // Closes at once with nothing to pay: the balance stays as it is.
@@ -114,7 +120,7 @@ protected:
 
 // ---- holds ----
 
-TEST_F(WalletTest, HoldAsksWholeTokensAndCreditsWhatTheSiteHeld)
+TEST_F(WalletTest, HoldAsksWholeTokensAndAnswersWhatTheSiteHeld)
 {
     struct Case
     {
@@ -132,9 +138,9 @@ TEST_F(WalletTest, HoldAsksWholeTokensAndCreditsWhatTheSiteHeld)
         {500, 3, 10, 3}, // the site holds fewer than asked
         {500, 0, 10, 0},
     };
+    QStringList heldRefs;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.amount);
-        setBalance(0);
         standin.setWalletTokens(siteUser, c.walletTokens);
         const int before = requests("POST", "/brax/wallet/hold");
         const std::optional<WalletHold> h = hold(c.amount);
@@ -145,13 +151,64 @@ TEST_F(WalletTest, HoldAsksWholeTokensAndCreditsWhatTheSiteHeld)
         }
         EXPECT_EQ(h.has_value(), c.held > 0);
         EXPECT_EQ(h ? h->tokens : 0, c.held);
-        EXPECT_EQ(balance(), c.held * 50);
         if (h) {
             EXPECT_EQ(standin.heldTokens(h->ref), c.held);
+            heldRefs << h->ref;
         }
     }
-    // Holds that held nothing leave nothing to settle.
-    EXPECT_TRUE(wallet->jobs().empty());
+    // Nothing is credited before a session starts with the hold.
+    EXPECT_EQ(balance(), 0);
+    // Holds that held nothing leave nothing to release; those that held wait,
+    // queued for release, for their session.
+    QStringList queued;
+    for (const WalletJob &j : wallet->jobs()) {
+        EXPECT_EQ(j.kind, QStringLiteral("release"));
+        queued << j.ref;
+    }
+    EXPECT_EQ(queued, heldRefs);
+    EXPECT_FALSE(process());
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 0);
+}
+
+// The site's count of held tokens is kept within what was asked; a count
+// that is no count (negative, beyond 64 bits) is no answer: the site may
+// have held, so the ref is released.
+TEST_F(WalletTest, HeldTokensAreReadWithinWhatWasAsked)
+{
+    struct Case
+    {
+        const char *answer;
+        std::optional<qint64> tokens; // none: no hold, released
+    };
+    const Case cases[] = {
+        {R"({"heldTokens":10})", 10},
+        {R"({"heldTokens":25})", 10},
+        {R"({"heldTokens":9223372036854775807})", 10},
+        {R"({"heldTokens":2.7})", 2},
+        {R"({"heldTokens":18446744073709551615})", std::nullopt},
+        {R"({"heldTokens":-3})", std::nullopt},
+        {R"({"heldTokens":1e300})", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        store->setMeta(WalletCoordinator::jobsKey, QStringLiteral("[]"));
+        restart();
+        HttpResponse answer = HttpResponse::json(201, json::parse(c.answer));
+        standin.http().script("POST", QStringLiteral("/brax/wallet/hold"), answer);
+        const std::optional<WalletHold> h = hold(500); // 10 tokens asked
+        ASSERT_EQ(h.has_value(), c.tokens.has_value());
+        EXPECT_EQ(h ? h->tokens : 0, c.tokens.value_or(0));
+        const std::vector<WalletJob> jobs = wallet->jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].kind, QStringLiteral("release"));
+        if (h) {
+            EXPECT_EQ(jobs[0].ref, h->ref);
+            startWith(*h);
+            EXPECT_EQ(balance(), *c.tokens * 50);
+            store->closeSessionToAccount(store->openSessions().at(0).id, std::nullopt, clock.now());
+            setBalance(0);
+        }
+    }
 }
 
 TEST_F(WalletTest, HoldRefsAreUnique)
@@ -167,8 +224,8 @@ TEST_F(WalletTest, HoldRefsAreUnique)
 }
 
 // A hold whose answer never came (or could not be read) may have held on the
-// site: its ref is queued for release. A refusal or a missing sign-in held
-// nothing.
+// site: its ref stays queued for release. A refusal or a missing sign-in
+// held nothing.
 TEST_F(WalletTest, UnansweredHoldIsQueuedForRelease)
 {
     struct Case
@@ -203,11 +260,16 @@ TEST_F(WalletTest, UnansweredHoldIsQueuedForRelease)
         EXPECT_EQ(balance(), 0);
         const std::vector<WalletJob> jobs = wallet->jobs();
         ASSERT_EQ(jobs.size(), c.released ? 1u : 0u);
+        EXPECT_EQ(meta(WalletCoordinator::jobsKey).size(), c.released ? 1u : 0u);
         if (c.released) {
             EXPECT_EQ(jobs[0].kind, QStringLiteral("release"));
             EXPECT_TRUE(jobs[0].ref.startsWith(QLatin1Char('w')));
-            EXPECT_EQ(meta(WalletCoordinator::jobsKey).size(), 1u);
-            // The site never held it: the release is refused with 404 and dropped.
+            EXPECT_EQ(meta(WalletCoordinator::jobsKey)[0]["p"], true);
+            // The site never held it: the 404 is taken as final only once
+            // a late hold can no longer come in.
+            EXPECT_TRUE(process());
+            EXPECT_EQ(wallet->jobs().size(), 1u);
+            clock.advanceSeconds(WalletCoordinator::lateHoldWaitMs / 1000);
             EXPECT_FALSE(process());
             EXPECT_TRUE(wallet->jobs().empty());
         }
@@ -216,19 +278,118 @@ TEST_F(WalletTest, UnansweredHoldIsQueuedForRelease)
     }
 }
 
-TEST_F(WalletTest, CancelledHoldGoesBackAndIsReleasedOnTheSite)
+// The ref is on the stored queue for release before the request goes out,
+// held back while the answer is awaited; the session's start with its
+// credit and remembered hold strikes it in the same transaction.
+TEST_F(WalletTest, AHoldIsWrittenDownBeforeItIsAskedFor)
+{
+    standin.setWalletTokens(siteUser, 8);
+    standin.http().setDelay("POST", QStringLiteral("/brax/wallet/hold"), 300);
+    std::optional<std::optional<WalletHold>> result;
+    wallet->hold(customerId, 400, ticket, nullptr, [&](std::optional<WalletHold> h) { result = h; });
+    ASSERT_EQ(meta(WalletCoordinator::jobsKey).size(), 1u);
+    const json pending = meta(WalletCoordinator::jobsKey)[0];
+    EXPECT_EQ(pending["k"], "release");
+    EXPECT_EQ(pending["p"], true);
+    ASSERT_TRUE(spinUntil([&] { return requests("POST", "/brax/wallet/hold") == 1; }));
+    // A run meanwhile leaves it alone.
+    EXPECT_FALSE(process());
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 0);
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    const WalletHold h = **result;
+    EXPECT_EQ(h.ref.toStdString(), pending["r"]);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_FALSE(process());
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 0);
+
+    // A start that fails writes nothing of the hold.
+    store->db().exec("CREATE TEMP TRIGGER no_start BEFORE INSERT ON sessions BEGIN SELECT RAISE(ABORT, 'x'); END");
+    EXPECT_ANY_THROW(startWith(h));
+    store->db().exec("DROP TRIGGER no_start");
+    EXPECT_EQ(balance(), 0);
+    EXPECT_TRUE(meta(WalletCoordinator::holdsKey).is_null());
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey), json::array({pending}));
+
+    const quint64 commits = store->commits();
+    const qint64 id = startWith(h);
+    EXPECT_EQ(store->commits(), commits + 1);
+    EXPECT_EQ(balance(), 400);
+    EXPECT_EQ(meta(WalletCoordinator::holdsKey)[std::to_string(id)], (json{{"ref", h.ref.toStdString()}, {"tokens", 8}}));
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey), json::array());
+    EXPECT_TRUE(wallet->jobs().empty());
+    EXPECT_EQ(store->walletMoves(customerId).at(0).kind, QStringLiteral("wallet_hold"));
+}
+
+TEST_F(WalletTest, CancelledHoldIsReleasedOnTheSite)
 {
     standin.setWalletTokens(siteUser, 8);
     const std::optional<WalletHold> h = hold(400);
     ASSERT_TRUE(h);
-    EXPECT_EQ(balance(), 400);
-    wallet->cancelHold(*h, customerId);
+    wallet->cancelHold(*h);
     EXPECT_EQ(balance(), 0);
     EXPECT_EQ(jobKinds(), QStringList{QStringLiteral("release")});
     EXPECT_EQ(meta(WalletCoordinator::jobsKey)[0]["r"], h->ref.toStdString());
+    // The site answered this hold: a 404 for it would be final.
+    EXPECT_FALSE(meta(WalletCoordinator::jobsKey)[0].contains("p"));
     EXPECT_FALSE(process());
     EXPECT_EQ(standin.walletTokens(siteUser), 8);
     EXPECT_FALSE(standin.heldTokens(h->ref));
+}
+
+// A release that reaches the site before the hold it releases gets 404; it
+// is tried again while the hold may still come in.
+TEST_F(WalletTest, AnEarlyReleaseOutwaitsALateHold)
+{
+    standin.setWalletTokens(siteUser, 8);
+    standin.setWalletHoldLag(1500);
+    wallet->hold(customerId, 400, ticket, nullptr, [](std::optional<WalletHold>) {});
+    ASSERT_TRUE(spinUntil([&] { return requests("POST", "/brax/wallet/hold") == 1; }));
+    const QString ref = QString::fromStdString(meta(WalletCoordinator::jobsKey)[0]["r"].get<std::string>());
+    // The gamenet closes and opens again while the site has not taken the hold.
+    wallet->dispose();
+    restart();
+    ASSERT_TRUE(spinUntil([&] { return requests("POST", "/brax/wallet/release") == 1; }));
+    EXPECT_TRUE(process());
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 2);
+    ASSERT_EQ(wallet->jobs().size(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return standin.heldTokens(ref).has_value(); }));
+
+    clock.advanceSeconds(120);
+    EXPECT_FALSE(process());
+    EXPECT_TRUE(wallet->jobs().empty());
+    EXPECT_EQ(standin.walletSettlements(ref), 1);
+    EXPECT_EQ(standin.walletTokens(siteUser), 8);
+}
+
+TEST_F(WalletTest, A404ReleaseOfAnUnansweredHoldIsDroppedOnlyAfterTheWait)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 ageMs;
+        bool unanswered;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"just queued", 0, true, true},
+        {"nine minutes old", 9 * 60 * 1000, true, true},
+        {"ten minutes old", WalletCoordinator::lateHoldWaitMs, true, false},
+        {"answered hold", 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advanceSeconds(300);
+        json release{{"k", "release"}, {"r", "w-unknown"}, {"t", 0}, {"a", 0}, {"at", clock.ms() - c.ageMs}};
+        if (c.unanswered)
+            release["p"] = true;
+        store->setMeta(WalletCoordinator::jobsKey, QString::fromStdString(json::array({release}).dump()));
+        restart();
+        // A cash report behind it is not held back.
+        wallet->enqueue(WalletJob{QStringLiteral("cash"), QStringLiteral("c1-1"), 0, siteUser, 5000, clock.now()});
+        EXPECT_EQ(process(), c.kept);
+        EXPECT_EQ(jobKinds(), c.kept ? QStringList{QStringLiteral("release")} : QStringList());
+    }
 }
 
 // ---- settlement ----
@@ -368,7 +529,7 @@ TEST_F(WalletTest, FailedSettlementLeavesNothingHalfDone)
     EXPECT_EQ(balance(), 120);
     EXPECT_TRUE(meta(WalletCoordinator::holdsKey).contains(std::to_string(id)));
     EXPECT_TRUE(wallet->jobs().empty());
-    EXPECT_FALSE(store->getMeta(WalletCoordinator::jobsKey).has_value());
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey), json::array());
     EXPECT_TRUE(store->agentEvents(5).empty());
 
     store->db().exec("DROP TRIGGER no_events");
@@ -396,7 +557,7 @@ TEST_F(WalletTest, QueueKeepsOrderAndWaitsAfterAFailure)
     for (int i = 0; i < 3; ++i)
         holds.push_back(*hold(100));
     for (const WalletHold &h : holds)
-        wallet->cancelHold(h, customerId);
+        wallet->cancelHold(h);
 
     // The first release fails with 500: nothing behind it is tried.
     standin.http().script("POST", QStringLiteral("/brax/wallet/release"), HttpResponse::json(500, {}));
@@ -471,6 +632,15 @@ TEST_F(WalletTest, StoredQueueIsReadLeniently)
          R"({"k":"release","r":"w4","at":8,"t":null,"a":1.9}])",
          {"w2", "w4"},
          1},
+        // Figures out of range are bad entries, as wrong types are.
+        {R"([{"k":"capture","r":"w1","t":18446744073709551615,"at":5},{"k":"capture","r":"w2","t":1e300,"at":5},)"
+         R"({"k":"capture","r":"w3","t":-2,"at":5},{"k":"cash","r":"c1","u":"x","a":-9,"at":5},)"
+         R"({"k":"cash","r":"c2","u":"x","a":1e19,"at":5},{"k":"release","r":"w4","at":18446744073709551615},)"
+         R"({"k":"release","r":"w5","at":-1},{"k":"release","r":"w6","at":253402300800000},)"
+         R"({"k":"release","r":"w7","at":5,"p":"yes"},)"
+         R"({"k":"capture","r":"w8","t":1000000000000,"a":9007199254740992,"at":253402300799999,"p":true}])",
+         {"w8"},
+         9007199254740992},
         {R"({"k":"capture"})", {}},
         {"not json", {}},
         {"", {}},
@@ -510,7 +680,7 @@ TEST_F(WalletTest, StoredJobsGoFirstAndEachIsSavedOnceSent)
     restart();
     standin.setWalletTokens(siteUser, 10);
     const WalletHold h = *hold(100);
-    wallet->cancelHold(h, customerId);
+    wallet->cancelHold(h);
     ASSERT_EQ(wallet->jobs().size(), 2u);
 
     standin.http().setDelay("POST", QStringLiteral("/brax/wallet/release"), 400);

@@ -106,6 +106,11 @@ public:
     std::optional<qint64> heldTokens(const QString &ref) const;
     // Tokens captured from a site user so far.
     qint64 capturedTokens(const QString &siteUserId) const;
+    // Captures and releases the site accepted for a ref.
+    int walletSettlements(const QString &ref) const;
+    // From now on a hold is taken this long after its request arrives (its
+    // answer waits as long): a release reaching the site first finds nothing.
+    void setWalletHoldLag(int ms) { m_walletHoldLagMs = ms; }
     // Every wallet call that the site accepted, in order: {"kind", "body"}.
     const nlohmann::json &walletCalls() const { return m_walletCalls; }
     // A ticket of the shape the site issues, for the wallet routes (signed
@@ -220,6 +225,8 @@ private:
     std::map<QString, qint64> m_capturedTokens;         // site user -> captured
     std::map<QString, WalletHoldRecord> m_walletHolds;  // ref -> hold
     std::map<QString, qint64> m_cashRefs;               // reported cash refs
+    int m_walletHoldLagMs = 0;
+    std::map<QString, WalletHoldRecord> m_walletLanding; // ref -> hold not yet taken
     nlohmann::json m_walletCalls = nlohmann::json::array();
     QByteArray m_ticketKey;                       // Ed25519 private key
     std::map<QString, SiteUser> m_siteUsers;      // uid -> user

@@ -5,6 +5,8 @@
 
 #include "tools/cloud_standin/standin_replies.h"
 
+#include <QTimer>
+
 namespace {
 
 using json = nlohmann::json;
@@ -58,6 +60,16 @@ qint64 CloudStandin::capturedTokens(const QString &siteUserId) const
     return it == m_capturedTokens.end() ? 0 : it->second;
 }
 
+int CloudStandin::walletSettlements(const QString &ref) const
+{
+    int n = 0;
+    for (const json &call : m_walletCalls) {
+        if ((call["kind"] == "capture" || call["kind"] == "release") && textOf(call["body"], "sessionRef") == ref)
+            ++n;
+    }
+    return n;
+}
+
 QString CloudStandin::walletTicket(const QString &siteUserId, const QString &gamenetId)
 {
     const json payload{{"v", 2},
@@ -86,14 +98,30 @@ void CloudStandin::installWalletRoutes()
         // The same ref again answers what it holds already.
         if (const auto it = m_walletHolds.find(ref); it != m_walletHolds.end())
             return HttpResponse::json(201, {{"heldTokens", it->second.tokens}});
+        if (const auto it = m_walletLanding.find(ref); it != m_walletLanding.end())
+            return HttpResponse::json(201, {{"heldTokens", it->second.tokens}});
         const QString user = textOf(payload, "uid");
         qint64 &free = m_walletTokens[user];
         const qint64 held = std::min(*wanted, std::max<qint64>(0, free));
+        m_walletCalls.push_back({{"kind", "hold"}, {"body", body}});
         if (held > 0) {
             free -= held;
-            m_walletHolds[ref] = WalletHoldRecord{user, held};
+            if (m_walletHoldLagMs <= 0) {
+                m_walletHolds[ref] = WalletHoldRecord{user, held};
+            } else {
+                // Taken late, then answered.
+                m_walletLanding[ref] = WalletHoldRecord{user, held};
+                QTimer::singleShot(m_walletHoldLagMs, this, [this, ref] {
+                    if (const auto it = m_walletLanding.find(ref); it != m_walletLanding.end()) {
+                        m_walletHolds[ref] = it->second;
+                        m_walletLanding.erase(it);
+                    }
+                });
+                HttpResponse late = HttpResponse::json(201, {{"heldTokens", held}});
+                late.delayMs = m_walletHoldLagMs + 50;
+                return late;
+            }
         }
-        m_walletCalls.push_back({{"kind", "hold"}, {"body", body}});
         return HttpResponse::json(201, {{"heldTokens", held}});
     });
 
