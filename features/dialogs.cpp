@@ -180,14 +180,14 @@ AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::functio
             return f;
         };
         // A count above the cap is refused under its row while it is typed.
-        const auto countRefusal = [content, column](NumberField *f, const TextController *controller,
-                                                   const QString &kind, const char *name) {
+        const auto countRefusal = [content, column, editors](NumberField *f, TextController Editors::*controller,
+                                                            const QString &kind, const char *name) {
             auto *refusal = new TextView(tooManyText(kind), appTextStyle(12.5).withWeight(700).withHeight(1.5),
                                          &LauncherPalette::warning, content);
             refusal->setObjectName(QString::fromLatin1(name));
             refusal->setWrap(true);
-            const auto show = [refusal, controller] {
-                refusal->setVisible(readHeldIntField(*controller) > kQuickSetupMaxCount);
+            const auto show = [refusal, editors, controller] {
+                refusal->setVisible(readHeldIntField((*editors).*controller) > kQuickSetupMaxCount);
             };
             show();
             f->setOnChanged(show);
@@ -195,11 +195,11 @@ AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::functio
         };
         auto *pcs = field(count, &editors->pcs, QString(), "quick-setup-pcs");
         column->addLayout(fieldRow(pcs, field(price, &editors->pcRate, toman, "quick-setup-pc-rate")));
-        countRefusal(pcs, &editors->pcs, QStringLiteral("کامپیوتر"), "quick-setup-pcs-refusal");
+        countRefusal(pcs, &Editors::pcs, QStringLiteral("کامپیوتر"), "quick-setup-pcs-refusal");
         column->addSpacing(12);
         auto *consoles = field(QStringLiteral("تعداد کنسول"), &editors->consoles, QString(), "quick-setup-consoles");
         column->addLayout(fieldRow(consoles, field(price, &editors->consoleRate, toman, "quick-setup-console-rate")));
-        countRefusal(consoles, &editors->consoles, QStringLiteral("کنسول"), "quick-setup-consoles-refusal");
+        countRefusal(consoles, &Editors::consoles, QStringLiteral("کنسول"), "quick-setup-consoles-refusal");
         column->addSpacing(14);
         auto *note = new TextView(QStringLiteral("زمان به مضرب ۱۵ دقیقه گرد میشود (از صفحهٔ تعرفهها قابل تغییر است)."),
                                   appTextStyle(12, std::nullopt, 1.7), &LauncherPalette::textMuted);
