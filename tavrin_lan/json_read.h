@@ -8,7 +8,8 @@
 #include <limits>
 #include <optional>
 
-// Small lenient readers shared by the records of the agent link. None throws.
+// Small lenient readers of outside JSON, shared by the agent link's records
+// and the cloud records. None throws.
 namespace JsonRead {
 
 using Json = nlohmann::ordered_json;
