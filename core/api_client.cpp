@@ -11,9 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cmath>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -35,30 +33,6 @@ std::string utf8(const QString &text)
 QString encodeComponent(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-const Json &requireObject(const Json &answer)
-{
-    if (!answer.is_object())
-        throw std::runtime_error("answer is not an object");
-    return answer;
-}
-
-std::optional<QString> nonEmptyText(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? std::nullopt : nonEmptyString(*it);
-}
-
-TokenPair readTokenPair(const Json &answer)
-{
-    const Json &object = requireObject(answer);
-    const auto access = object.find("accessToken");
-    const auto refresh = object.find("refreshToken");
-    if (access == object.end() || !access->is_string() || refresh == object.end() || !refresh->is_string())
-        throw std::runtime_error("answer holds no token pair");
-    return TokenPair{QString::fromStdString(access->get<std::string>()),
-                     QString::fromStdString(refresh->get<std::string>())};
 }
 
 ApiDone readNothing(const Json &)
@@ -205,7 +179,7 @@ void ApiClient::verifyOtp(const QString &phone, const QString &code, QObject *co
     Options o;
     o.body = Body{{"phone", utf8(phone)}, {"code", utf8(code)}};
     call<TokenPair>(QStringLiteral("POST"), QStringLiteral("/auth/otp/verify"), std::move(o), context,
-                    std::move(done), readTokenPair);
+                    std::move(done), ApiAnswers::tokenPair);
 }
 
 void ApiClient::loginWithEmail(const QString &email, const QString &password, QObject *context,
@@ -214,7 +188,7 @@ void ApiClient::loginWithEmail(const QString &email, const QString &password, QO
     Options o;
     o.body = Body{{"email", utf8(email)}, {"password", utf8(password)}};
     call<TokenPair>(QStringLiteral("POST"), QStringLiteral("/auth/login"), std::move(o), context, std::move(done),
-                    readTokenPair);
+                    ApiAnswers::tokenPair);
 }
 
 void ApiClient::refreshTokens(const QString &refreshToken, QObject *context, ApiCallback<TokenPair> done)
@@ -222,7 +196,7 @@ void ApiClient::refreshTokens(const QString &refreshToken, QObject *context, Api
     Options o;
     o.body = Body{{"refreshToken", utf8(refreshToken)}};
     call<TokenPair>(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), std::move(o), context, std::move(done),
-                    readTokenPair);
+                    ApiAnswers::tokenPair);
 }
 
 void ApiClient::fetchProfile(const QString &token, QObject *context, ApiCallback<UserProfile> done)
@@ -230,10 +204,7 @@ void ApiClient::fetchProfile(const QString &token, QObject *context, ApiCallback
     Options o;
     o.token = token;
     call<UserProfile>(QStringLiteral("GET"), QStringLiteral("/profile/me"), std::move(o), context, std::move(done),
-                      [](const Json &answer) {
-                          const Json &object = requireObject(answer);
-                          return UserProfile{nonEmptyText(object, "username"), nonEmptyText(object, "displayName")};
-                      });
+                      ApiAnswers::profile);
 }
 
 void ApiClient::listGamenets(const QString &token, QObject *context, ApiCallback<std::vector<BraxGamenet>> done)
@@ -241,16 +212,7 @@ void ApiClient::listGamenets(const QString &token, QObject *context, ApiCallback
     Options o;
     o.token = token;
     call<std::vector<BraxGamenet>>(QStringLiteral("GET"), QStringLiteral("/brax/gamenets"), std::move(o), context,
-                                   std::move(done), [](const Json &answer) {
-                                       if (!answer.is_array())
-                                           throw std::runtime_error("answer is not a list");
-                                       std::vector<BraxGamenet> gamenets;
-                                       for (const auto &element : answer) {
-                                           if (element.is_object())
-                                               gamenets.push_back(BraxGamenet::fromJson(element));
-                                       }
-                                       return gamenets;
-                                   });
+                                   std::move(done), ApiAnswers::gamenets);
 }
 
 void ApiClient::syncGroups(const QString &token, const QString &gamenetId, const Body &groups, QObject *context,
@@ -260,7 +222,7 @@ void ApiClient::syncGroups(const QString &token, const QString &gamenetId, const
     o.token = token;
     o.body = Body{{"gamenetId", utf8(gamenetId)}, {"groups", groups}};
     call<qint64>(QStringLiteral("POST"), QStringLiteral("/brax/sync-groups"), std::move(o), context, std::move(done),
-                 [](const Json &answer) { return wholeNumber(requireObject(answer), "synced"); });
+                 ApiAnswers::synced);
 }
 
 void ApiClient::fetchBookings(const QString &token, const QString &gamenetId, QObject *context,
@@ -269,20 +231,7 @@ void ApiClient::fetchBookings(const QString &token, const QString &gamenetId, QO
     Options o;
     o.token = token;
     call<BookingsResult>(QStringLiteral("GET"), QStringLiteral("/brax/bookings?gamenetId=") + encodeComponent(gamenetId),
-                         std::move(o), context, std::move(done), [](const Json &answer) {
-                             const Json &object = requireObject(answer);
-                             BookingsResult result;
-                             if (const auto it = object.find("bookings"); it != object.end() && it->is_array()) {
-                                 for (const auto &element : *it) {
-                                     if (element.is_object())
-                                         result.bookings.push_back(SiteBooking::fromJson(element));
-                                 }
-                             }
-                             const auto enabled = object.find("reservationEnabled");
-                             result.reservationEnabled =
-                                 !(enabled != object.end() && enabled->is_boolean() && !enabled->get<bool>());
-                             return result;
-                         });
+                         std::move(o), context, std::move(done), ApiAnswers::bookings);
 }
 
 void ApiClient::setReservationEnabled(const QString &token, const QString &gamenetId, bool enabled, QObject *context,
@@ -333,7 +282,7 @@ void ApiClient::walletHold(const QString &token, const QString &gamenetId, const
                   {"sessionRef", utf8(sessionRef)},
                   {"maxTokens", maxTokens}};
     call<qint64>(QStringLiteral("POST"), QStringLiteral("/brax/wallet/hold"), std::move(o), context, std::move(done),
-                 [](const Json &answer) { return answer.is_object() ? wholeNumber(answer, "heldTokens") : 0; });
+                 ApiAnswers::heldTokens);
 }
 
 void ApiClient::walletCapture(const QString &token, const QString &gamenetId, const QString &sessionRef,
@@ -376,29 +325,13 @@ void ApiClient::fetchAccounting(const QString &token, const QString &gamenetId, 
     o.token = token;
     call<BraxAccountSummary>(QStringLiteral("GET"),
                              QStringLiteral("/brax/accounting?gamenetId=") + encodeComponent(gamenetId), std::move(o),
-                             context, std::move(done),
-                             [](const Json &answer) { return BraxAccountSummary::fromJson(requireObject(answer)); });
+                             context, std::move(done), ApiAnswers::accounting);
 }
 
 void ApiClient::fetchGames(QObject *context, ApiCallback<std::vector<GameArt>> done)
 {
     call<std::vector<GameArt>>(QStringLiteral("GET"), QStringLiteral("/games/paged?pageSize=24&sort=rating"), Options{},
-                               context, std::move(done), [](const Json &answer) {
-                                   std::vector<GameArt> games;
-                                   if (!answer.is_object())
-                                       return games;
-                                   const auto items = answer.find("items");
-                                   if (items == answer.end() || !items->is_array())
-                                       return games;
-                                   for (const auto &element : *items) {
-                                       if (!element.is_object())
-                                           continue;
-                                       GameArt art = GameArt::fromJson(element);
-                                       if (!art.title.isEmpty() && art.imageUrl())
-                                           games.push_back(std::move(art));
-                                   }
-                                   return games;
-                               });
+                               context, std::move(done), ApiAnswers::games);
 }
 
 QString normalizeMobile(const QString &text)

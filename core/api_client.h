@@ -1,9 +1,7 @@
 #pragma once
 
+#include "core/api_answers.h"
 #include "core/api_result.h"
-#include "core/brax_models.h"
-#include "core/game_art.h"
-#include "core/site_booking.h"
 
 #include <QObject>
 #include <QString>
@@ -16,27 +14,6 @@
 #include <vector>
 
 class QNetworkAccessManager;
-
-// The token pair issued at sign-in and on every refresh.
-struct TokenPair
-{
-    QString accessToken;
-    QString refreshToken;
-};
-
-// The signed-in account's profile; each text is non-empty or absent.
-struct UserProfile
-{
-    std::optional<QString> username;
-    std::optional<QString> displayName;
-};
-
-// One poll of the gamenet's site bookings.
-struct BookingsResult
-{
-    bool reservationEnabled = true;
-    std::vector<SiteBooking> bookings;
-};
 
 // The four live counts of a hall.
 struct LiveCounts

@@ -1,9 +1,8 @@
 #include "core/brax_models.h"
 
 #include "core/clock.h"
+#include "tavrin_lan/json_read.h"
 
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -25,26 +24,6 @@ QString cut(const QString &text, qsizetype max)
     return text.left(end);
 }
 
-// A JSON number as a whole number, truncated towards zero and saturated.
-template <typename Json>
-qint64 truncatedInteger(const Json &value)
-{
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto u = value.template get<std::uint64_t>();
-            return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                          : qint64(u);
-        }
-        return value.template get<std::int64_t>();
-    }
-    const double d = std::trunc(value.template get<double>());
-    if (d >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (d <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return qint64(d);
-}
-
 template <typename Json>
 const Json *member(const Json &object, const char *key)
 {
@@ -57,7 +36,8 @@ const Json *member(const Json &object, const char *key)
     throw std::runtime_error(std::string("account summary: \"") + key + "\" is not " + wanted);
 }
 
-// A number field that may be absent or null (0); any other type throws.
+// A number field cut toward zero that may be absent or null (0); another
+// type, or a number beyond 64 bits, throws.
 template <typename Json>
 qint64 requiredInteger(const Json &object, const char *key)
 {
@@ -66,7 +46,10 @@ qint64 requiredInteger(const Json &object, const char *key)
         return 0;
     if (!v->is_number())
         wrongType(key, "a number");
-    return truncatedInteger(*v);
+    const std::optional<qint64> n = JsonRead::wholeIn(v);
+    if (!n)
+        wrongType(key, "a number within 64 bits");
+    return *n;
 }
 
 template <typename Json>
@@ -211,15 +194,12 @@ qint64 wholeNumber(const nlohmann::json &object, const char *key)
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float()) {
-        const double v = it->get<double>();
-        if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
-            throw std::runtime_error("number out of range");
-        return static_cast<qint64>(std::trunc(v));
-    }
-    throw std::runtime_error("value is not a number");
+    if (!it->is_number())
+        throw std::runtime_error("value is not a number");
+    const std::optional<qint64> n = JsonRead::wholeIn(&*it);
+    if (!n)
+        throw std::runtime_error("number out of range");
+    return *n;
 }
 
 std::optional<QString> nonEmptyString(const nlohmann::json &value)

@@ -1,28 +1,25 @@
 #include "core/day_counters.h"
 
 #include "core/preferences.h"
+#include "tavrin_lan/json_read.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
+#include <limits>
 
 namespace {
 
-// A member as a whole number: 0 when absent; none when it is not a number.
+// Far more than a day counts, with room to count on (the report clamps).
+constexpr qint64 kMaxCount = std::numeric_limits<qint32>::max();
+
+// A member as a whole number: 0 when absent; none when it is not a number or
+// lies beyond kMaxCount either way.
 std::optional<qint64> member(const nlohmann::json &object, const char *key)
 {
-    const auto it = object.find(key);
-    if (it == object.end())
+    const nlohmann::json *v = JsonRead::member(object, key);
+    if (!v)
         return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float()) {
-        const double v = it->get<double>();
-        if (!std::isfinite(v) || std::abs(v) >= 9e18)
-            return std::nullopt;
-        return qint64(std::trunc(v));
-    }
-    return std::nullopt;
+    return JsonRead::wholeIn(v, -kMaxCount, kMaxCount);
 }
 
 } // namespace

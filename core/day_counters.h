@@ -15,7 +15,8 @@ struct DayCounters
     // yyyy-MM-dd of the day.
     static QString dayText(const QDate &day);
     static QString keyOf(const QDate &day);
-    // Both 0 when the preference is missing or unreadable.
+    // Both 0 when the preference is missing or unreadable (a count that is
+    // not a number, or beyond 2^31 - 1 either way).
     static DayCounters read(const Preferences &prefs, const QDate &day);
     void write(Preferences &prefs, const QDate &day) const;
 

@@ -1,11 +1,13 @@
 #include "core/floor_controller.h"
 
 #include "core/clock.h"
+#include "core/money.h"
 #include "core/pricing.h"
 #include "core/store.h"
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -290,9 +292,13 @@ const Tariff *FloorController::tariffFor(const Device &device) const
 
 qint64 FloorController::liveTotal() const
 {
+    // A sum past 64 bits stays at the greatest amount.
     qint64 total = 0;
-    for (const SessionRow &s : m_sessions)
-        total += s.amountAt(m_now);
+    for (const SessionRow &s : m_sessions) {
+        const qint64 amount = s.amountAt(m_now);
+        total = addMoney(total, amount)
+                    .value_or(amount < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max());
+    }
     return total;
 }
 

@@ -29,10 +29,12 @@ QString leftChars(const QString &text, int count)
 
 qint64 hourlyPrice(const Tariff &t)
 {
-    qint64 price = t.ratePerHour;
-    if (t.mode == TariffMode::package && t.packageMinutes > 0)
-        price = std::llround(double(t.packagePrice) * 60.0 / double(t.packageMinutes));
-    return std::clamp<qint64>(price, 0, kMaxHourly);
+    if (t.mode == TariffMode::package && t.packageMinutes > 0) {
+        // Held in range before rounding: a price past 64 bits has no integer.
+        const double hourly = double(t.packagePrice) * 60.0 / double(t.packageMinutes);
+        return std::llround(std::clamp(hourly, 0.0, double(kMaxHourly)));
+    }
+    return std::clamp<qint64>(t.ratePerHour, 0, kMaxHourly);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/pricing.h"
 
+#include "core/money.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,22 +26,25 @@ qint64 roundToman(double x)
     return std::llround(x);
 }
 
-// Products and sums of figures typed by the operator stay at the greatest
-// amount instead of wrapping.
+// Products, sums and differences of figures typed by the operator stay at the
+// greatest (or least) amount instead of wrapping.
 qint64 saturatedMul(qint64 a, qint64 b)
 {
-    qint64 r = 0;
-    if (__builtin_mul_overflow(a, b, &r))
-        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return r;
+    return mulMoney(a, b).value_or((a < 0) != (b < 0) ? std::numeric_limits<qint64>::min()
+                                                      : std::numeric_limits<qint64>::max());
 }
 
 qint64 saturatedAdd(qint64 a, qint64 b)
 {
-    qint64 r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return r;
+    return addMoney(a, b).value_or(b < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max());
+}
+
+qint64 saturatedSub(qint64 a, qint64 b)
+{
+    // -b cannot be held for the least value: a - b is then a + max + 1.
+    if (b == std::numeric_limits<qint64>::min())
+        return a < 0 ? a + std::numeric_limits<qint64>::max() + 1 : std::numeric_limits<qint64>::max();
+    return saturatedAdd(a, -b);
 }
 
 qint64 msSinceEpoch(const QDateTime &time)
@@ -150,7 +155,7 @@ qint64 Tariff::minutesFor(qint64 amount) const
 qint64 Tariff::shortfallFor8h(qint64 balance) const
 {
     const qint64 p = price(8 * 3600);
-    return balance < p ? p - balance : 0;
+    return balance < p ? saturatedSub(p, balance) : 0;
 }
 
 // ---- SessionRow ----
@@ -169,7 +174,7 @@ std::optional<qint64> SessionRow::remainingSeconds(const QDateTime &now) const
 {
     if (!limitMinutes)
         return std::nullopt;
-    return *limitMinutes * 60 - playedSeconds(now);
+    return saturatedSub(saturatedMul(*limitMinutes, 60), playedSeconds(now));
 }
 
 int SessionRow::controllersNow() const
@@ -186,7 +191,7 @@ qint64 SessionRow::amountAt(const QDateTime &now) const
 {
     if (amount)
         return *amount;
-    return timeCost(now) + itemsTotal;
+    return saturatedAdd(timeCost(now), itemsTotal);
 }
 
 // ---- free functions ----
@@ -194,7 +199,7 @@ qint64 SessionRow::amountAt(const QDateTime &now) const
 qint64 playedSecondsBetween(const QDateTime &end, qint64 pausedSeconds, const QDateTime &start)
 {
     const qint64 whole = (msSinceEpoch(end) - msSinceEpoch(start)) / 1000;
-    return std::max<qint64>(whole - pausedSeconds, 0);
+    return std::max<qint64>(saturatedSub(whole, pausedSeconds), 0);
 }
 
 AmountDue amountDue(const SessionRow &session, const QDateTime &at, qint64 paid)
@@ -206,7 +211,7 @@ AmountDue amountDue(const SessionRow &session, const QDateTime &at, qint64 paid)
     }
     const qint64 played = playedSecondsBetween(at, pausedTotal, session.startedAt);
     const qint64 price = session.tariff.price(played, session.controllers, session.controllerChanges);
-    const qint64 due = price + session.itemsTotal - paid;
+    const qint64 due = saturatedSub(saturatedAdd(price, session.itemsTotal), paid);
     return AmountDue{std::max<qint64>(due, 0), pausedTotal};
 }
 

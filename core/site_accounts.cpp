@@ -11,8 +11,6 @@
 
 namespace {
 
-using json = nlohmann::json;
-
 // Drops every entry of these phones from the stored queue.
 void dropPhones(BraxStore &store, const std::set<QString> &phones)
 {
@@ -81,37 +79,6 @@ void step(const std::shared_ptr<Run> &run)
 
 } // namespace
 
-nlohmann::ordered_json PendingAccount::toJson() const
-{
-    nlohmann::ordered_json j;
-    j["name"] = name.toStdString();
-    j["phone"] = phone.toStdString();
-    j["at"] = at.toMSecsSinceEpoch();
-    if (nid)
-        j["nid"] = nid->toStdString();
-    return j;
-}
-
-std::optional<PendingAccount> PendingAccount::fromJson(const json &value)
-{
-    if (!value.is_object())
-        return std::nullopt;
-    const auto name = value.find("name");
-    const auto phone = value.find("phone");
-    const auto at = value.find("at");
-    if (name == value.end() || !name->is_string() || phone == value.end() || !phone->is_string() ||
-        at == value.end() || !at->is_number_integer())
-        return std::nullopt;
-    PendingAccount a;
-    a.name = QString::fromStdString(name->get<std::string>());
-    a.phone = QString::fromStdString(phone->get<std::string>());
-    // Kept in UTC: a local time would ask the system for its zone per entry.
-    a.at = QDateTime::fromMSecsSinceEpoch(at->get<qint64>(), Qt::UTC);
-    if (const auto nid = value.find("nid"); nid != value.end() && nid->is_string() && !nid->get<std::string>().empty())
-        a.nid = QString::fromStdString(nid->get<std::string>());
-    return a;
-}
-
 std::vector<PendingAccount> loadPendingAccounts(BraxStore &store)
 {
     std::vector<PendingAccount> accounts;
@@ -119,14 +86,7 @@ std::vector<PendingAccount> loadPendingAccounts(BraxStore &store)
         const std::optional<QString> text = store.getMeta(pendingAccountsKey);
         if (!text)
             return accounts;
-        const QByteArray bytes = text->toUtf8();
-        const json list = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (!list.is_array())
-            return accounts;
-        for (const json &element : list) {
-            if (std::optional<PendingAccount> a = PendingAccount::fromJson(element))
-                accounts.push_back(std::move(*a));
-        }
+        accounts = pendingAccountsFromText(*text);
     } catch (const std::exception &e) {
         qWarning("Pending site accounts unreadable: %s", e.what());
         accounts.clear();
@@ -136,10 +96,7 @@ std::vector<PendingAccount> loadPendingAccounts(BraxStore &store)
 
 void savePendingAccounts(BraxStore &store, const std::vector<PendingAccount> &accounts)
 {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const PendingAccount &a : accounts)
-        list.push_back(a.toJson());
-    store.setMeta(pendingAccountsKey, QString::fromStdString(list.dump(-1, ' ', false, json::error_handler_t::replace)));
+    store.setMeta(pendingAccountsKey, pendingAccountsText(accounts));
 }
 
 bool enqueuePendingAccount(BraxStore &store, const QString &name, const std::optional<QString> &nationalId,

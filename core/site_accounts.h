@@ -1,35 +1,15 @@
 #pragma once
 
 #include "core/api_result.h"
+#include "core/pending_account.h"
 
-#include <QDateTime>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
 class BraxStore;
-
-// A customer waiting for an account on the maker's site, queued in the
-// gamenet's database ("site.accounts.pending") until the site took it, refused
-// it for good, or it is older than 7 days.
-struct PendingAccount
-{
-    QString name;              // trimmed, not empty
-    QString phone;             // 09 and nine digits
-    QDateTime at;              // when it was queued
-    std::optional<QString> nid; // the national id when known
-
-    nlohmann::ordered_json toJson() const;
-    // None unless an object whose "name" and "phone" are texts and "at" an
-    // integer; "nid" is kept only as a non-empty text.
-    static std::optional<PendingAccount> fromJson(const nlohmann::json &value);
-
-    bool operator==(const PendingAccount &) const = default;
-};
 
 inline const QString pendingAccountsKey = QStringLiteral("site.accounts.pending");
 // Entries older than this are dropped unsent.

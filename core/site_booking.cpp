@@ -1,8 +1,7 @@
 #include "core/site_booking.h"
 
 #include "core/clock.h"
-
-#include <cmath>
+#include "tavrin_lan/json_read.h"
 
 namespace {
 
@@ -39,8 +38,8 @@ SiteBooking SiteBooking::fromJson(const nlohmann::json &object)
     b.id = textOf(object, "id");
     b.group = textOf(object, "group");
     b.type = textOf(object, "type");
-    if (const auto it = object.find("seats"); it != object.end() && it->is_number())
-        b.seats = static_cast<qint64>(std::trunc(it->get<double>()));
+    // A seat count beyond 64 bits reads like one of a wrong type.
+    b.seats = JsonRead::wholeIn(JsonRead::member(object, "seats")).value_or(1);
     b.startsAt = timeOf(object, "startsAt", now);
     b.endsAt = timeOf(object, "endsAt", now);
     b.user = textOf(object, "user");

@@ -17,14 +17,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -41,14 +39,6 @@ QString attemptCode(const QString &error)
         || error == QLatin1String("no-work-dir") || error == QLatin1String("private-folder"))
         return error;
     return QStringLiteral("download-failed");
-}
-
-std::optional<QString> textMember(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
 }
 
 // The SHA-256 of a file in lower-case hex, read in pieces; empty when it
@@ -69,48 +59,6 @@ QString fileSha256(const QString &path)
 }
 
 } // namespace
-
-// ---- the manifest ----
-
-std::optional<UpdateManifest> UpdateManifest::fromJson(const json &value)
-{
-    static const QRegularExpression version(QStringLiteral("^[0-9]+(\\.[0-9]+)*(\\+[0-9]+)?$"));
-    static const QRegularExpression sha(QStringLiteral("^[0-9a-fA-F]{64}$"));
-    if (!value.is_object())
-        return std::nullopt;
-    UpdateManifest m;
-    const auto v = textMember(value, "version");
-    const auto url = textMember(value, "url");
-    const auto sum = textMember(value, "sha256");
-    const auto signature = textMember(value, "signature");
-    if (!v || !url || !sum || !signature)
-        return std::nullopt;
-    // The version goes into a file name and a script: digits and dots only.
-    if (!version.match(*v).hasMatch() || !sha.match(*sum).hasMatch())
-        return std::nullopt;
-    const QUrl address(*url, QUrl::StrictMode);
-    if (!address.isValid() || !Endpoints::acceptedUrl(*url))
-        return std::nullopt;
-    m.version = *v;
-    m.url = *url;
-    m.sha256 = sum->toLower();
-    m.signature = *signature;
-    if (const auto it = value.find("size"); it != value.end() && !it->is_null()) {
-        if (it->is_number_integer())
-            m.size = it->get<qint64>();
-        else if (it->is_number_float() && std::isfinite(it->get<double>()) && std::abs(it->get<double>()) < 9e18)
-            m.size = qint64(std::trunc(it->get<double>()));
-        else
-            return std::nullopt;
-    }
-    if (const auto it = value.find("notes"); it != value.end() && it->is_array()) {
-        for (const auto &note : *it) {
-            if (note.is_string())
-                m.notes.append(QString::fromStdString(note.get<std::string>()));
-        }
-    }
-    return m;
-}
 
 // ---- settings ----
 

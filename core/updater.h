@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/update_manifest.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -22,25 +24,6 @@ class UpdatePlatform;
 
 // Where the self-updater stands, in this order.
 enum class UpdateStatus { idle, checking, available, downloading, ready, installing, error };
-
-// The update manifest of a newer version of the program.
-struct UpdateManifest
-{
-    QString version;
-    QString url;
-    QString sha256;
-    QString signature;
-    qint64 size = 0;
-    QStringList notes;
-
-    // None ("invalid manifest") unless the value is an object with the four
-    // texts; the version dotted numbers with an optional "+" and build
-    // number, sha256 64 hex digits (kept in lower case), the url an https
-    // address (or http on a loopback host), size a number when present.
-    static std::optional<UpdateManifest> fromJson(const nlohmann::json &value);
-
-    bool operator==(const UpdateManifest &) const = default;
-};
 
 // The self-updater of the process, owned by BraxApp for the whole run. It
 // reads a signed manifest from the maker's API every 3 hours (6 s after the

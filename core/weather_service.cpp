@@ -125,7 +125,8 @@ void WeatherService::refresh(std::function<void(std::optional<QString>)> done)
         if (const auto text = m_store.getMeta(placeAtKey)) {
             bool ok = false;
             const qint64 value = text->trimmed().toLongLong(&ok);
-            placeAt = ok ? value : 0;
+            // A time before the epoch was never written: read like no number.
+            placeAt = ok && value >= 0 ? value : 0;
         }
     } catch (const std::exception &e) {
         finish(done, errorText(e));

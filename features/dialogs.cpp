@@ -93,6 +93,16 @@ AppDialog *showConfirmDialog(QWidget *context, const QString &title, const QStri
 
 namespace {
 
+// More devices of a kind than any hall has; more would hold the window in one
+// long transaction.
+constexpr qint64 kQuickSetupMaxCount = 500;
+
+QString tooManyText(const QString &kind)
+{
+    return QStringLiteral("تعداد ") + kind + QStringLiteral(" حداکثر ") + faDigits(kQuickSetupMaxCount) +
+           QStringLiteral(" است");
+}
+
 // A count or price field of the quick set-up, in a row of two.
 QHBoxLayout *fieldRow(NumberField *a, NumberField *b)
 {
@@ -116,13 +126,18 @@ void quickSetupHall(BraxStore &store, qint64 pcs, qint64 pcRate, qint64 consoles
         DeviceKind kind;
         int color;
         QString prefix;
+        QString name;
     };
     const Kind kinds[] = {
         {pcs, pcRate, QStringLiteral("کامپیوتر — ساعتی"), QStringLiteral("کامپیوترها"), DeviceKind::pc, 0,
-         QStringLiteral("PC ")},
+         QStringLiteral("PC "), QStringLiteral("کامپیوتر")},
         {consoles, consoleRate, QStringLiteral("کنسول — ساعتی"), QStringLiteral("کنسولها"), DeviceKind::console, 1,
-         QStringLiteral("کنسول ")},
+         QStringLiteral("کنسول "), QStringLiteral("کنسول")},
     };
+    for (const Kind &k : kinds) {
+        if (k.count > kQuickSetupMaxCount)
+            throw StoreException(tooManyText(k.name));
+    }
     store.transaction([&] {
         for (const Kind &k : kinds) {
             if (k.count <= 0)
@@ -164,11 +179,27 @@ AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::functio
             f->setObjectName(QString::fromLatin1(name));
             return f;
         };
-        column->addLayout(fieldRow(field(count, &editors->pcs, QString(), "quick-setup-pcs"),
-                                   field(price, &editors->pcRate, toman, "quick-setup-pc-rate")));
+        // A count above the cap is refused under its row while it is typed.
+        const auto countRefusal = [content, column, editors](NumberField *f, TextController Editors::*controller,
+                                                            const QString &kind, const char *name) {
+            auto *refusal = new TextView(tooManyText(kind), appTextStyle(12.5).withWeight(700).withHeight(1.5),
+                                         &LauncherPalette::warning, content);
+            refusal->setObjectName(QString::fromLatin1(name));
+            refusal->setWrap(true);
+            const auto show = [refusal, editors, controller] {
+                refusal->setVisible(readHeldIntField((*editors).*controller) > kQuickSetupMaxCount);
+            };
+            show();
+            f->setOnChanged(show);
+            column->addWidget(refusal);
+        };
+        auto *pcs = field(count, &editors->pcs, QString(), "quick-setup-pcs");
+        column->addLayout(fieldRow(pcs, field(price, &editors->pcRate, toman, "quick-setup-pc-rate")));
+        countRefusal(pcs, &Editors::pcs, QStringLiteral("کامپیوتر"), "quick-setup-pcs-refusal");
         column->addSpacing(12);
-        column->addLayout(fieldRow(field(QStringLiteral("تعداد کنسول"), &editors->consoles, QString(), "quick-setup-consoles"),
-                                   field(price, &editors->consoleRate, toman, "quick-setup-console-rate")));
+        auto *consoles = field(QStringLiteral("تعداد کنسول"), &editors->consoles, QString(), "quick-setup-consoles");
+        column->addLayout(fieldRow(consoles, field(price, &editors->consoleRate, toman, "quick-setup-console-rate")));
+        countRefusal(consoles, &Editors::consoles, QStringLiteral("کنسول"), "quick-setup-consoles-refusal");
         column->addSpacing(14);
         auto *note = new TextView(QStringLiteral("زمان به مضرب ۱۵ دقیقه گرد میشود (از صفحهٔ تعرفهها قابل تغییر است)."),
                                   appTextStyle(12, std::nullopt, 1.7), &LauncherPalette::textMuted);
@@ -180,12 +211,13 @@ AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::functio
         auto *make = new PrimaryButton(QStringLiteral("بساز"), [guard, editors, target] {
             if (!guard)
                 return;
-            const qint64 pc = readIntField(editors->pcs);
+            // A count too long for 64 bits is held, so that it is refused as too many.
+            const qint64 pc = readHeldIntField(editors->pcs);
             const qint64 pcRate = readIntField(editors->pcRate);
-            const qint64 con = readIntField(editors->consoles);
+            const qint64 con = readHeldIntField(editors->consoles);
             const qint64 conRate = readIntField(editors->consoleRate);
             const auto refuse = [&](const QString &text) { Toast::show(guard, text, ToastKind::error); };
-            if (pc + con == 0)
+            if (pc < 1 && con < 1)
                 return refuse(QStringLiteral("حداقل یک دستگاه لازم است"));
             if (pc >= 1 && pcRate == 0)
                 return refuse(QStringLiteral("قیمت ساعتی کامپیوتر را وارد کن"));

@@ -46,10 +46,12 @@ AppDialog *showConfirmDialog(QWidget *context, const QString &title, const QStri
 // The quick set-up of an empty hall: the numbers of PCs and consoles and an
 // hour's price of each make one hourly tariff, one group and the numbered
 // devices per kind that has a count, all in one transaction. A refusal stores
-// nothing, shows its text and leaves the dialog open. onResult gets true only
+// nothing, shows its text and leaves the dialog open; a count above 500 is
+// also refused under its field while it is typed. onResult gets true only
 // when the hall was made; the caller then reloads its floor controller.
 AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::function<void(bool)> onResult);
 
 // The quick set-up's writes for given counts and hourly prices, in one
-// transaction; throws the store's refusal (nothing stored then).
+// transaction; throws the store's refusal (nothing stored then), also for a
+// count above 500 of a kind.
 void quickSetupHall(BraxStore &store, qint64 pcs, qint64 pcRate, qint64 consoles, qint64 consoleRate);

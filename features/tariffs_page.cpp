@@ -2,6 +2,7 @@
 
 #include "core/digits.h"
 #include "core/floor_controller.h"
+#include "core/money.h"
 #include "core/safe_call.h"
 #include "features/empty_state.h"
 #include "features/pill.h"
@@ -20,6 +21,16 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A package's length. Minutes whose seconds do not fit in 64 bits are told in
+// hours and minutes all the same, as formatDuration tells them.
+QString packageLength(qint64 minutes)
+{
+    if (const std::optional<qint64> seconds = mulMoney(minutes, 60))
+        return formatDuration(*seconds);
+    const QString hours = faDigits(minutes / 60) + QStringLiteral(" ساعت");
+    return minutes % 60 == 0 ? hours : hours + QStringLiteral(" و ") + faDigits(minutes % 60) + QStringLiteral(" دقیقه");
+}
 
 // A tariff's card: a glass panel 360 wide that opens the editor.
 QWidget *card(const Tariff &tariff, const QStringList &groups, std::function<void()> onTap)
@@ -91,7 +102,7 @@ QString TariffsPage::priceSummary(const Tariff &t)
         return text + controllers;
     }
     case TariffMode::package:
-        return formatToman(t.packagePrice) + QStringLiteral(" برای ") + formatDuration(t.packageMinutes * 60);
+        return formatToman(t.packagePrice) + QStringLiteral(" برای ") + packageLength(t.packageMinutes);
     }
     return QString();
 }

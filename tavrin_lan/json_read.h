@@ -8,13 +8,16 @@
 #include <limits>
 #include <optional>
 
-// Small lenient readers shared by the records of the agent link. None throws.
+// Small lenient readers of outside JSON, shared by the agent link's records
+// and the cloud records. None throws.
 namespace JsonRead {
 
 using Json = nlohmann::ordered_json;
 
-// The member, or nullptr when v is not an object or has no such member.
-inline const Json *member(const Json &v, const char *key)
+// The member, or nullptr when v is not an object or has no such member. Any
+// nlohmann value type (json or ordered_json).
+template <typename J>
+const J *member(const J &v, const char *key)
 {
     if (!v.is_object())
         return nullptr;
@@ -61,6 +64,40 @@ inline std::optional<qint64> integer(const Json *v)
         return v->get<Json::number_integer_t>();
     return std::nullopt;
 }
+
+// A JSON number as a whole number within lo..hi: an integer as written or a
+// real cut toward zero. None for another type, for a value outside lo..hi
+// and for a real beyond 64 bits, which is refused before it becomes an
+// integer. Any nlohmann value type.
+template <typename J>
+std::optional<qint64> wholeIn(const J *v, qint64 lo = std::numeric_limits<qint64>::min(),
+                              qint64 hi = std::numeric_limits<qint64>::max())
+{
+    if (!v || !v->is_number())
+        return std::nullopt;
+    qint64 n = 0;
+    if (v->is_number_unsigned()) {
+        const auto u = v->template get<typename J::number_unsigned_t>();
+        if (u > typename J::number_unsigned_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        n = qint64(u);
+    } else if (v->is_number_integer()) {
+        n = v->template get<typename J::number_integer_t>();
+    } else {
+        const double d = std::trunc(v->template get<double>());
+        // -2^63 and 2^63 are exact doubles; NaN fails both comparisons.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            return std::nullopt;
+        n = qint64(d);
+    }
+    if (n < lo || n > hi)
+        return std::nullopt;
+    return n;
+}
+
+// Milliseconds since the epoch that a date can hold (100 million days either
+// way, as in JavaScript).
+inline constexpr qint64 kEpochMsLimit = 8640000000000000;
 
 inline std::optional<QString> text(const Json *v)
 {

@@ -252,6 +252,59 @@ TEST_F(ApiClientTest, AnswersOfTheWrongShapeFailWithTheGenericText)
     EXPECT_EQ(synced.error().message, generic);
 }
 
+TEST_F(ApiClientTest, NumbersBeyond64BitsAreBadAnswersLikeWrongTypes)
+{
+    const QString token = signIn();
+    const QString g = QString::fromLatin1(CloudStandin::demoGamenetId);
+    // The call's error message, or nothing when it succeeded.
+    const auto errorOf = [](const auto &result) { return result.ok() ? std::optional<QString>() : result.error().message; };
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QString path;
+        json answer;
+        std::function<std::optional<QString>()> call;
+    };
+    const auto synced = [&] {
+        return errorOf(awaitApi<qint64>([&](QObject *ctx, auto done) { api->syncGroups(token, g, json::array(), ctx, done); }));
+    };
+    const auto held = [&] {
+        return errorOf(awaitApi<qint64>([&](QObject *ctx, auto done) {
+            api->walletHold(token, g, QStringLiteral("t"), QStringLiteral("s"), 40, ctx, done);
+        }));
+    };
+    const auto accounting = [&] {
+        return errorOf(awaitApi<BraxAccountSummary>([&](QObject *ctx, auto done) { api->fetchAccounting(token, g, ctx, done); }));
+    };
+    const std::vector<Case> cases = {
+        {"synced past 64 bits", "POST", QStringLiteral("/brax/sync-groups"), {{"synced", 18446744073709551615ULL}}, synced},
+        {"held 2^63 tokens", "POST", QStringLiteral("/brax/wallet/hold"), {{"heldTokens", 9223372036854775808ULL}}, held},
+        {"cash of 1e300", "GET", QStringLiteral("/brax/accounting"), {{"cashToman", 1e300}}, accounting},
+        {"settlement of 1e300", "GET", QStringLiteral("/brax/accounting"),
+         {{"settlements", {{{"netToman", 1e300}}}}}, accounting},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        standin.http().script(c.method, c.path, HttpResponse::json(200, c.answer));
+        EXPECT_EQ(c.call(), std::optional<QString>(generic));
+    }
+
+    // A booking keeps its place; its seat count reads as one of a wrong type.
+    standin.http().script("GET", QStringLiteral("/brax/bookings"),
+                          HttpResponse::json(200, {{"bookings",
+                                                    {{{"id", "a"}, {"seats", 1e300}},
+                                                     {{"id", "b"}, {"seats", 18446744073709551615ULL}},
+                                                     {{"id", "c"}, {"seats", -1e300}},
+                                                     {{"id", "d"}, {"seats", 7.9}}}}}));
+    auto bookings = awaitApi<BookingsResult>([&](QObject *ctx, auto done) { api->fetchBookings(token, g, ctx, done); });
+    ASSERT_TRUE(bookings.ok());
+    std::vector<qint64> seats;
+    for (const SiteBooking &b : bookings.value().bookings)
+        seats.push_back(b.seats);
+    EXPECT_EQ(seats, (std::vector<qint64>{1, 1, 1, 7}));
+}
+
 TEST_F(ApiClientTest, TypedAnswersAreReadTolerantly)
 {
     const QString token = signIn();

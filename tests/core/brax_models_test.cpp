@@ -200,6 +200,12 @@ TEST(BraxModels, AccountSummaryFailsOnWrongTypes)
         R"({"walletPayments":[]})",
         R"({"settlements":[{"netToman":"500"}]})",
         R"({"settlements":[{"reference":42}]})",
+        // Numbers beyond 64 bits are as bad as a wrong type.
+        R"({"cashToman":1e300})",
+        R"({"walletGrossToman":18446744073709551615})",
+        R"({"outstandingToman":-9.3e18})",
+        R"({"walletPayments":1e19})",
+        R"({"settlements":[{"netToman":1e300}]})",
         R"([1,2])",
         R"("summary")",
     };

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 
 class FloorTest : public HallTest
@@ -340,6 +342,18 @@ TEST_F(FloorTest, LiveTotalAndFreeCount)
     // Two sessions of one started block (15000) and a cake.
     EXPECT_EQ(floor.liveTotal(), 15000 + 7000);
     EXPECT_EQ(floor.freeCount(), 1);
+}
+
+TEST_F(FloorTest, LiveTotalOfSessionsAtTheGreatestAmountDoesNotWrap)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    // One started hour of this tariff is already the greatest amount.
+    const qint64 dear = hourly(kMax, {}, 60);
+    store->startSession(std::nullopt, ps, std::nullopt, tariff(dear));
+    store->startSession(std::nullopt, pc, std::nullopt, tariff(dear));
+    FloorController floor(*store);
+    tickAt(floor, 60);
+    EXPECT_EQ(floor.liveTotal(), kMax);
 }
 
 // ---- reading only what changed ----

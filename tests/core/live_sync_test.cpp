@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 namespace {
 
 using json = nlohmann::json;
@@ -322,7 +324,12 @@ TEST(SiteGroups, EachGroupWithDevicesAndATariffWithItsHourlyPrice)
     odd.mode = TariffMode::package;
     odd.packageMinutes = 120;
     odd.packagePrice = 1001; // 500.5 an hour
-    const std::vector<Tariff> tariffs{hourlyT, package, dear, odd};
+    Tariff dearPackage;
+    dearPackage.id = 5;
+    dearPackage.mode = TariffMode::package;
+    dearPackage.packageMinutes = 1;
+    dearPackage.packagePrice = std::numeric_limits<qint64>::max(); // an hour's price past 64 bits
+    const std::vector<Tariff> tariffs{hourlyT, package, dear, odd, dearPackage};
 
     const QString longName = QString(60, QChar(0x0628));
     const std::vector<DeviceGroup> groups{
@@ -334,10 +341,11 @@ TEST(SiteGroups, EachGroupWithDevicesAndATariffWithItsHourlyPrice)
         {6, QStringLiteral("archived tariff"), DeviceKind::pc, 9, 0},
         {7, QStringLiteral("dear"), DeviceKind::pc, 3, 0},
         {8, QStringLiteral("odd"), DeviceKind::console, 4, 0},
+        {9, QStringLiteral("dear package"), DeviceKind::pc, 5, 0},
     };
     std::vector<Device> devices;
     qint64 id = 1;
-    for (const qint64 g : {1, 1, 2, 3, 5, 6, 7, 8}) {
+    for (const qint64 g : {1, 1, 2, 3, 5, 6, 7, 8, 9}) {
         Device d;
         d.id = id++;
         d.groupId = g;
@@ -351,7 +359,8 @@ TEST(SiteGroups, EachGroupWithDevicesAndATariffWithItsHourlyPrice)
                             {"count", 1},
                             {"hourlyPriceToman", 100000}},
                            {{"label", "dear"}, {"type", "PC"}, {"count", 1}, {"hourlyPriceToman", 100000000}},
-                           {{"label", "odd"}, {"type", "CONSOLE"}, {"count", 1}, {"hourlyPriceToman", 501}}})
+                           {{"label", "odd"}, {"type", "CONSOLE"}, {"count", 1}, {"hourlyPriceToman", 501}},
+                           {{"label", "dear package"}, {"type", "PC"}, {"count", 1}, {"hourlyPriceToman", 100000000}}})
                   .dump());
 }
 

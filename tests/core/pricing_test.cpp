@@ -396,3 +396,33 @@ TEST(Pricing, FiguresBeyondAnyHallStopAtTheGreatestAmount)
         EXPECT_EQ(c.tariff.price(7200, c.controllers), kMax);
     }
 }
+
+TEST(Pricing, SumsWithAPriceAtTheGreatestAmountDoNotWrap)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    SessionRow dear = openSession(perMinute(kMax)); // an hour costs the greatest amount
+    dear.itemsTotal = 5000;
+    SessionRow endless = openSession(perMinute(60000));
+    endless.limitMinutes = kMax;
+    struct Case
+    {
+        std::string what;
+        qint64 got;
+        qint64 expected;
+    };
+    const std::vector<Case> cases = {
+        {"amount with buffet lines", dear.amountAt(at(7200)), kMax},
+        {"amount due with buffet lines", amountDue(dear, at(7200), 0).due, kMax},
+        {"amount due after a discount", amountDue(dear, at(7200), 1000).due, kMax - 1000},
+        {"seconds left under a huge limit", *endless.remainingSeconds(at(600)), kMax - 600},
+        {"shortfall of the deepest debt", perMinute(60000).shortfallFor8h(kMin), kMax},
+        {"a pause total below any time", playedSecondsBetween(at(100), kMin, kStart), kMax},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.expected);
+    }
+    Device device;
+    EXPECT_EQ(deviceStateOf(device, &endless, at(600)), DeviceState::busy);
+}

@@ -116,12 +116,19 @@ TEST_F(SiteAccountsTest, StoredQueueIsReadLeniently)
         {R"([{"name":"a","phone":"09121111111","at":"1"},{"name":"b","at":1},)"
          R"({"name":"c","phone":"09123333333","at":1,"nid":""},5])",
          {"09123333333"}},
+        // Times no date holds, one of them past 64 bits.
+        {R"([{"name":"a","phone":"09121111111","at":9223372036854775807},)"
+         R"({"name":"b","phone":"09122222222","at":18446744073709551615},)"
+         R"({"name":"c","phone":"09123333333","at":-8640000000000001},)"
+         R"({"name":"d","phone":"09124444444","at":8640000000000000}])",
+         {"09124444444"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
         store->setMeta(pendingAccountsKey, QString::fromUtf8(c.stored));
         EXPECT_EQ(phones(), c.phones);
     }
+    store->setMeta(pendingAccountsKey, QString::fromUtf8(cases[2].stored));
     EXPECT_FALSE(loadPendingAccounts(*store)[0].nid);
     // The next write keeps only the readable entries.
     ASSERT_TRUE(queue("د", QStringLiteral("09124444444")));

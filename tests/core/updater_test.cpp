@@ -157,6 +157,10 @@ TEST_F(UpdaterTest, ManifestsAreReadStrictly)
         {"sha256 not hex", [](json &m) { m["sha256"] = std::string(64, 'g'); }, false},
         {"size as text", [](json &m) { m["size"] = "12"; }, false},
         {"size null", [](json &m) { m["size"] = nullptr; }, true},
+        {"size past 64 bits", [](json &m) { m["size"] = 18446744073709551615ULL; }, false},
+        {"size of 1e300", [](json &m) { m["size"] = 1e300; }, false},
+        {"size of 2^63 as a real", [](json &m) { m["size"] = 9223372036854775808.0; }, false},
+        {"greatest size", [](json &m) { m["size"] = 9223372036854775807LL; }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

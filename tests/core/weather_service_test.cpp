@@ -123,18 +123,24 @@ TEST_F(WeatherServiceTest, PlaceIsAskedForAtMostOnceADay)
         int placeStatus; // 0: the stand-in's own answer
         bool asked;
         double lat; // of the place used for the forecast
+        const char *storedAt; // instead of the time of ageMs
     };
     const Case cases[] = {
-        {"23 hours old", 23 * kHour, 0, false, 10.5},
-        {"exactly a day old", 24 * kHour, 0, false, 10.5},
-        {"25 hours old", 25 * kHour, 0, true, 35.7},
-        {"25 hours old, the request fails", 25 * kHour, 500, true, 10.5},
+        {"23 hours old", 23 * kHour, 0, false, 10.5, nullptr},
+        {"exactly a day old", 24 * kHour, 0, false, 10.5, nullptr},
+        {"25 hours old", 25 * kHour, 0, true, 35.7, nullptr},
+        {"25 hours old, the request fails", 25 * kHour, 500, true, 10.5, nullptr},
+        {"stored at the least time", 0, 0, true, 35.7, "-9223372036854775808"},
+        {"stored before the epoch", 0, 0, true, 35.7, "-5"},
+        {"stored past 64 bits", 0, 0, true, 35.7, "9223372036854775808"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         standin.http().clearScripts();
         store->db().exec("DELETE FROM meta WHERE k = 'wx.cache'");
         cachePlace(c.ageMs);
+        if (c.storedAt)
+            store->setMeta(QStringLiteral("wx.place.at"), QString::fromLatin1(c.storedAt));
         if (c.placeStatus)
             standin.http().script("GET", QStringLiteral("/gamenets/{id}"), HttpResponse::empty(c.placeStatus));
         const int before = placeRequests();

@@ -5,6 +5,7 @@
 #include "support/kit_host.h"
 #include "tests/core/hall_fixture.h"
 #include "ui/kit_line_edit.h"
+#include "ui/text_view.h"
 #include "ui/toast.h"
 #include "ui/toast_view.h"
 
@@ -151,6 +152,57 @@ TEST_F(QuickSetupTest, BadNumbersAreRefusedBeforeAnythingIsStored)
         EXPECT_FALSE(result.has_value());
     }
     EXPECT_EQ(contentOf(*store), before);
+}
+
+TEST_F(QuickSetupTest, CountsAboveFiveHundredAreRefusedUnderTheFieldAndOnMaking)
+{
+    struct Case
+    {
+        QString pcs, consoles;
+        bool pcsRefused, consolesRefused; // under their fields
+        QString toast;
+    };
+    const QString tooManyPcs = u("تعداد کامپیوتر حداکثر ۵۰۰ است");
+    const QString tooManyConsoles = u("تعداد کنسول حداکثر ۵۰۰ است");
+    const Case cases[] = {
+        {u("501"), u("0"), true, false, tooManyPcs},
+        {u("2"), u("۱۰۰۰۰۰۰"), false, true, tooManyConsoles},
+        // Beyond 64 bits: not read as 0 (which made only the consoles).
+        {u("99999999999999999999"), u("2"), true, false, tooManyPcs},
+        // Their sum is beyond 64 bits.
+        {u("9223372036854775807"), u("9223372036854775807"), true, true, tooManyPcs},
+    };
+    const QString before = contentOf(*store);
+    open();
+    auto *pcsRefusal = dialog->findChild<TextView *>(QStringLiteral("quick-setup-pcs-refusal"));
+    auto *consolesRefusal = dialog->findChild<TextView *>(QStringLiteral("quick-setup-consoles-refusal"));
+    ASSERT_NE(pcsRefusal, nullptr);
+    ASSERT_NE(consolesRefusal, nullptr);
+    EXPECT_EQ(pcsRefusal->text(), tooManyPcs);
+    EXPECT_EQ(consolesRefusal->text(), tooManyConsoles);
+    EXPECT_FALSE(pcsRefusal->isVisible());
+    EXPECT_FALSE(consolesRefusal->isVisible());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pcs.toStdString() + " / " + c.consoles.toStdString());
+        enter("quick-setup-pcs", c.pcs);
+        enter("quick-setup-consoles", c.consoles);
+        EXPECT_EQ(pcsRefusal->isVisible(), c.pcsRefused);
+        EXPECT_EQ(consolesRefusal->isVisible(), c.consolesRefused);
+        make();
+        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_FALSE(dialog->isClosing());
+        EXPECT_FALSE(result.has_value());
+    }
+    EXPECT_EQ(contentOf(*store), before);
+
+    // Five hundred is still a hall.
+    enter("quick-setup-pcs", u("0"));
+    enter("quick-setup-consoles", u("500"));
+    EXPECT_FALSE(pcsRefusal->isVisible());
+    EXPECT_FALSE(consolesRefusal->isVisible());
+    make();
+    EXPECT_EQ(result, std::optional<bool>(true));
+    EXPECT_EQ(store->devices().size(), 500u);
 }
 
 TEST_F(QuickSetupTest, ARefusalStoresNothingAndKeepsTheDialogOpen)

@@ -14,6 +14,8 @@
 
 #include <QScrollArea>
 
+#include <limits>
+
 namespace {
 
 class TariffsPageTest : public HallPageTest
@@ -111,6 +113,9 @@ TEST(TariffSummary, ByModeWithTheControllerClause)
         {make(TariffMode::hourly, 60000, 1, {{3, 90000}}), "۶۰٬۰۰۰ تومان در ساعت، قیمت دستهای تا ۳ دسته"},
         {make(TariffMode::package, 40000, 0, {}, 120, 100000), "۱۰۰٬۰۰۰ تومان برای ۲ ساعت"},
         {make(TariffMode::package, 0, 0, {}, 90, 70000), "۷۰٬۰۰۰ تومان برای ۱ ساعت و ۳۰ دقیقه"},
+        // Minutes whose seconds pass 64 bits.
+        {make(TariffMode::package, 0, 0, {}, std::numeric_limits<qint64>::max(), 100000),
+         "۱۰۰٬۰۰۰ تومان برای ۱۵۳۷۲۲۸۶۷۲۸۰۹۱۲۹۳۰ ساعت و ۷ دقیقه"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TariffsPage::priceSummary(c.tariff), QString::fromUtf8(c.summary));
