@@ -130,6 +130,10 @@ void FlatMap::rebuild()
             tile.tile->setDevice(device);
         } else {
             tile.tile = new DeviceTile(&m_floor, device, this);
+            // A picture of the window hands a hidden map its pending resize
+            // with its updates off for the moment; a tile made then would
+            // inherit that for good and never be painted.
+            tile.tile->setAttribute(Qt::WA_UpdatesDisabled, false);
             tile.tile->installEventFilter(this);
             tile.tile->setCursor(cursor);
             tile.fade = new QVariantAnimation(tile.tile);

@@ -8,9 +8,11 @@
 #include "features/floor_table.h"
 #include "features/mode_button.h"
 #include "features/option_chip.h"
+#include "features/page_stack.h"
 #include "hall_page_fixture.h"
 #include "ui/kit_line_edit.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,7 +50,51 @@ protected:
 
     std::optional<QString> storedView() { return store->getMeta(FloorPage::viewKey); }
 
+    // The page as the shell brings it: into the page area in place of another
+    // page, the area taking pictures of both for the change.
+    FloorPage *openInPageArea()
+    {
+        delete m_area;
+        m_page = nullptr;
+        m_area = new PageStack(&host.window);
+        m_area->setGeometry(host.window.rect());
+        m_area->show();
+        m_area->setPage(new QWidget);
+        QApplication::processEvents();
+        m_page = new FloorPage(floor(), nullptr, TvInfo(), {}, nullptr);
+        m_area->setPage(m_page);
+        m_area->animation()->setCurrentTime(PageStack::slideMs);
+        QApplication::processEvents();
+        return m_page;
+    }
+
+    void switchTheme(ThemeId theme)
+    {
+        host.controller.setTheme(theme);
+        host.scope->blendAnimation()->setCurrentTime(PaletteScope::blendMs);
+        QApplication::processEvents();
+    }
+
+    // What the window shows.
+    QImage shown() const { return host.window.screen()->grabWindow(host.window.winId()).toImage(); }
+
+    // The pixels of the tile's place in shown tinted by the free state's
+    // colour.
+    int tintedPixels(const QImage &shown, const DeviceTile *tile) const
+    {
+        const QRect at(tile->mapTo(&host.window, QPoint(0, 0)), tile->size());
+        int n = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y) {
+            for (int x = at.left(); x <= at.right(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                n += qGreen(c) > qRed(c) + 30;
+            }
+        }
+        return n;
+    }
+
     FloorPage *m_page = nullptr;
+    PageStack *m_area = nullptr;
 };
 
 } // namespace
@@ -315,4 +361,50 @@ TEST_F(FloorPageTest, TapsOnRowsAndTilesOpenTheDevicesDashboard)
     click(page->layoutChip());
     click(page->map()->tileOf(second));
     EXPECT_TRUE(dashboards().empty());
+}
+
+TEST_F(FloorPageTest, TheMapDrawsItsTilesHoweverItIsFirstShown)
+{
+    for (int i = 1; i <= 14; ++i)
+        device(QStringLiteral("PC %1").arg(i));
+    struct Case
+    {
+        const char *name;
+        const char *stored;
+        std::optional<ThemeId> themeBefore; // switched to before the map is shown
+        bool pressMap;
+        std::optional<ThemeId> themeAfter; // switched to while the map shows
+    };
+    const Case cases[] = {
+        {"opened in the table, then the map", "list", std::nullopt, true, std::nullopt},
+        {"a theme switch in the table, then the map", "list", ThemeId::braxLight, true, std::nullopt},
+        {"opened in the map (a restart)", "map", std::nullopt, false, std::nullopt},
+        {"a theme switch on the map", "map", std::nullopt, false, ThemeId::braxLight},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        switchTheme(ThemeId::braxDark);
+        store->setMeta(FloorPage::viewKey, QString::fromLatin1(c.stored));
+        FloorPage *page = openInPageArea();
+        if (c.themeBefore)
+            switchTheme(*c.themeBefore);
+        if (c.pressMap)
+            click(page->modeButton(FloorMode::map));
+        if (c.themeAfter)
+            switchTheme(*c.themeAfter);
+        ASSERT_TRUE(page->map()->isVisible());
+        std::vector<const DeviceTile *> tiles;
+        for (const Device &d : floor().devices())
+            tiles.push_back(page->map()->tileOf(d.id));
+        ASSERT_FALSE(std::count(tiles.begin(), tiles.end(), nullptr));
+        const auto drawn = [&](const QImage &image, const DeviceTile *tile) { return tintedPixels(image, tile) > 200; };
+        waitFor([&] {
+            const QImage image = shown();
+            return std::all_of(tiles.begin(), tiles.end(), [&](const DeviceTile *t) { return drawn(image, t); });
+        });
+        const QImage image = shown();
+        for (const DeviceTile *tile : tiles)
+            EXPECT_TRUE(drawn(image, tile)) << tile->device().name.toStdString();
+    }
+    switchTheme(ThemeId::braxDark);
 }
