@@ -69,8 +69,11 @@ const Device *FlatMap::deviceOf(qint64 deviceId) const
 
 void FlatMap::setEditing(bool editing)
 {
+    // The page says so on every rebuild: only leaving editing drops a drag
+    // (a press outside editing is a tap that a notification must not lose).
+    const bool leaving = m_editing && !editing;
     m_editing = editing;
-    if (!editing) {
+    if (leaving) {
         m_dragging = false;
         m_pressed = -1;
         m_state.dragOffsets.clear();

@@ -408,3 +408,57 @@ TEST_F(FloorPageTest, TheMapDrawsItsTilesHoweverItIsFirstShown)
     }
     switchTheme(ThemeId::braxDark);
 }
+
+TEST_F(FloorPageTest, ANotificationBetweenPressAndReleaseLosesNoTapOrDrag)
+{
+    device(QStringLiteral("PC 1"));
+    const qint64 pc = device(QStringLiteral("PC 2"));
+    store->setMeta(FloorPage::viewKey, QStringLiteral("map"));
+    FloorPage *page = open();
+    const auto dashboardOpen = [&] {
+        for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard"))) {
+            if (w->isVisible() && w->findChild<DeviceSessionPanel *>()->deviceId() == pc)
+                return true;
+        }
+        return false;
+    };
+    struct Case
+    {
+        const char *name;
+        bool editing;
+        QPoint move; // between press and release, the notification half way
+    };
+    const Case cases[] = {
+        {"a tap", false, QPoint(0, 0)},
+        {"a drag while editing", true, QPoint(160, 90)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (page->state().editLayout != c.editing)
+            click(page->layoutChip());
+        const Device before = *store->device(pc);
+        DeviceTile *tile = page->map()->tileOf(pc);
+        QPoint global = tile->mapToGlobal(tile->rect().center());
+        QTest::mousePress(tile, Qt::LeftButton, {}, tile->mapFromGlobal(global));
+        const auto moveBy = [&](QPoint step) {
+            global += step;
+            QMouseEvent move(QEvent::MouseMove, tile->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tile, &move);
+        };
+        moveBy(c.move / 2);
+        floor().reload();
+        moveBy(c.move - c.move / 2);
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->mapFromGlobal(global));
+        QApplication::processEvents();
+        if (c.editing) {
+            EXPECT_FALSE(dashboardOpen());
+            EXPECT_TRUE(store->device(pc)->gx.has_value());
+            EXPECT_GT(store->device(pc)->x, before.x);
+        } else {
+            EXPECT_TRUE(dashboardOpen());
+            for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard")))
+                delete w;
+        }
+    }
+}
