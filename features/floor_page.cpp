@@ -18,6 +18,7 @@
 #include "ui/primary_button.h"
 #include "ui/text_controller.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -123,15 +124,22 @@ void FloorPage::buildToolbar()
         {FloorMode::map, "grid_view", "نقشه"},
         {FloorMode::list, "view_list", "جدول"},
     };
+    // The four buttons wrap as one: none is left alone on a line.
+    auto *group = new QWidget(m_toolbar);
+    group->setObjectName(QStringLiteral("viewButtons"));
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
     for (const auto &m : modes) {
         const FloorMode mode = m.mode;
         auto *button = new ModeButton(QString::fromUtf8(m.icon), QString::fromUtf8(m.label), false,
-                                      [this, mode] { setMode(mode); }, m_toolbar);
+                                      [this, mode] { setMode(mode); }, group);
         m_modes[std::size_t(mode)] = button;
-        flow->addWidget(button);
+        row->addWidget(button);
     }
-    m_tvButton = new ModeButton(QStringLiteral("tv"), QStringLiteral("تلویزیون"), false, [this] { openTv(); }, m_toolbar);
-    flow->addWidget(m_tvButton);
+    m_tvButton = new ModeButton(QStringLiteral("tv"), QStringLiteral("تلویزیون"), false, [this] { openTv(); }, group);
+    row->addWidget(m_tvButton);
+    flow->addWidget(group);
 
     m_layout = optionChip(QStringLiteral("چیدمان نقشه"), false, [this] {
         m_state.editLayout = !m_state.editLayout;

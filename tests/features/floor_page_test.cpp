@@ -462,3 +462,21 @@ TEST_F(FloorPageTest, ANotificationBetweenPressAndReleaseLosesNoTapOrDrag)
         }
     }
 }
+TEST_F(FloorPageTest, TheFourViewButtonsWrapTogether)
+{
+    device(QStringLiteral("PC 1"));
+    FloorPage *page = open();
+    // From the page in the smallest window to a wide one.
+    for (int width = 600; width <= 1400; width += 6) {
+        SCOPED_TRACE(width);
+        page->resize(width, 700);
+        page->layout()->activate();
+        QApplication::processEvents();
+        const int top = page->modeButton(FloorMode::iso)->mapTo(page, QPoint(0, 0)).y();
+        for (QWidget *button : {static_cast<QWidget *>(page->modeButton(FloorMode::map)),
+                                static_cast<QWidget *>(page->modeButton(FloorMode::list)),
+                                static_cast<QWidget *>(page->tvButton())})
+            ASSERT_EQ(button->mapTo(page, QPoint(0, 0)).y(), top);
+    }
+}
+
