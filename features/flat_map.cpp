@@ -16,10 +16,15 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr qreal kRadius = 24;
+// New devices fill rows this far apart (a share of the vertical span), and
+// rows keep at least this gap.
+constexpr qreal kNewRowStep = 0.27;
+constexpr qreal kRowGap = 4;
 
 } // namespace
 
@@ -37,6 +42,18 @@ QSizeF FlatMap::tileSize(qreal width)
 {
     const qreal w = std::clamp((0.185 * width - 6) / 1.185, 104.0, 156.0);
     return QSizeF(w, 104 + 0.15 * (w - 104));
+}
+
+int FlatMap::topBand() const
+{
+    return hintTop + m_pill->sizeHint().height() + hintGap;
+}
+
+QSize FlatMap::minimumSizeHint() const
+{
+    const QSizeF tile = tileSize(minWidth);
+    const qreal span = (tile.height() + kRowGap) / kNewRowStep;
+    return QSize(minWidth, topBand() + int(std::ceil(tile.height() + span)));
 }
 
 DeviceTile *FlatMap::tileOf(qint64 deviceId) const
@@ -98,7 +115,7 @@ QPointF FlatMap::positionOf(const Device &device) const
 void FlatMap::place(const Device &device, Tile &tile)
 {
     const QPointF p = positionOf(device);
-    const QPointF at(std::clamp(p.x(), 0.0, m_spans.width()), std::clamp(p.y(), 0.0, m_spans.height()));
+    const QPointF at(std::clamp(p.x(), 0.0, m_spans.width()), topBand() + std::clamp(p.y(), 0.0, m_spans.height()));
     tile.tile->setGeometry(QRectF(at, m_tile).toRect());
 }
 
@@ -118,7 +135,7 @@ void FlatMap::rebuild()
     const qreal w = width();
     const qreal h = height();
     m_tile = tileSize(w);
-    m_spans = QSizeF(std::max(w - m_tile.width(), 1.0), std::max(h - m_tile.height(), 1.0));
+    m_spans = QSizeF(std::max(w - m_tile.width(), 1.0), std::max(h - topBand() - m_tile.height(), 1.0));
 
     std::vector<qint64> order;
     order.reserve(m_floor.devices().size());
@@ -174,7 +191,7 @@ void FlatMap::rebuild()
     }
     cull();
     m_pill->adjustSize();
-    m_pill->move(int((w - m_pill->width()) / 2), 14);
+    m_pill->move(int((w - m_pill->width()) / 2), hintTop);
     m_pill->lower();
 }
 

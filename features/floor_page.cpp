@@ -15,11 +15,14 @@
 #include "features/tv/tv_dialog.h"
 #include "ui/flow_layout.h"
 #include "ui/glass_panel.h"
+#include "ui/kit_scroll.h"
 #include "ui/primary_button.h"
 #include "ui/text_controller.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -164,8 +167,19 @@ void FloorPage::buildViews()
 
     m_mapPanel = new GlassPanel(m_content);
     m_mapPanel->setPadding(QMargins(0, 0, 0, 0));
-    m_map = new FlatMap(m_floor, m_state, m_agents, m_mapPanel);
-    m_mapPanel->contentLayout()->addWidget(m_map, 1);
+    // A panel smaller than the map's least area scrolls it: tiles keep their
+    // size and spacing in a small window.
+    QScrollArea *mapScroll = newKitScrollArea(m_mapPanel);
+    mapScroll->setObjectName(QStringLiteral("mapScroll"));
+    mapScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mapScroll->horizontalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }"
+        "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 90); border-radius: 4px; min-width: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    m_map = new FlatMap(m_floor, m_state, m_agents);
+    setKitScrollContent(mapScroll, m_map);
+    m_mapPanel->contentLayout()->addWidget(mapScroll, 1);
     m_content->layout()->addWidget(m_mapPanel);
 
     IsoFloorViewArgs args;

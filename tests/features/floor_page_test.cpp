@@ -10,8 +10,10 @@
 #include "features/option_chip.h"
 #include "features/page_stack.h"
 #include "hall_page_fixture.h"
+#include "ui/app_text_style.h"
 #include "ui/kit_line_edit.h"
 
+#include <QFontMetricsF>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -480,3 +482,49 @@ TEST_F(FloorPageTest, TheFourViewButtonsWrapTogether)
     }
 }
 
+
+TEST_F(FloorPageTest, MapTilesKeepTheirSizeAndSpacingAtEveryWindowSize)
+{
+    // Four rows of six as new devices are placed.
+    for (int i = 1; i <= 24; ++i)
+        device(QStringLiteral("PC %1").arg(i));
+    store->setMeta(FloorPage::viewKey, QStringLiteral("map"));
+    FloorPage *page = open();
+    click(page->layoutChip());
+    // The page in the window at its least, its first and a large size.
+    struct Case
+    {
+        const char *name;
+        QSize page;
+    };
+    const Case cases[] = {
+        {"1280 x 800", QSize(1014, 678)},
+        {"1040 x 680", QSize(774, 558)},
+        {"1920 x 1080", QSize(1654, 958)},
+    };
+    const QFontMetricsF idle(appTextStyle(11.5).font());
+    std::optional<QSize> first;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->resize(c.page);
+        QApplication::processEvents();
+        const QRect hint = page->map()->editPill()->geometry();
+        ASSERT_TRUE(page->map()->editPill()->isVisible());
+        std::vector<QRect> tiles;
+        for (const Device &d : floor().devices()) {
+            const DeviceTile *tile = page->map()->tileOf(d.id);
+            tiles.push_back(tile->geometry());
+            EXPECT_FALSE(tile->geometry().intersects(hint)) << d.name.toStdString();
+        }
+        if (!first)
+            first = tiles.front().size();
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_NEAR(tiles[i].width(), first->width(), 3);
+            EXPECT_NEAR(tiles[i].height(), first->height(), 1);
+            // The muted line under a free tile fits between its paddings.
+            EXPECT_LE(idle.horizontalAdvance(DeviceTile::startHint), tiles[i].width() - 2 * 12 - 4);
+            for (std::size_t j = i + 1; j < tiles.size(); ++j)
+                EXPECT_FALSE(tiles[i].adjusted(-2, -2, 2, 2).intersects(tiles[j])) << i << " " << j;
+        }
+    }
+}
