@@ -133,6 +133,7 @@ void DeviceSessionPanel::rebuild()
         case View::none:
             break;
         case View::start:
+            resetStart();
             buildStart();
             break;
         case View::maintenance:
@@ -156,6 +157,21 @@ void DeviceSessionPanel::rebuild()
 }
 
 // ---- start form ----
+
+void DeviceSessionPanel::resetStart()
+{
+    // The last session's customer, duration and the rest must not start the
+    // next one at a single press. The customer goes first: clearing the name
+    // then keeps nothing attached.
+    m_pickedCustomer.reset();
+    m_name->setText(QString());
+    m_minutes->setText(QString());
+    m_chosenTariff.reset();
+    m_durationPreset.reset();
+    m_customDuration = false;
+    m_controllerCount = 1;
+    m_chosenGame.reset();
+}
 
 void DeviceSessionPanel::buildStart()
 {

@@ -38,7 +38,9 @@ public:
     View view() const { return m_view; }
     RunningSessionView *runningView() const { return m_running; }
 
-    // The start form's choices, kept for the life of the panel.
+    // The start form's choices, kept while the form stays on screen; each
+    // time it is shown anew (after a session, a transfer or a repair) it
+    // starts from its defaults.
     const std::optional<Tariff> &chosenTariff() const { return m_chosenTariff; }
     TextController *nameController() const { return m_name; }
     const std::optional<Customer> &pickedCustomer() const { return m_pickedCustomer; }
@@ -77,6 +79,7 @@ public:
 private:
     const Device *device() const;
     void clearContent();
+    void resetStart();
     void buildStart();
     void refreshStart(const Device &device);
     void buildMaintenance();

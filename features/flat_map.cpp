@@ -16,10 +16,15 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr qreal kRadius = 24;
+// New devices fill rows this far apart (a share of the vertical span), and
+// rows keep at least this gap.
+constexpr qreal kNewRowStep = 0.27;
+constexpr qreal kRowGap = 4;
 
 } // namespace
 
@@ -37,6 +42,18 @@ QSizeF FlatMap::tileSize(qreal width)
 {
     const qreal w = std::clamp((0.185 * width - 6) / 1.185, 104.0, 156.0);
     return QSizeF(w, 104 + 0.15 * (w - 104));
+}
+
+int FlatMap::topBand() const
+{
+    return hintTop + m_pill->sizeHint().height() + hintGap;
+}
+
+QSize FlatMap::minimumSizeHint() const
+{
+    const QSizeF tile = tileSize(minWidth);
+    const qreal span = (tile.height() + kRowGap) / kNewRowStep;
+    return QSize(minWidth, topBand() + int(std::ceil(tile.height() + span)));
 }
 
 DeviceTile *FlatMap::tileOf(qint64 deviceId) const
@@ -69,8 +86,11 @@ const Device *FlatMap::deviceOf(qint64 deviceId) const
 
 void FlatMap::setEditing(bool editing)
 {
+    // The page says so on every rebuild: only leaving editing drops a drag
+    // (a press outside editing is a tap that a notification must not lose).
+    const bool leaving = m_editing && !editing;
     m_editing = editing;
-    if (!editing) {
+    if (leaving) {
         m_dragging = false;
         m_pressed = -1;
         m_state.dragOffsets.clear();
@@ -95,7 +115,7 @@ QPointF FlatMap::positionOf(const Device &device) const
 void FlatMap::place(const Device &device, Tile &tile)
 {
     const QPointF p = positionOf(device);
-    const QPointF at(std::clamp(p.x(), 0.0, m_spans.width()), std::clamp(p.y(), 0.0, m_spans.height()));
+    const QPointF at(std::clamp(p.x(), 0.0, m_spans.width()), topBand() + std::clamp(p.y(), 0.0, m_spans.height()));
     tile.tile->setGeometry(QRectF(at, m_tile).toRect());
 }
 
@@ -115,7 +135,7 @@ void FlatMap::rebuild()
     const qreal w = width();
     const qreal h = height();
     m_tile = tileSize(w);
-    m_spans = QSizeF(std::max(w - m_tile.width(), 1.0), std::max(h - m_tile.height(), 1.0));
+    m_spans = QSizeF(std::max(w - m_tile.width(), 1.0), std::max(h - topBand() - m_tile.height(), 1.0));
 
     std::vector<qint64> order;
     order.reserve(m_floor.devices().size());
@@ -130,6 +150,10 @@ void FlatMap::rebuild()
             tile.tile->setDevice(device);
         } else {
             tile.tile = new DeviceTile(&m_floor, device, this);
+            // A picture of the window hands a hidden map its pending resize
+            // with its updates off for the moment; a tile made then would
+            // inherit that for good and never be painted.
+            tile.tile->setAttribute(Qt::WA_UpdatesDisabled, false);
             tile.tile->installEventFilter(this);
             tile.tile->setCursor(cursor);
             tile.fade = new QVariantAnimation(tile.tile);
@@ -167,7 +191,7 @@ void FlatMap::rebuild()
     }
     cull();
     m_pill->adjustSize();
-    m_pill->move(int((w - m_pill->width()) / 2), 14);
+    m_pill->move(int((w - m_pill->width()) / 2), hintTop);
     m_pill->lower();
 }
 

@@ -25,6 +25,11 @@ class QVariantAnimation;
 // dragged and dropped (the drop is stored through the controller, which
 // snaps the device to a free cell); otherwise a tap opens the dashboard.
 // It reads and writes the page state's dragOffsets.
+//
+// The tiles stand below a band at the top that holds the hint, so the hint
+// never covers one. Its minimum size hint is the least area it lays tiles
+// over: a host that offers less scrolls it rather than squeezing the tiles
+// into each other.
 class FlatMap : public QWidget
 {
     Q_OBJECT
@@ -33,6 +38,11 @@ public:
     static constexpr qreal dimOpacity = 0.22;
     static constexpr int fadeMs = 160;
     static inline const QString editHint = QStringLiteral("دستگاهها را بکش و هر جا خواستی رها کن");
+    // The hint's distance from the top, and its room below it.
+    static constexpr int hintTop = 8;
+    static constexpr int hintGap = 6;
+    // The least width the tiles are laid over: tiles of nearly full size.
+    static constexpr int minWidth = 1000;
 
     FlatMap(FloorController &floor, FloorPageState &state, AgentManager *agents, QWidget *parent = nullptr);
     ~FlatMap() override;
@@ -45,8 +55,13 @@ public:
 
     // The tile size for a panel width: 104..156 wide, 104..111.8 high.
     static QSizeF tileSize(qreal width);
-    // Free spans of the last layout.
+    // Free spans of the last layout, below the band.
     QSizeF spans() const { return m_spans; }
+    // The height of the band at the top that holds the hint.
+    int topBand() const;
+    // The width of minWidth and the height that keeps four rows of new
+    // devices apart under the band.
+    QSize minimumSizeHint() const override;
     DeviceTile *tileOf(qint64 deviceId) const;
     // The opacity the tile is fading to.
     std::optional<qreal> targetOpacity(qint64 deviceId) const;

@@ -15,10 +15,14 @@
 #include "features/tv/tv_dialog.h"
 #include "ui/flow_layout.h"
 #include "ui/glass_panel.h"
+#include "ui/kit_scroll.h"
 #include "ui/primary_button.h"
 #include "ui/text_controller.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -123,15 +127,22 @@ void FloorPage::buildToolbar()
         {FloorMode::map, "grid_view", "نقشه"},
         {FloorMode::list, "view_list", "جدول"},
     };
+    // The four buttons wrap as one: none is left alone on a line.
+    auto *group = new QWidget(m_toolbar);
+    group->setObjectName(QStringLiteral("viewButtons"));
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
     for (const auto &m : modes) {
         const FloorMode mode = m.mode;
         auto *button = new ModeButton(QString::fromUtf8(m.icon), QString::fromUtf8(m.label), false,
-                                      [this, mode] { setMode(mode); }, m_toolbar);
+                                      [this, mode] { setMode(mode); }, group);
         m_modes[std::size_t(mode)] = button;
-        flow->addWidget(button);
+        row->addWidget(button);
     }
-    m_tvButton = new ModeButton(QStringLiteral("tv"), QStringLiteral("تلویزیون"), false, [this] { openTv(); }, m_toolbar);
-    flow->addWidget(m_tvButton);
+    m_tvButton = new ModeButton(QStringLiteral("tv"), QStringLiteral("تلویزیون"), false, [this] { openTv(); }, group);
+    row->addWidget(m_tvButton);
+    flow->addWidget(group);
 
     m_layout = optionChip(QStringLiteral("چیدمان نقشه"), false, [this] {
         m_state.editLayout = !m_state.editLayout;
@@ -156,8 +167,19 @@ void FloorPage::buildViews()
 
     m_mapPanel = new GlassPanel(m_content);
     m_mapPanel->setPadding(QMargins(0, 0, 0, 0));
-    m_map = new FlatMap(m_floor, m_state, m_agents, m_mapPanel);
-    m_mapPanel->contentLayout()->addWidget(m_map, 1);
+    // A panel smaller than the map's least area scrolls it: tiles keep their
+    // size and spacing in a small window.
+    QScrollArea *mapScroll = newKitScrollArea(m_mapPanel);
+    mapScroll->setObjectName(QStringLiteral("mapScroll"));
+    mapScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mapScroll->horizontalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }"
+        "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 90); border-radius: 4px; min-width: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    m_map = new FlatMap(m_floor, m_state, m_agents);
+    setKitScrollContent(mapScroll, m_map);
+    m_mapPanel->contentLayout()->addWidget(mapScroll, 1);
     m_content->layout()->addWidget(m_mapPanel);
 
     IsoFloorViewArgs args;

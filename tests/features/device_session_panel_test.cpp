@@ -8,7 +8,19 @@
 #include "ui/text_controller.h"
 #include "ui/text_view.h"
 
+#include <functional>
+
 namespace {
+
+AppDialog *topDialog(QWidget *window)
+{
+    AppDialog *top = nullptr;
+    for (AppDialog *d : window->findChildren<AppDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!d->isClosing())
+            top = d;
+    }
+    return top;
+}
 
 QStringList chipLabels(QWidget *root, const QString &prefix)
 {
@@ -136,10 +148,11 @@ TEST_F(SessionPanelTest, CustomDurationIsReadAsTyped)
         {"Persian digits", u("۱۲۰"), 120},
     };
     DeviceSessionPanel *panel = panelOf(pc1);
-    tap(panel, QStringLiteral("duration-custom"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clearToast();
+        // After a session the form is back at its defaults.
+        tap(panel, QStringLiteral("duration-custom"));
         retype(find(panel, QStringLiteral("customMinutes")), c.typed);
         tap(panel, QStringLiteral("startSession"));
         const std::optional<SessionRow> s = openOn(pc1);
@@ -255,7 +268,7 @@ TEST_F(SessionPanelTest, AGameThatCannotBeWrittenLeavesTheConsoleFree)
     EXPECT_EQ(store->currentGame(s->id)->game, u("GTA V"));
 }
 
-TEST_F(SessionPanelTest, AConsoleStartsWithItsChosenGameAndTheFormRemembersAfterTheBill)
+TEST_F(SessionPanelTest, AConsoleStartsWithItsChosenGameAndTheFormForgetsItAfterTheSession)
 {
     store->addConsoleGame(u("GTA V"));
     DeviceSessionPanel *panel = panelOf(ps5);
@@ -271,15 +284,102 @@ TEST_F(SessionPanelTest, AConsoleStartsWithItsChosenGameAndTheFormRemembersAfter
     ASSERT_TRUE(s);
     EXPECT_EQ(store->currentGame(s->id)->game, u("GTA V"));
 
-    // Closed elsewhere: the form comes back with the earlier choices.
+    // Closed elsewhere: the form comes back at its defaults.
     ASSERT_FALSE(floor->run([&] {
         store->closeSession(s->id, std::nullopt, 0, QString(), {{PayMethod::cash, s->amountAt(clock.now())}});
     }));
     QApplication::processEvents();
     EXPECT_EQ(panel->view(), DeviceSessionPanel::View::start);
-    EXPECT_EQ(panel->chosenGame(), u("GTA V"));
-    EXPECT_EQ(panel->durationPreset(), 30);
+    EXPECT_EQ(panel->chosenGame(), std::nullopt);
+    EXPECT_EQ(panel->durationPreset(), std::nullopt);
     auto *chip = find<OptionChip>(panel, QStringLiteral("duration-30"));
     ASSERT_TRUE(chip);
-    EXPECT_TRUE(chip->isSelected());
+    EXPECT_FALSE(chip->isSelected());
+}
+
+TEST_F(SessionPanelTest, TheStartFormBeginsFromItsDefaultsWhenShownAgain)
+{
+    const qint64 sara = store->saveCustomer(u("سارا"), QString(), QStringLiteral("09121112233"));
+    store->addConsoleGame(u("GTA V"));
+    // How the form leaves the screen and comes back.
+    struct Case
+    {
+        const char *name;
+        std::function<void(DeviceSessionPanel *)> leaveAndComeBack;
+    };
+    const Case cases[] = {
+        {"a transfer to another device",
+         [&](DeviceSessionPanel *panel) {
+             tap(panel, QStringLiteral("startSession"));
+             tap(panel, QStringLiteral("transfer"));
+             AppDialog *transfer = topDialog(&host.window);
+             ASSERT_TRUE(transfer);
+             tap(transfer, QStringLiteral("target-%1").arg(pc1));
+         }},
+        {"a bill",
+         [&](DeviceSessionPanel *panel) {
+             tap(panel, QStringLiteral("startSession"));
+             advance(600);
+             tap(panel, QStringLiteral("openBill"));
+             QPointer<AppDialog> bill = topDialog(&host.window);
+             ASSERT_TRUE(bill);
+             tap(bill, QStringLiteral("billSubmit"));
+             EXPECT_TRUE(closed(bill));
+         }},
+        {"a repair",
+         [&](DeviceSessionPanel *panel) {
+             tap(panel, QStringLiteral("repair"));
+             ASSERT_EQ(panel->view(), DeviceSessionPanel::View::maintenance);
+             tap(panel, QStringLiteral("endRepair"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSessionPanel *panel = panelOf(ps5);
+        tap(panel, QStringLiteral("tariff-%1").arg(padsId));
+        tap(panel, QStringLiteral("controllers-2"));
+        for (OptionChip *chip : panel->findChildren<OptionChip *>(QStringLiteral("game-chip")))
+            if (chip->isVisible() && chip->label() == u("GTA V"))
+                tap(chip);
+        tap(panel, QStringLiteral("duration-60"));
+        tap(panel, QStringLiteral("pickCustomer"));
+        AppDialog *pickerDialog = topDialog(&host.window);
+        ASSERT_TRUE(pickerDialog);
+        auto *picker = pickerDialog->findChild<CustomerPickerBody *>();
+        ASSERT_TRUE(picker);
+        tap(picker->rows()->rowWidget(0));
+        ASSERT_TRUE(panel->pickedCustomer());
+        ASSERT_EQ(panel->pickedCustomer()->id, sara);
+
+        c.leaveAndComeBack(panel);
+        ASSERT_EQ(panel->view(), DeviceSessionPanel::View::start);
+        EXPECT_EQ(panel->chosenTariff()->id, hourlyId);
+        EXPECT_EQ(panel->controllerCount(), 1);
+        EXPECT_EQ(panel->chosenGame(), std::nullopt);
+        EXPECT_EQ(panel->durationPreset(), std::nullopt);
+        EXPECT_FALSE(panel->customDuration());
+        EXPECT_EQ(panel->minutesController()->text(), QString());
+        EXPECT_FALSE(panel->pickedCustomer());
+        EXPECT_EQ(panel->nameController()->text(), QString());
+        EXPECT_TRUE(find<OptionChip>(panel, QStringLiteral("tariff-%1").arg(hourlyId))->isSelected());
+        EXPECT_TRUE(find<OptionChip>(panel, QStringLiteral("duration-open"))->isSelected());
+        EXPECT_FALSE(find<OptionChip>(panel, QStringLiteral("duration-60"))->isSelected());
+        EXPECT_FALSE(find(panel, QStringLiteral("customerBalance")));
+
+        // One press starts an open session for nobody, not a copy of the last.
+        tap(panel, QStringLiteral("startSession"));
+        const std::optional<SessionRow> next = openOn(ps5);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->customerId, std::nullopt);
+        EXPECT_EQ(next->customer, std::nullopt);
+        EXPECT_EQ(next->limitMinutes, std::nullopt);
+        EXPECT_EQ(next->tariff.id, hourlyId);
+        EXPECT_FALSE(store->currentGame(next->id));
+
+        for (const SessionRow &open : store->openSessions())
+            ASSERT_FALSE(floor->run([&] {
+                store->closeSession(open.id, std::nullopt, 0, QString(), {{PayMethod::cash, open.amountAt(clock.now())}});
+            }));
+        delete panel;
+    }
 }

@@ -30,10 +30,11 @@ protected:
 
     Device stored(qint64 id) { return *store->device(id); }
 
-    // Where the tile stands on screen for a stored position.
+    // Where the tile stands on screen for a stored position: over the spans
+    // below the hint's band.
     QPoint at(double x, double y) const
     {
-        return QPointF(x * map->spans().width(), y * map->spans().height()).toPoint();
+        return QPointF(x * map->spans().width(), map->topBand() + y * map->spans().height()).toPoint();
     }
 
     // A drag of the tile by the given steps with the left button held.
@@ -91,17 +92,18 @@ TEST_F(FlatMapTest, TilesStandAtTheirStoredPositionsOverTheSpans)
 {
     const QSizeF tile = FlatMap::tileSize(800);
     EXPECT_NEAR(map->spans().width(), 800 - tile.width(), 1e-9);
-    EXPECT_NEAR(map->spans().height(), 500 - tile.height(), 1e-9);
+    EXPECT_NEAR(map->spans().height(), 500 - map->topBand() - tile.height(), 1e-9);
     const Device d = stored(pc);
     EXPECT_EQ(map->tileOf(pc)->pos(), at(d.x, d.y));
     // A later device's tile lies over an earlier one.
     const QList<QObject *> kids = map->children();
     EXPECT_GT(kids.indexOf(map->tileOf(other)), kids.indexOf(map->tileOf(pc)));
 
-    // A panel narrower and lower than a tile: every tile at the corner.
+    // A panel narrower and lower than a tile: every tile at the corner under
+    // the band.
     map->resize(90, 60);
     EXPECT_EQ(map->spans(), QSizeF(1, 1));
-    EXPECT_EQ(map->tileOf(other)->pos(), QPoint(0, 0));
+    EXPECT_EQ(map->tileOf(other)->pos(), QPoint(0, map->topBand()));
 }
 
 TEST_F(FlatMapTest, ADropIsStoredAndSnappedToAFreeCell)
@@ -111,7 +113,8 @@ TEST_F(FlatMapTest, ADropIsStoredAndSnappedToAFreeCell)
     const QPoint start = map->tileOf(pc)->pos();
     drag(pc, {{30, 10}, {170, 90}});
     const Device after = stored(pc);
-    const QPointF drop(double(start.x() + 200) / map->spans().width(), double(start.y() + 100) / map->spans().height());
+    const QPointF drop(double(start.x() + 200) / map->spans().width(),
+                       double(start.y() - map->topBand() + 100) / map->spans().height());
     const QPointF expected = snapped(before, drop.x(), drop.y(), store->floorArea());
     EXPECT_NEAR(after.x, expected.x(), 1e-3);
     EXPECT_NEAR(after.y, expected.y(), 1e-3);

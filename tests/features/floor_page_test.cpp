@@ -8,9 +8,13 @@
 #include "features/floor_table.h"
 #include "features/mode_button.h"
 #include "features/option_chip.h"
+#include "features/page_stack.h"
 #include "hall_page_fixture.h"
+#include "ui/app_text_style.h"
 #include "ui/kit_line_edit.h"
 
+#include <QFontMetricsF>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,7 +52,51 @@ protected:
 
     std::optional<QString> storedView() { return store->getMeta(FloorPage::viewKey); }
 
+    // The page as the shell brings it: into the page area in place of another
+    // page, the area taking pictures of both for the change.
+    FloorPage *openInPageArea()
+    {
+        delete m_area;
+        m_page = nullptr;
+        m_area = new PageStack(&host.window);
+        m_area->setGeometry(host.window.rect());
+        m_area->show();
+        m_area->setPage(new QWidget);
+        QApplication::processEvents();
+        m_page = new FloorPage(floor(), nullptr, TvInfo(), {}, nullptr);
+        m_area->setPage(m_page);
+        m_area->animation()->setCurrentTime(PageStack::slideMs);
+        QApplication::processEvents();
+        return m_page;
+    }
+
+    void switchTheme(ThemeId theme)
+    {
+        host.controller.setTheme(theme);
+        host.scope->blendAnimation()->setCurrentTime(PaletteScope::blendMs);
+        QApplication::processEvents();
+    }
+
+    // What the window shows.
+    QImage shown() const { return host.window.screen()->grabWindow(host.window.winId()).toImage(); }
+
+    // The pixels of the tile's place in shown tinted by the free state's
+    // colour.
+    int tintedPixels(const QImage &shown, const DeviceTile *tile) const
+    {
+        const QRect at(tile->mapTo(&host.window, QPoint(0, 0)), tile->size());
+        int n = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y) {
+            for (int x = at.left(); x <= at.right(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                n += qGreen(c) > qRed(c) + 30;
+            }
+        }
+        return n;
+    }
+
     FloorPage *m_page = nullptr;
+    PageStack *m_area = nullptr;
 };
 
 } // namespace
@@ -315,4 +363,168 @@ TEST_F(FloorPageTest, TapsOnRowsAndTilesOpenTheDevicesDashboard)
     click(page->layoutChip());
     click(page->map()->tileOf(second));
     EXPECT_TRUE(dashboards().empty());
+}
+
+TEST_F(FloorPageTest, TheMapDrawsItsTilesHoweverItIsFirstShown)
+{
+    for (int i = 1; i <= 14; ++i)
+        device(QStringLiteral("PC %1").arg(i));
+    struct Case
+    {
+        const char *name;
+        const char *stored;
+        std::optional<ThemeId> themeBefore; // switched to before the map is shown
+        bool pressMap;
+        std::optional<ThemeId> themeAfter; // switched to while the map shows
+    };
+    const Case cases[] = {
+        {"opened in the table, then the map", "list", std::nullopt, true, std::nullopt},
+        {"a theme switch in the table, then the map", "list", ThemeId::braxLight, true, std::nullopt},
+        {"opened in the map (a restart)", "map", std::nullopt, false, std::nullopt},
+        {"a theme switch on the map", "map", std::nullopt, false, ThemeId::braxLight},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        switchTheme(ThemeId::braxDark);
+        store->setMeta(FloorPage::viewKey, QString::fromLatin1(c.stored));
+        FloorPage *page = openInPageArea();
+        if (c.themeBefore)
+            switchTheme(*c.themeBefore);
+        if (c.pressMap)
+            click(page->modeButton(FloorMode::map));
+        if (c.themeAfter)
+            switchTheme(*c.themeAfter);
+        ASSERT_TRUE(page->map()->isVisible());
+        std::vector<const DeviceTile *> tiles;
+        for (const Device &d : floor().devices())
+            tiles.push_back(page->map()->tileOf(d.id));
+        ASSERT_FALSE(std::count(tiles.begin(), tiles.end(), nullptr));
+        const auto drawn = [&](const QImage &image, const DeviceTile *tile) { return tintedPixels(image, tile) > 200; };
+        waitFor([&] {
+            const QImage image = shown();
+            return std::all_of(tiles.begin(), tiles.end(), [&](const DeviceTile *t) { return drawn(image, t); });
+        });
+        const QImage image = shown();
+        for (const DeviceTile *tile : tiles)
+            EXPECT_TRUE(drawn(image, tile)) << tile->device().name.toStdString();
+    }
+    switchTheme(ThemeId::braxDark);
+}
+
+TEST_F(FloorPageTest, ANotificationBetweenPressAndReleaseLosesNoTapOrDrag)
+{
+    device(QStringLiteral("PC 1"));
+    const qint64 pc = device(QStringLiteral("PC 2"));
+    store->setMeta(FloorPage::viewKey, QStringLiteral("map"));
+    FloorPage *page = open();
+    const auto dashboardOpen = [&] {
+        for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard"))) {
+            if (w->isVisible() && w->findChild<DeviceSessionPanel *>()->deviceId() == pc)
+                return true;
+        }
+        return false;
+    };
+    struct Case
+    {
+        const char *name;
+        bool editing;
+        QPoint move; // between press and release, the notification half way
+    };
+    const Case cases[] = {
+        {"a tap", false, QPoint(0, 0)},
+        {"a drag while editing", true, QPoint(160, 90)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (page->state().editLayout != c.editing)
+            click(page->layoutChip());
+        const Device before = *store->device(pc);
+        DeviceTile *tile = page->map()->tileOf(pc);
+        QPoint global = tile->mapToGlobal(tile->rect().center());
+        QTest::mousePress(tile, Qt::LeftButton, {}, tile->mapFromGlobal(global));
+        const auto moveBy = [&](QPoint step) {
+            global += step;
+            QMouseEvent move(QEvent::MouseMove, tile->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tile, &move);
+        };
+        moveBy(c.move / 2);
+        floor().reload();
+        moveBy(c.move - c.move / 2);
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->mapFromGlobal(global));
+        QApplication::processEvents();
+        if (c.editing) {
+            EXPECT_FALSE(dashboardOpen());
+            EXPECT_TRUE(store->device(pc)->gx.has_value());
+            EXPECT_GT(store->device(pc)->x, before.x);
+        } else {
+            EXPECT_TRUE(dashboardOpen());
+            for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard")))
+                delete w;
+        }
+    }
+}
+TEST_F(FloorPageTest, TheFourViewButtonsWrapTogether)
+{
+    device(QStringLiteral("PC 1"));
+    FloorPage *page = open();
+    // From the page in the smallest window to a wide one.
+    for (int width = 600; width <= 1400; width += 6) {
+        SCOPED_TRACE(width);
+        page->resize(width, 700);
+        page->layout()->activate();
+        QApplication::processEvents();
+        const int top = page->modeButton(FloorMode::iso)->mapTo(page, QPoint(0, 0)).y();
+        for (QWidget *button : {static_cast<QWidget *>(page->modeButton(FloorMode::map)),
+                                static_cast<QWidget *>(page->modeButton(FloorMode::list)),
+                                static_cast<QWidget *>(page->tvButton())})
+            ASSERT_EQ(button->mapTo(page, QPoint(0, 0)).y(), top);
+    }
+}
+
+
+TEST_F(FloorPageTest, MapTilesKeepTheirSizeAndSpacingAtEveryWindowSize)
+{
+    // Four rows of six as new devices are placed.
+    for (int i = 1; i <= 24; ++i)
+        device(QStringLiteral("PC %1").arg(i));
+    store->setMeta(FloorPage::viewKey, QStringLiteral("map"));
+    FloorPage *page = open();
+    click(page->layoutChip());
+    // The page in the window at its least, its first and a large size.
+    struct Case
+    {
+        const char *name;
+        QSize page;
+    };
+    const Case cases[] = {
+        {"1280 x 800", QSize(1014, 678)},
+        {"1040 x 680", QSize(774, 558)},
+        {"1920 x 1080", QSize(1654, 958)},
+    };
+    const QFontMetricsF idle(appTextStyle(11.5).font());
+    std::optional<QSize> first;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->resize(c.page);
+        QApplication::processEvents();
+        const QRect hint = page->map()->editPill()->geometry();
+        ASSERT_TRUE(page->map()->editPill()->isVisible());
+        std::vector<QRect> tiles;
+        for (const Device &d : floor().devices()) {
+            const DeviceTile *tile = page->map()->tileOf(d.id);
+            tiles.push_back(tile->geometry());
+            EXPECT_FALSE(tile->geometry().intersects(hint)) << d.name.toStdString();
+        }
+        if (!first)
+            first = tiles.front().size();
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_NEAR(tiles[i].width(), first->width(), 3);
+            EXPECT_NEAR(tiles[i].height(), first->height(), 1);
+            // The muted line under a free tile fits between its paddings.
+            EXPECT_LE(idle.horizontalAdvance(DeviceTile::startHint), tiles[i].width() - 2 * 12 - 4);
+            for (std::size_t j = i + 1; j < tiles.size(); ++j)
+                EXPECT_FALSE(tiles[i].adjusted(-2, -2, 2, 2).intersects(tiles[j])) << i << " " << j;
+        }
+    }
 }

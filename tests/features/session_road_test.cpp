@@ -142,14 +142,14 @@ TEST_F(SessionPanelTest, ASessionsWholeRoad)
     EXPECT_FALSE(openOn(ps5));
     ASSERT_TRUE(openOn(ps5b));
     EXPECT_EQ(openOn(ps5b)->id, s->id);
-    // This panel is back at its start form with the earlier choices.
+    // This panel is back at its start form, at its defaults.
     EXPECT_EQ(panel->view(), DeviceSessionPanel::View::start);
-    EXPECT_EQ(panel->chosenTariff()->id, padsId);
-    EXPECT_EQ(panel->controllerCount(), 2);
-    EXPECT_TRUE(panel->customDuration());
-    EXPECT_EQ(panel->minutesController()->text(), QStringLiteral("90"));
-    EXPECT_EQ(panel->chosenGame(), u("FIFA 24"));
-    EXPECT_EQ(panel->pickedCustomer()->id, sara);
+    EXPECT_EQ(panel->chosenTariff()->id, hourlyId);
+    EXPECT_EQ(panel->controllerCount(), 1);
+    EXPECT_FALSE(panel->customDuration());
+    EXPECT_EQ(panel->minutesController()->text(), QString());
+    EXPECT_EQ(panel->chosenGame(), std::nullopt);
+    EXPECT_FALSE(panel->pickedCustomer());
 
     // ---- the bill, split over credit and cash ----
     DeviceSessionPanel *other = panelOf(ps5b);

@@ -1,9 +1,14 @@
 // The floor page: the empty hall, the table, the flat map (also while it is
-// edited and in place of the isometric view) and a filtered view.
+// edited and in place of the isometric view) and a filtered view; and the
+// page in the shell of a running program at the window's first and least
+// sizes, as the operator sees it.
 #include "tools/gallery/gallery.h"
 #include "tools/gallery/demo_hall.h"
+#include "tools/gallery/shell_run.h"
 
+#include "core/brax_app.h"
 #include "core/store.h"
+#include "features/brax_shell.h"
 #include "features/editor_field.h"
 #include "features/floor_page.h"
 #include "features/option_chip.h"
@@ -38,6 +43,36 @@ FloorPage *pageOf(QWidget *host)
 const QSize big(1280, 800);
 const QSize small(1040, 680);
 
+// The floor page of a busy hall in the shell, opened in the view given.
+std::function<void(QWidget *)> inShell(FloorMode mode)
+{
+    return [mode](QWidget *host) {
+        BraxShell *shell = gallery::ShellRun::shellIn(host);
+        if (!shell)
+            return;
+        host->findChild<gallery::ShellRun *>()->app().store()->setMeta(FloorPage::viewKey, name(mode));
+        shell->setPage(Page::floor);
+    };
+}
+
+void editLayout(QWidget *host)
+{
+    if (auto *page = host->findChild<FloorPage *>())
+        page->layoutChip()->tap();
+}
+
+gallery::Shot shellShot(const char *name, QSize size, FloorMode mode, std::function<void(QWidget *)> act = {})
+{
+    gallery::Shot shot;
+    shot.name = QString::fromLatin1(name);
+    shot.size = size;
+    shot.build = inShell(mode);
+    shot.act = std::move(act);
+    shot.settleMs = 900;
+    shot.alone = true;
+    return shot;
+}
+
 gallery::Register shots{
     {.name = QStringLiteral("floor-empty"), .size = big,
      .build = [](QWidget *host) { page(host, DemoHall::Fill::empty, FloorMode::iso); }},
@@ -69,6 +104,12 @@ gallery::Register shots{
          gallery::type(pageOf(host)->searchField()->input(), QStringLiteral("xyz"));
      },
      .settleMs = 300, .alone = true},
+    shellShot("floor-shell-map", big, FloorMode::map),
+    shellShot("floor-shell-map-small", small, FloorMode::map),
+    shellShot("floor-shell-map-editing", big, FloorMode::map, editLayout),
+    shellShot("floor-shell-map-editing-small", small, FloorMode::map, editLayout),
+    shellShot("floor-shell-table", big, FloorMode::list),
+    shellShot("floor-shell-table-small", small, FloorMode::list),
 };
 
 } // namespace
