@@ -145,6 +145,11 @@ RegisterPage::RegisterPage(FloorController &floor, QWidget *parent)
     form->addLayout(fields);
     m_difference = new TextView(QString(), appTextStyle(14.5).withWeight(700), &LauncherPalette::success);
     m_difference->setObjectName(QStringLiteral("difference"));
+    // Hidden until a count is typed, with its line kept: the button under it
+    // stays where the pointer aims.
+    QSizePolicy keepRoom = m_difference->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_difference->setSizePolicy(keepRoom);
     form->addWidget(m_difference);
     m_closeButton = new PrimaryButton(QStringLiteral("بستن صندوق"), {}, 48);
     m_closeButton->setIcon(QStringLiteral("point_of_sale"));

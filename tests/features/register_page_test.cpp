@@ -235,3 +235,26 @@ TEST_F(RegisterPageTest, HistoryListsTheFifteenNewestWithTheirPills)
     EXPECT_EQ(store->db().queryOne("SELECT COUNT(*) n FROM register_closings")->integer("n"), 16);
     EXPECT_FALSE(store->registerClosings().front().note.has_value()); // a blank note is none
 }
+
+// The difference line has its room from the start: the button a click is
+// aimed at does not move while the count is typed or cleared.
+TEST_F(RegisterPageTest, TheCloseButtonStaysPutWhileTheCountIsTyped)
+{
+    customerWith(30000);
+    for (const int width : {1040, 1280}) {
+        SCOPED_TRACE(width);
+        openPage(width);
+        QWidget *field = find(page, QStringLiteral("countedField"));
+        const auto place = [&] {
+            QApplication::processEvents();
+            const QRect r(closeButton()->mapTo(page, QPoint(0, 0)), closeButton()->size());
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        const std::string before = place();
+        for (const char *typed : {"2", "20000", "٣٥٠٠٠", ""}) {
+            retype(field, u(typed));
+            EXPECT_EQ(place(), before) << typed;
+        }
+        delete page;
+    }
+}
