@@ -258,3 +258,36 @@ TEST_F(RegisterPageTest, TheCloseButtonStaysPutWhileTheCountIsTyped)
         delete page;
     }
 }
+
+// The revenue card's sub line names both sums whole at the page widths of
+// the default and the smallest window, and at the edge of four columns.
+TEST_F(RegisterPageTest, TheRevenueLineIsShownWhole)
+{
+    const qint64 ali = customerWith(0);
+    const qint64 pc = store->saveDevice(u("PC 1"), DeviceKind::pc, std::nullopt);
+    const qint64 session = store->startSession(ali, pc, std::nullopt, tariff(hourly(1250000, {}, 1)));
+    clock.advanceSeconds(3600);
+    store->closeSession(session, ali, 0, QString(), {{PayMethod::cash, 1250000}});
+    const qint64 cake = store->saveProduct(u("کیک"), std::nullopt, 345000, false, 0, 0);
+    store->sellBuffet(std::nullopt, 0, {{cake, 1}}, {{PayMethod::card, 345000}});
+    for (const int width : {1014, 1001, 1000, 774}) {
+        SCOPED_TRACE(width);
+        openPage(width);
+        KpiCard *revenue = nullptr;
+        for (KpiCard *card : page->findChildren<KpiCard *>()) {
+            if (card->label() == u("درآمد (نشست + بوفه)"))
+                revenue = card;
+        }
+        ASSERT_TRUE(revenue);
+        EXPECT_TRUE(revenue->sub().contains(formatToman(345000)));
+        EXPECT_TRUE(revenue->subIsWhole());
+        // The other figures keep their share of the row.
+        const int columns = page->figureColumns();
+        for (KpiCard *card : page->findChildren<KpiCard *>()) {
+            if (card != revenue) {
+                EXPECT_NEAR(card->width(), (width - 14 * (columns - 1)) / columns, 1);
+            }
+        }
+        delete page;
+    }
+}
