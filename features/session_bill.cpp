@@ -31,37 +31,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// The kit's scroll area for the upper part of the bill: it asks for its
-// content's whole height and gives way down to a few lines.
-class BillScroll : public QScrollArea
-{
-public:
-    explicit BillScroll(QWidget *parent) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setAutoFillBackground(false);
-        viewport()->setAutoFillBackground(false);
-        styleKitScrollBar(verticalScrollBar());
-    }
-
-    // The content's height at width w.
-    int contentHeight(int w) const
-    {
-        const QWidget *content = widget();
-        if (!content)
-            return 0;
-        return content->hasHeightForWidth() ? content->heightForWidth(w) : content->sizeHint().height();
-    }
-
-    QSize minimumSizeHint() const override { return QSize(0, 96); }
-};
-
-} // namespace
-
 // ---- Line ----
 
 SessionBill::Line::Line(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)
@@ -118,8 +87,10 @@ SessionBill::SessionBill(FloorController &floor, const Device &device, const Ses
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_scroll = new BillScroll(this);
+    m_scroll = newKitScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("billScroll"));
+    // Given way down to a few lines when the window is short.
+    m_scroll->setMinimumHeight(96);
     outer->addWidget(m_scroll, 1);
     m_content = new QWidget;
     auto *column = new QVBoxLayout(m_content);
@@ -236,8 +207,8 @@ int SessionBill::heightForWidth(int width) const
 {
     // All of it without scrolling: the dialog takes what its window allows
     // and the upper part scrolls in the rest.
-    const int footer = m_footer->sizeHint().height();
-    return static_cast<const BillScroll *>(m_scroll)->contentHeight(width) + footer;
+    const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+    return content + m_footer->sizeHint().height();
 }
 
 bool SessionBill::eventFilter(QObject *watched, QEvent *event)
