@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QScreen>
+#include <QPlatformSurfaceEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -53,6 +55,7 @@ BraxRoot::BraxRoot(std::unique_ptr<Preferences> prefs, std::unique_ptr<BraxApp> 
     applyTheme();
 
     m_app = app ? std::move(app) : std::make_unique<BraxApp>(*m_prefs);
+    qApp->installEventFilter(this);
     applyWindowOptions();
     m_flow = new AppFlow(*m_app, this, splashMs);
     m_flow->setGeometry(rect());
@@ -89,6 +92,26 @@ void BraxRoot::applyWindowOptions()
     setMinimumSize(minimumWindowSize);
     setWindowTitle(windowTitle);
     setWindowIcon(brandIcon());
+}
+
+bool BraxRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::PlatformSurface ||
+        static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
+        return false;
+    // The tray menu, a tooltip, a window made and never shown: named for what
+    // it is, never "Tavrin Brax". A widget's window takes its widget's title.
+    const auto nameOf = [](const QObject *o) {
+        return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+    };
+    if (auto *widget = qobject_cast<QWidget *>(watched)) {
+        if (widget != this && widget->isWindow() && widget->windowTitle().isEmpty())
+            widget->setWindowTitle(nameOf(widget));
+    } else if (auto *window = qobject_cast<QWindow *>(watched)) {
+        if (!window->inherits("QWidgetWindow") && !window->parent() && window->title().isEmpty())
+            window->setTitle(nameOf(window));
+    }
+    return false;
 }
 
 void BraxRoot::resizeEvent(QResizeEvent *)

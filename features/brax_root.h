@@ -64,6 +64,10 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Gives every other native top-level window of the program a title of its
+    // own: untitled, the platform would name it after the program, and a
+    // second start looks for the window of that title.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyTheme();

@@ -41,7 +41,9 @@ BuffetCartPanel::BuffetCartPanel(TextController *discount, Actions actions, QWid
 
     m_empty = new TextView(QStringLiteral("روی محصولی بزن تا اضافه شود"), appTextStyle(13), &LauncherPalette::textMuted);
     m_empty->setObjectName(QStringLiteral("cartEmpty"));
-    column->addWidget(m_empty);
+    // An empty cart is the header and this hint at the top: the hint takes
+    // the panel's free height.
+    column->addWidget(m_empty, 1, Qt::AlignTop);
 
     // Everything below the header while the cart has entries, scrolling when
     // the window is short.

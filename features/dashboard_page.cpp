@@ -45,11 +45,13 @@ constexpr int kFigureGap = 14;
 constexpr qint64 kUnlimited = qint64(1) << 30;
 
 // The four key figures: all on one line above 1000 px, else two per line, each
-// card as wide as its share and as high as the highest.
+// card as wide as its share and as high as the highest. The row only holds
+// their place: the cards are its parent's children, so that their drop
+// shadows fall on the page around them instead of being cut at the row.
 class FigureRow : public QWidget
 {
 public:
-    explicit FigureRow(QWidget *parent = nullptr) : QWidget(parent)
+    explicit FigureRow(QWidget *parent) : QWidget(parent)
     {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -58,7 +60,7 @@ public:
 
     void add(KpiCard *card)
     {
-        card->setParent(this);
+        card->setParent(parentWidget());
         m_cards.push_back(card);
     }
 
@@ -73,7 +75,11 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, heightForWidth(600)); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void moveEvent(QMoveEvent *) override { place(); }
+
+private:
+    void place()
     {
         const int perLine = DashboardPage::figuresPerLine(width());
         const int w = (width() - kFigureGap * (perLine - 1)) / perLine;
@@ -83,11 +89,10 @@ protected:
             const int col = int(i) % perLine;
             const int line = int(i) / perLine;
             const int x = col * (w + kFigureGap);
-            m_cards[i]->setGeometry(rtl ? width() - x - w : x, line * (h + kFigureGap), w, h);
+            m_cards[i]->setGeometry(QRect(rtl ? width() - x - w : x, line * (h + kFigureGap), w, h).translated(pos()));
         }
     }
 
-private:
     int cardHeight() const
     {
         int h = 0;
@@ -280,7 +285,7 @@ void DashboardPage::buildLive()
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(0);
 
-    auto *figures = new FigureRow;
+    auto *figures = new FigureRow(body);
     const auto figure = [&](const char *icon, const QString &label, ColorRef color) {
         auto *card = new KpiCard(QString::fromLatin1(icon), label, QString(), QString(), color);
         figures->add(card);

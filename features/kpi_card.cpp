@@ -49,6 +49,11 @@ public:
         return labelStyle().lineHeight() + 2 + valueStyle().lineHeight() + (sub.isEmpty() ? 0 : subStyle().lineHeight());
     }
 
+    bool subIsWhole() const
+    {
+        return KitText::measure(sub, subStyle()).width() <= width() - kBox - kGap;
+    }
+
     qreal valueScale() const
     {
         const qreal room = std::max<qreal>(1, width() - kBox - kGap);
@@ -141,6 +146,11 @@ QString KpiCard::value() const
 qreal KpiCard::valueScale() const
 {
     return static_cast<KpiBody *>(m_body)->valueScale();
+}
+
+bool KpiCard::subIsWhole() const
+{
+    return static_cast<KpiBody *>(m_body)->subIsWhole();
 }
 
 QString KpiCard::label() const

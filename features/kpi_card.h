@@ -22,6 +22,8 @@ public:
     QString sub() const;
     // The scale the value is drawn at (1 when it fits).
     qreal valueScale() const;
+    // The sub text fits its line without being cut.
+    bool subIsWhole() const;
 
 private:
     QWidget *m_body;

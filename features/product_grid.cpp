@@ -12,6 +12,41 @@
 
 #include <cmath>
 
+namespace {
+
+AppTextStyle nameStyle()
+{
+    return appTextStyle(14).withWeight(700).withHeight(1.45);
+}
+
+AppTextStyle priceStyle()
+{
+    return appTextStyle(12.5).withWeight(700);
+}
+
+AppTextStyle stockStyle()
+{
+    return appTextStyle(11.5);
+}
+
+// The stock on its own line, a little tighter: under a two-line name it
+// still clears the name.
+AppTextStyle stockLineStyle()
+{
+    return appTextStyle(11.5).withHeight(1.3);
+}
+
+AppTextStyle badgeStyle()
+{
+    return appTextStyle(11).withWeight(800).withHeight(1.2);
+}
+
+constexpr qreal kRowHeight = 24;
+constexpr qreal kInset = 12;
+constexpr qreal kSpace = 6;
+
+} // namespace
+
 ProductGrid::ProductGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -97,6 +132,47 @@ void ProductGrid::resizeEvent(QResizeEvent *event)
     updateScrollRange();
 }
 
+ProductGrid::TileTexts ProductGrid::tileTexts(int index) const
+{
+    TileTexts t;
+    if (index < 0 || index >= int(m_products.size()))
+        return t;
+    const Product &product = m_products[std::size_t(index)];
+    t.tile = tileBox(index).translated(0, -verticalScrollBar()->value());
+    const QRectF inner = t.tile.adjusted(kInset, kInset, -kInset, -kInset);
+    const qreal nameHeight =
+        KitText::measure(product.name, nameStyle(), inner.width(), true, 2).height();
+    t.nameBox = QRectF(inner.left(), inner.top(), inner.width(), std::min(nameHeight, nameStyle().lineHeight() * 2));
+
+    // The bottom row, from the start edge (the right): price, stock, badge.
+    const QRectF row(inner.left(), inner.bottom() - kRowHeight, inner.width(), kRowHeight);
+    t.price = formatToman(product.price);
+    const qreal priceWidth = KitText::measure(t.price, priceStyle()).width();
+    t.priceBox = QRectF(row.right() - priceWidth, row.top(), priceWidth, kRowHeight);
+    qreal end = row.left();
+    const qint64 quantity = m_inCart.value(product.id, 0);
+    if (quantity > 0) {
+        const qreal w = std::max<qreal>(20, KitText::measure(faDigits(quantity), badgeStyle()).width() + 10);
+        t.badgeBox = QRectF(end, row.center().y() - 10, w, 20);
+        end = t.badgeBox.right() + kSpace;
+    }
+    if (!product.trackStock)
+        return t;
+    t.stock = isSoldOut(product) ? QStringLiteral("تمام شد") : faDigits(product.stock) + QStringLiteral(" عدد");
+    const qreal stockWidth = KitText::measure(t.stock, stockStyle()).width();
+    const qreal right = t.priceBox.left() - kSpace;
+    if (right - end >= stockWidth) {
+        t.stockBox = QRectF(end, row.top(), right - end, kRowHeight);
+    } else {
+        // No room beside the price: the line above the row, at the start.
+        t.stockAbove = true;
+        const qreal h = stockLineStyle().lineHeight();
+        t.stockBox = QRectF(inner.left(), row.top() - h, inner.width(), h);
+    }
+    t.stockWhole = t.stockBox.width() >= stockWidth;
+    return t;
+}
+
 void ProductGrid::paintEvent(QPaintEvent *event)
 {
     const PalettePtr pal = PaletteScope::of(this);
@@ -106,10 +182,6 @@ void ProductGrid::paintEvent(QPaintEvent *event)
     const int scroll = verticalScrollBar()->value();
     const QRectF area = QRectF(event->rect()).translated(0, scroll);
 
-    const AppTextStyle nameStyle = appTextStyle(14).withWeight(700).withHeight(1.45);
-    const AppTextStyle priceStyle = appTextStyle(12.5).withWeight(700);
-    const AppTextStyle stockStyle = appTextStyle(11.5);
-    const AppTextStyle badgeStyle = appTextStyle(11).withWeight(800).withHeight(1.2);
     KitText::Options name;
     name.direction = Qt::RightToLeft;
     name.align = Qt::AlignLeading | Qt::AlignTop;
@@ -141,42 +213,24 @@ void ProductGrid::paintEvent(QPaintEvent *event)
         const QSize boxSize(int(std::floor(tile.width())), int(tile.height()));
         p.drawImage(QPointF(std::round(tile.left()), tile.top()), boxPicture(boxSize, fill, line, quantity > 0 ? 1.6 : 1));
 
-        const QRectF inner = tile.adjusted(12, 12, -12, -12);
-        KitText::paint(p, QRectF(inner.left(), inner.top(), inner.width(), nameStyle.lineHeight() * 2), product.name,
-                       nameStyle, pal->text, name);
-
-        const qreal rowHeight = 24;
-        const QRectF bottom(inner.left(), inner.bottom() - rowHeight, inner.width(), rowHeight);
-        const QString price = formatToman(product.price);
-        const qreal priceWidth = KitText::measure(price, priceStyle).width();
-        KitText::paint(p, QRectF(bottom.right() - priceWidth, bottom.top(), priceWidth, rowHeight), price, priceStyle,
-                       pal->accent, start);
-        qreal end = bottom.left();
+        const TileTexts t = tileTexts(i);
+        const QRectF inner = tile.adjusted(kInset, kInset, -kInset, -kInset);
+        KitText::paint(p, QRectF(inner.left(), inner.top(), inner.width(), nameStyle().lineHeight() * 2), product.name,
+                       nameStyle(), pal->text, name);
+        KitText::paint(p, t.priceBox, t.price, priceStyle(), pal->accent, start);
         if (quantity > 0) {
-            const QString count = faDigits(quantity);
-            const qreal w = std::max<qreal>(20, KitText::measure(count, badgeStyle).width() + 10);
-            const QRectF badge(end, bottom.center().y() - 10, w, 20);
             QPainterPath pill;
-            pill.addRoundedRect(badge, 10, 10);
+            pill.addRoundedRect(t.badgeBox, 10, 10);
             p.fillPath(pill, pal->accent);
-            KitText::paint(p, badge, count, badgeStyle, pal->onAccent, centred);
-            end = badge.right() + 6;
+            KitText::paint(p, t.badgeBox, faDigits(quantity), badgeStyle(), pal->onAccent, centred);
         }
-        if (product.trackStock) {
-            QString stock;
+        if (product.trackStock && !t.stockBox.isEmpty()) {
             QColor color = pal->textMuted;
-            if (isSoldOut(product)) {
-                stock = QStringLiteral("تمام شد");
+            if (isSoldOut(product))
                 color = pal->danger;
-            } else {
-                stock = faDigits(product.stock) + QStringLiteral(" عدد");
-                if (isLowOnStock(product))
-                    color = pal->warning;
-            }
-            const qreal left = end;
-            const qreal right = bottom.right() - priceWidth - 6;
-            if (right > left)
-                KitText::paint(p, QRectF(left, bottom.top(), right - left, rowHeight), stock, stockStyle, color, start);
+            else if (isLowOnStock(product))
+                color = pal->warning;
+            KitText::paint(p, t.stockBox, t.stock, t.stockAbove ? stockLineStyle() : stockStyle(), color, start);
         }
         p.restore();
     }

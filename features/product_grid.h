@@ -36,6 +36,25 @@ public:
     QRect tileRect(int index) const;
     int tileAt(const QPoint &point) const;
 
+    // Where a tile's texts go, in the viewport: the name's lines, the price,
+    // the cart count's badge (empty when not in the cart) and the stock
+    // (empty when not tracked), beside the price when the row has room for
+    // it, else on the line above the row.
+    struct TileTexts
+    {
+        QRectF tile;
+        QRectF nameBox;
+        QRectF priceBox;
+        QRectF badgeBox;
+        QRectF stockBox;
+        QString price;
+        QString stock;
+        bool stockAbove = false;
+        // The stock fits its box without being cut.
+        bool stockWhole = true;
+    };
+    TileTexts tileTexts(int index) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -33,6 +33,8 @@
 namespace {
 
 constexpr int kGap = 14;
+// The figure "درآمد (نشست + بوفه)" among the six.
+constexpr std::size_t kRevenueCard = 2;
 
 // "کسری ۱۰٬۰۰۰ تومان" and the like: the verdict of a count against the
 // expected cash, with the separator the line and the dialog use.
@@ -145,6 +147,11 @@ RegisterPage::RegisterPage(FloorController &floor, QWidget *parent)
     form->addLayout(fields);
     m_difference = new TextView(QString(), appTextStyle(14.5).withWeight(700), &LauncherPalette::success);
     m_difference->setObjectName(QStringLiteral("difference"));
+    // Hidden until a count is typed, with its line kept: the button under it
+    // stays where the pointer aims.
+    QSizePolicy keepRoom = m_difference->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_difference->setSizePolicy(keepRoom);
     form->addWidget(m_difference);
     m_closeButton = new PrimaryButton(QStringLiteral("بستن صندوق"), {}, 48);
     m_closeButton->setIcon(QStringLiteral("point_of_sale"));
@@ -197,8 +204,16 @@ void RegisterPage::placeFigures()
     m_columns = columns;
     for (KpiCard *card : m_cards)
         m_grid->removeWidget(card);
-    for (int i = 0; i < int(m_cards.size()); ++i)
-        m_grid->addWidget(m_cards[std::size_t(i)], i / columns, i % columns);
+    // On four columns the revenue card, whose line names two sums, takes two:
+    // a quarter of the row would cut it.
+    int cell = 0;
+    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+        const int span = columns == 4 && i == kRevenueCard ? 2 : 1;
+        if (cell % columns + span > columns)
+            cell += columns - cell % columns;
+        m_grid->addWidget(m_cards[i], cell / columns, cell % columns, 1, span);
+        cell += span;
+    }
     for (int c = 0; c < 4; ++c)
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
 }
@@ -230,7 +245,7 @@ void RegisterPage::rebuild()
     const qint64 values[] = {f.cash, f.card, revenue, f.topups, f.credit, f.debt};
     for (std::size_t i = 0; i < m_cards.size(); ++i)
         m_cards[i]->setValue(formatToman(values[i]));
-    m_cards[2]->setSub(QStringLiteral("نشست ") + formatToman(f.sessions) + QStringLiteral("، بوفه ") +
+    m_cards[kRevenueCard]->setSub(QStringLiteral("نشست ") + formatToman(f.sessions) + QStringLiteral("، بوفه ") +
                        formatToman(f.sales));
 
     const qint64 open = qint64(m_floor.sessions().size());

@@ -14,15 +14,21 @@
 #include "ui/app_text_style.h"
 #include "ui/divider.h"
 #include "ui/ghost_button.h"
+#include "ui/kit_scroll.h"
 #include "ui/primary_button.h"
 #include "ui/text_controller.h"
 #include "ui/text_view.h"
 #include "ui/toast.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 // ---- Line ----
@@ -76,61 +82,58 @@ SessionBill::SessionBill(FloorController &floor, const Device &device, const Ses
         qWarning("reading the bill failed: %s", e.what());
     }
 
-    auto *column = new QVBoxLayout(this);
+    // The lines, the discount, the note, the customer and the split scroll;
+    // the totals and the button under them stay in view.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_scroll = newKitScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("billScroll"));
+    // Given way down to a few lines when the window is short.
+    m_scroll->setMinimumHeight(96);
+    outer->addWidget(m_scroll, 1);
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const auto addLine = [&](const QString &label, const QString &value) {
-        auto *line = new Line(label, value, this);
+    const auto addLine = [&](QVBoxLayout *to, QWidget *parent, const QString &label, const QString &value) {
+        auto *line = new Line(label, value, parent);
         m_lines.push_back(line);
-        column->addWidget(line);
+        to->addWidget(line);
         return line;
     };
-    m_played = addLine(QStringLiteral("زمان بازی"), QString());
-    addLine(QStringLiteral("تعرفه"), session.tariff.name);
-    m_timeCost = addLine(QStringLiteral("هزینهٔ زمان"), QString());
+    m_played = addLine(column, m_content, QStringLiteral("زمان بازی"), QString());
+    addLine(column, m_content, QStringLiteral("تعرفه"), session.tariff.name);
+    m_timeCost = addLine(column, m_content, QStringLiteral("هزینهٔ زمان"), QString());
     for (const LineItem &item : m_items)
-        addLine(item.name + QStringLiteral(" × ") + faDigits(QString::number(item.qty)),
+        addLine(column, m_content, item.name + QStringLiteral(" × ") + faDigits(QString::number(item.qty)),
                 formatToman(item.qty * item.unitPrice));
-    m_totalLine = addLine(QStringLiteral("جمع صورتحساب"), QString());
 
     column->addSpacing(8);
-    auto *discount = new NumberField(QStringLiteral("تخفیف"), m_discount, QStringLiteral("تومان"), QString(), this);
+    auto *discount = new NumberField(QStringLiteral("تخفیف"), m_discount, QStringLiteral("تومان"), QString(), m_content);
     discount->setObjectName(QStringLiteral("discount"));
     discount->setOnChanged([this] { rebuild(); });
     column->addWidget(discount);
-    auto *note = editorField(m_note, QStringLiteral("یادداشت (اختیاری)"), this);
+    auto *note = editorField(m_note, QStringLiteral("یادداشت (اختیاری)"), m_content);
     note->setObjectName(QStringLiteral("note"));
     column->addSpacing(4);
     column->addWidget(note);
 
-    column->addSpacing(8);
-    column->addWidget(new Divider(Qt::Horizontal, this));
-    column->addSpacing(4);
-    auto *payableRow = new QHBoxLayout;
-    payableRow->addWidget(new TextView(QStringLiteral("قابل پرداخت"), appTextStyle(15).withWeight(800).withHeight(1.4),
-                                       &LauncherPalette::text, this),
-                          1);
-    m_payableValue = new TextView(QString(), appTextStyle(24).withWeight(900).withHeight(1.3), &LauncherPalette::accent,
-                                  this);
-    m_payableValue->setObjectName(QStringLiteral("payable"));
-    payableRow->addWidget(m_payableValue);
-    column->addLayout(payableRow);
-
     auto *customerRow = new QHBoxLayout;
     customerRow->setSpacing(10);
     m_customerName = new TextView(QString(), appTextStyle(13.5).withWeight(700).withHeight(1.5), &LauncherPalette::text,
-                                  this);
+                                  m_content);
     m_customerName->setObjectName(QStringLiteral("billCustomer"));
     customerRow->addWidget(m_customerName, 1);
-    m_pillSlot = new QWidget(this);
+    m_pillSlot = new QWidget(m_content);
     auto *pillRow = new QHBoxLayout(m_pillSlot);
     pillRow->setContentsMargins(0, 0, 0, 0);
     customerRow->addWidget(m_pillSlot);
-    m_customerButton = new GhostButton(QString(), [this] { pickCustomer(); }, 40, this);
+    m_customerButton = new GhostButton(QString(), [this] { pickCustomer(); }, 40, m_content);
     m_customerButton->setIcon(QStringLiteral("person_search"));
     m_customerButton->setObjectName(QStringLiteral("billPickCustomer"));
     customerRow->addWidget(m_customerButton);
-    column->addSpacing(6);
+    column->addSpacing(10);
     column->addLayout(customerRow);
     column->addSpacing(6);
 
@@ -143,20 +146,76 @@ SessionBill::SessionBill(FloorController &floor, const Device &device, const Ses
                                          rebuild();
                                      }
                                  },
-                                 this);
+                                 m_content);
     column->addWidget(m_editor);
+    setKitScrollContent(m_scroll, m_content);
+    // The dialog sizes itself to the bill: a change of the content's height
+    // is a change of the bill's.
+    m_content->installEventFilter(this);
+
+    m_footer = new QWidget(this);
+    auto *footer = new QVBoxLayout(m_footer);
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->setSpacing(6);
+    footer->addSpacing(8);
+    footer->addWidget(new Divider(Qt::Horizontal, m_footer));
+    footer->addSpacing(2);
+    m_totalLine = addLine(footer, m_footer, QStringLiteral("جمع صورتحساب"), QString());
+    auto *payableRow = new QHBoxLayout;
+    payableRow->addWidget(new TextView(QStringLiteral("قابل پرداخت"), appTextStyle(15).withWeight(800).withHeight(1.4),
+                                       &LauncherPalette::text, m_footer),
+                          1);
+    m_payableValue = new TextView(QString(), appTextStyle(24).withWeight(900).withHeight(1.3), &LauncherPalette::accent,
+                                  m_footer);
+    m_payableValue->setObjectName(QStringLiteral("payable"));
+    payableRow->addWidget(m_payableValue);
+    footer->addLayout(payableRow);
+    // One line: the footer's height does not follow its width.
     m_errorText = new TextView(QString(), appTextStyle(13).withWeight(700).withHeight(1.5), &LauncherPalette::warning,
-                               this);
+                               m_footer);
     m_errorText->setObjectName(QStringLiteral("billError"));
-    m_errorText->setWrap(true);
-    column->addWidget(m_errorText);
-    column->addSpacing(8);
-    m_submit = new PrimaryButton(QStringLiteral("ثبت و بستن نشست"), {}, 50, this);
+    footer->addWidget(m_errorText);
+    footer->addSpacing(4);
+    m_submit = new PrimaryButton(QStringLiteral("ثبت و بستن نشست"), {}, 50, m_footer);
     m_submit->setIcon(QStringLiteral("check"));
     m_submit->setObjectName(QStringLiteral("billSubmit"));
-    column->addWidget(m_submit);
+    footer->addWidget(m_submit);
+    outer->addWidget(m_footer);
+    // A field reached by the keyboard is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_content->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 0, 12);
+    });
+    // While the upper part scrolls, its bar narrows it: the footer follows, so
+    // both keep one edge.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        const int room = max > 0 ? bar->sizeHint().width() : 0;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        m_footer->layout()->setContentsMargins(rtl ? room : 0, 0, rtl ? 0 : room, 0);
+    });
     setCustomer(m_customer);
     rebuild();
+}
+
+bool SessionBill::hasHeightForWidth() const
+{
+    return true;
+}
+
+int SessionBill::heightForWidth(int width) const
+{
+    // All of it without scrolling: the dialog takes what its window allows
+    // and the upper part scrolls in the rest.
+    const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+    return content + m_footer->sizeHint().height();
+}
+
+bool SessionBill::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        layout()->invalidate();
+    return QWidget::eventFilter(watched, event);
 }
 
 std::vector<std::pair<QString, QString>> SessionBill::lines() const

@@ -13,6 +13,7 @@ class FloorController;
 class GhostButton;
 class PaymentEditor;
 class PrimaryButton;
+class QScrollArea;
 class QVBoxLayout;
 class TextController;
 class TextView;
@@ -68,6 +69,15 @@ public:
 
     static QString title(const Device &device);
 
+    // Its whole height at a width, for the dialog; the upper part scrolls
+    // when the dialog is given less.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setCustomer(const std::optional<Customer> &customer);
 
@@ -85,6 +95,9 @@ private:
     qint64 m_total = 0;
     qint64 m_payable = 0;
 
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    QWidget *m_footer;
     std::vector<Line *> m_lines;
     Line *m_played;
     Line *m_timeCost;

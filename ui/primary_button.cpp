@@ -2,19 +2,23 @@
 
 #include "ui/animated_value.h"
 #include "ui/app_text_style.h"
+#include "ui/blur.h"
 #include "ui/cached_picture.h"
 #include "ui/dots.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
 #include "ui/layer_effect.h"
 #include "ui/palette_scope.h"
+#include "ui/shadow_cache.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -22,6 +26,29 @@ constexpr qreal kPad = 24;
 constexpr qreal kRadius = 18;
 constexpr qreal kIcon = 20;
 constexpr qreal kGap = 10;
+// The glow: the box moved down, at rest and while hovered.
+constexpr qreal kGlowDrop = 10;
+constexpr qreal kRestOpacity = 0.32;
+constexpr qreal kRestBlur = 22;
+constexpr qreal kHoverOpacity = 0.55;
+constexpr qreal kHoverBlur = 34;
+constexpr qreal kHoverScale = 1.025;
+// The glow fades out over this far before an edge that would cut it.
+constexpr qreal kFade = 12;
+
+// How far the glow reaches beyond the box on each side.
+QMargins glowMargins()
+{
+    const int reach = int(std::ceil(3 * Blur::sigmaOf(kHoverBlur))) + 1;
+    return QMargins(reach, reach - int(kGlowDrop), reach, reach + int(kGlowDrop));
+}
+
+// 0 at an edge, 1 from kFade in, smoothly.
+qreal fadeIn(qreal distance)
+{
+    const qreal t = std::clamp(distance / kFade, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
 
 AppTextStyle labelStyle()
 {
@@ -33,7 +60,8 @@ AppTextStyle labelStyle()
 PrimaryButton::PrimaryButton(const QString &label, Action action, int height, QWidget *parent)
     : QWidget(parent), m_label(label), m_action(std::move(action)), m_height(height)
 {
-    m_effect = new LayerEffect([this](QPainter &p) { paintContent(p); }, this);
+    m_effect = new LayerEffect([this](QPainter &p) { paintContent(p, true); }, this);
+    m_effect->setOverflow(QMarginsF(glowMargins()));
     setGraphicsEffect(m_effect);
     m_scale = new AnimatedValue(this, 160, Curve::easeOutCubic(), 1.0);
     m_opacity = new AnimatedValue(this, 200, Curve::linear(), m_action ? 1.0 : 0.5);
@@ -112,7 +140,7 @@ void PrimaryButton::refresh()
     if (!enabled)
         m_pressed = false;
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_scale->animateTo(m_pressed ? 0.97 : (m_hovered && enabled ? 1.025 : 1.0));
+    m_scale->animateTo(m_pressed ? 0.97 : (m_hovered && enabled ? std::min(kHoverScale, roomScale()) : 1.0));
     m_opacity->animateTo(!m_action && !m_busy ? 0.5 : 1.0);
     m_glow->animateTo(m_hovered && enabled ? 1.0 : 0.0);
     update();
@@ -120,17 +148,92 @@ void PrimaryButton::refresh()
 
 void PrimaryButton::updateEffect()
 {
-    const PalettePtr pal = PaletteScope::of(this);
-    const qreal g = m_glow->value();
-    BoxShadows shadows;
-    // The rest and hover shadows cross-fade as the hover look comes and goes.
-    if (g < 1)
-        shadows.append({PaletteColor::withOpacity(pal->accent, 0.32 * (1 - g)), QPointF(0, 10), 22, 0});
-    if (g > 0)
-        shadows.append({PaletteColor::withOpacity(pal->accent, 0.55 * g), QPointF(0, 10), 34, 0});
-    m_effect->setShadows(shadows, kRadius);
+    // The glow is painted with the box (paintGlow); a new glow value repaints.
     m_effect->setScale(m_scale->value());
     m_effect->setOpacity(m_opacity->value());
+    m_effect->update();
+}
+
+QRect PrimaryButton::seenArea() const
+{
+    QRect seen = rect().marginsAdded(glowMargins() * 4);
+    for (const QWidget *a = parentWidget(); a; a = a->parentWidget()) {
+        seen &= QRect(mapFrom(a, QPoint(0, 0)), a->size());
+        if (a->isWindow())
+            break;
+    }
+    return seen;
+}
+
+qreal PrimaryButton::roomScale() const
+{
+    const QRect seen = seenArea();
+    const qreal across = std::min(-seen.left(), seen.right() + 1 - width());
+    const qreal down = std::min(-seen.top(), seen.bottom() + 1 - height());
+    if (width() <= 0 || height() <= 0)
+        return 1.0;
+    return std::max(1.0, std::min(1 + 2 * across / width(), 1 + 2 * down / height()));
+}
+
+void PrimaryButton::paintGlow(QPainter &p)
+{
+    const QRect seen = seenArea();
+    const QRect area = rect().marginsAdded(glowMargins()) & seen;
+    if (area.isEmpty())
+        return;
+    const PalettePtr pal = PaletteScope::of(this);
+    const qreal g = m_glow->value();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : devicePixelRatioF();
+    const GlowKey key{size(), area, seen, g, pal->accent.rgba()};
+    const QImage &glow = m_glowPictures.picture(key, (QSizeF(area.size()) * dpr).toSize(), dpr, [&](QImage &image) {
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            ip.translate(-area.topLeft());
+            // The rest and hover glows cross-fade as the hover look comes and goes.
+            const QRectF shape = QRectF(rect()).translated(0, kGlowDrop);
+            if (g < 1)
+                ShadowCache::paint(ip, shape, kRadius, Blur::sigmaOf(kRestBlur),
+                                   PaletteColor::withOpacity(pal->accent, kRestOpacity * (1 - g)));
+            if (g > 0)
+                ShadowCache::paint(ip, shape, kRadius, Blur::sigmaOf(kHoverBlur),
+                                   PaletteColor::withOpacity(pal->accent, kHoverOpacity * g));
+        }
+        // Faded out towards every edge of what is seen, so that an ancestor
+        // ending close to the button never cuts the glow in a hard line.
+        const int w = image.width();
+        const int h = image.height();
+        std::vector<qreal> across(std::size_t(w), 1.0);
+        for (int x = 0; x < w; ++x) {
+            const qreal at = area.left() + (x + 0.5) / dpr;
+            across[std::size_t(x)] = fadeIn(at - seen.left()) * fadeIn(seen.right() + 1 - at);
+        }
+        for (int y = 0; y < h; ++y) {
+            const qreal at = area.top() + (y + 0.5) / dpr;
+            const qreal down = fadeIn(at - seen.top()) * fadeIn(seen.bottom() + 1 - at);
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const qreal f = down * across[std::size_t(x)];
+                if (f >= 1)
+                    continue;
+                const QRgb c = row[x];
+                row[x] = qRgba(int(qRed(c) * f + 0.5), int(qGreen(c) * f + 0.5), int(qBlue(c) * f + 0.5),
+                               int(qAlpha(c) * f + 0.5));
+            }
+        }
+    });
+    // At rest size whatever the box's scale: the fade is in the button's own
+    // coordinates.
+    p.save();
+    const qreal s = m_effect->scale();
+    if (s != 1) {
+        const QPointF c = QRectF(rect()).center();
+        p.translate(c);
+        p.scale(1 / s, 1 / s);
+        p.translate(-c);
+    }
+    p.drawImage(QPointF(area.topLeft()), glow);
+    p.restore();
 }
 
 QSize PrimaryButton::sizeHint() const
@@ -193,12 +296,14 @@ void PrimaryButton::paintEvent(QPaintEvent *)
 {
     // Normally the layer effect paints; this serves renders that bypass it.
     QPainter p(this);
-    paintContent(p);
+    paintContent(p, false);
 }
 
-void PrimaryButton::paintContent(QPainter &p)
+void PrimaryButton::paintContent(QPainter &p, bool throughEffect)
 {
     const PalettePtr pal = PaletteScope::of(this);
+    if (throughEffect)
+        paintGlow(p);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setLayoutDirection(layoutDirection());

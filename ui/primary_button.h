@@ -2,6 +2,7 @@
 
 #include "ui/box_layer.h"
 #include "ui/cached_picture.h"
+#include "ui/picture_slots.h"
 #include "ui/tap_guard.h"
 
 #include <QWidget>
@@ -57,7 +58,16 @@ protected:
 private:
     void refresh();
     void updateEffect();
-    void paintContent(QPainter &p);
+    // throughEffect: painted by the layer effect, which may reach outside
+    // the button (the glow); otherwise only the box and its content.
+    void paintContent(QPainter &p, bool throughEffect);
+    // Where the button's painting can be seen: inside every ancestor, in its
+    // own coordinates.
+    QRect seenArea() const;
+    // The largest hover scale at which the box stays inside seenArea.
+    qreal roomScale() const;
+    // The glow under the box, faded out before the edges of what is seen.
+    void paintGlow(QPainter &p);
     void paintLabel(QPainter &p, const QRectF &box, qreal opacity, qreal scale);
     void paintBusy(QPainter &p, const QRectF &box, qreal opacity, qreal scale);
 
@@ -86,4 +96,15 @@ private:
     using BoxPicture = CachedPicture<BoxKey>;
     BoxPicture m_box;
     BoxLayer m_layer;
+    // The glow as last drawn: over area (button coordinates), seen within seen.
+    struct GlowKey
+    {
+        QSize size;
+        QRect area;
+        QRect seen;
+        qreal glow = 0;
+        QRgb accent = 0;
+        bool operator==(const GlowKey &) const = default;
+    };
+    PictureSlots<GlowKey, 2> m_glowPictures;
 };

@@ -503,8 +503,12 @@ PixelTemplate::Variant &variantOf(const PixelTemplate &t, QRgb premultiplied)
     v.used = ++t.clock;
     for (PixelTemplate::Strip &strip : v.strips)
         strip.drawn = false;
-    if (v.image.size() != t.mask.size())
+    if (v.image.size() != t.mask.size()) {
+        // Blocks without coverage are never tinted, yet a strip may run
+        // through them: they stay clear.
         v.image = QImage(t.mask.size(), QImage::Format_ARGB32_Premultiplied);
+        v.image.fill(Qt::transparent);
+    }
     std::array<QRgb, 256> table;
     const uint ca = qAlpha(premultiplied), cr = qRed(premultiplied), cg = qGreen(premultiplied),
                cb = qBlue(premultiplied);

@@ -5,7 +5,9 @@
 #include "ui/palette_scope.h"
 #include "ui/title_bar_drag_area.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 
 AppTitleBar::AppTitleBar(QWidget *parent) : QWidget(parent)
 {
@@ -34,6 +36,57 @@ AppTitleBar::AppTitleBar(QWidget *parent) : QWidget(parent)
     row->addWidget(m_minimize);
     row->addWidget(m_maximize);
     row->addWidget(m_close);
+    qApp->installEventFilter(this);
+}
+
+bool AppTitleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        break;
+    default:
+        return false;
+    }
+    if (!watched->isWidgetType())
+        return false;
+    try {
+        return forwardFromOverlay(static_cast<QWidget *>(watched), event);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool AppTitleBar::forwardFromOverlay(QWidget *target, QEvent *event)
+{
+    // The bar's own events (also those handed over here) go their usual way.
+    if (target == this || isAncestorOf(target))
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const bool follows = m_forwarded && event->type() != QEvent::MouseButtonPress;
+    if (!follows) {
+        // Only the barrier itself: an overlay laid over the whole window, hit
+        // where none of its own elements lies.
+        if (!isVisible() || target == window() || target->parentWidget() != window() || target->isAncestorOf(this))
+            return false;
+        if (event->type() == QEvent::MouseMove)
+            return false;
+    }
+    const QPoint at = mapFromGlobal(mouse->globalPosition()).toPoint();
+    QWidget *to = follows ? m_forwarded.data() : childAt(at);
+    if (!follows && (!rect().contains(at) || !to))
+        return false;
+    if (event->type() == QEvent::MouseButtonPress)
+        m_forwarded = to;
+    else if (event->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
+        m_forwarded = nullptr;
+    const QPointF local = to->mapFromGlobal(mouse->globalPosition());
+    QMouseEvent copy(mouse->type(), local, to->mapTo(window(), local), mouse->globalPosition(), mouse->button(),
+                     mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    QApplication::sendEvent(to, &copy);
+    return true;
 }
 
 void AppTitleBar::toggleTheme()

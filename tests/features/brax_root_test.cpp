@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -132,4 +133,32 @@ TEST_F(BraxRootTest, TooltipsAndTheTrayMenuFollowTheTheme)
         const QPoint inside(menu.width() / 2, 4);
         EXPECT_EQ(menu.pixelColor(inside).rgb(), palette->opaquePanel().rgb());
     }
+}
+
+// Where a native top-level window has no title, the platform names it after
+// the program ("Tavrin Brax" on Windows), and a second start brings the
+// window of that title to the front: only the main window may carry it.
+// Other windows, shown (the tray menu) or never shown (a hidden window of
+// the smallest size with a native handle), get titles of their own.
+TEST_F(BraxRootTest, OnlyTheMainWindowCarriesTheTitle)
+{
+    makeRoot();
+    root->showMainWindow();
+    QWidget hidden;
+    hidden.resize(1040, 680);
+    hidden.winId();
+    root->onTrayEvent(QSystemTrayIcon::Context);
+    QCoreApplication::processEvents();
+    int others = 0;
+    for (QWindow *w : QGuiApplication::topLevelWindows()) {
+        if (w == root->windowHandle()) {
+            EXPECT_EQ(w->title(), QStringLiteral("Tavrin Brax"));
+            continue;
+        }
+        ++others;
+        EXPECT_FALSE(w->title().isEmpty()) << w->objectName().toStdString() << " " << w->metaObject()->className();
+        EXPECT_NE(w->title(), QStringLiteral("Tavrin Brax")) << w->objectName().toStdString();
+    }
+    EXPECT_GE(others, 2);
+    root->trayMenu()->hide();
 }

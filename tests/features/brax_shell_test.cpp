@@ -4,7 +4,9 @@
 #include "core/site_booking.h"
 #include "core/updater.h"
 #include "core/usage_tracker.h"
+#include "core/theme_controller.h"
 #include "features/app_dialog.h"
+#include "features/dashboard/device_dashboard.h"
 #include "features/dialogs.h"
 #include "features/nav_item.h"
 #include "features/page_stack.h"
@@ -12,7 +14,9 @@
 #include "features/shell_sidebar.h"
 #include "features/top_bar.h"
 #include "tests/features/shell_fixture.h"
+#include "ui/caption_button.h"
 #include "ui/text_view.h"
+#include "ui/title_bar.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -438,4 +442,54 @@ TEST_F(BraxShellTest, PagesKeepClearOfTheAreasBleedUnlessTheyClaimIt)
     settle();
     const int b = PageStack::bleed;
     EXPECT_EQ(placed(), area->rect().adjusted(b, b, -b, -b));
+}
+
+// A dialog or a device's dashboard dims the whole window, the title bar too:
+// a click on the title bar's theme button switches the theme and leaves the
+// dialog or dashboard open, instead of being taken as a tap outside it.
+TEST_F(BraxShellTest, TheTitleBarAnswersUnderAnOpenDialogOrDashboard)
+{
+    makeShell();
+    threePcs();
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> open;
+    };
+    const Case cases[] = {
+        {"confirm dialog",
+         [&]() -> QWidget * {
+             showConfirmDialog(shell, QStringLiteral("بستن صندوق؟"), QStringLiteral("پیام"),
+                               QStringLiteral("ببند و ثبت کن"), [](bool) {});
+             return openDialog();
+         }},
+        {"device dashboard",
+         [&]() -> QWidget * {
+             showDeviceDashboard(shell, floor(), floor().devices().front(), nullptr);
+             return host->window.findChild<QWidget *>(QStringLiteral("deviceDashboard"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> overlay = c.open();
+        ASSERT_TRUE(overlay);
+        QCoreApplication::processEvents();
+        CaptionButton *theme = shell->titleBar()->themeButton();
+        const QPoint at = theme->mapTo(&host->window, theme->rect().center());
+        // What the pointer meets there is the overlay's dimmed barrier.
+        QWidget *top = host->window.childAt(at);
+        ASSERT_TRUE(top);
+        ASSERT_NE(top, theme);
+        const ThemeId before = host->controller.id();
+        QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(&host->window, at));
+        QCoreApplication::processEvents();
+        EXPECT_NE(host->controller.id(), before);
+        host->scope->blendAnimation()->setCurrentTime(PaletteScope::blendMs);
+        ASSERT_TRUE(overlay);
+        EXPECT_TRUE(overlay->isVisible());
+        // A tap elsewhere on the barrier still closes it.
+        QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(&host->window, QPoint(640, 790)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!overlay || !overlay->isVisible());
+    }
 }

@@ -357,3 +357,63 @@ TEST_F(BuffetPageTest, AHiddenPageDoesNotRebuild)
     EXPECT_EQ(page->buildCount(), builds + 1);
     EXPECT_EQ(page->grid()->products().size(), 2u);
 }
+
+// The page widths the shell gives at the default and the smallest window.
+static constexpr int kPageWidths[] = {1014, 774};
+
+// An empty cart keeps its title at the top of its panel, the hint under it,
+// also after a cart is emptied.
+TEST_F(BuffetPageTest, TheEmptyCartsTitleStaysAtTheTop)
+{
+    const qint64 tea = product("چای", 5000);
+    openPage();
+    BuffetCartPanel *panel = page->cartPanel();
+    TextView *title = nullptr;
+    for (TextView *v : panel->findChildren<TextView *>())
+        if (v->text() == u("سبد فروش"))
+            title = v;
+    ASSERT_TRUE(title);
+    for (const int width : kPageWidths) {
+        SCOPED_TRACE(width);
+        page->resize(width, width > 800 ? 740 : 620);
+        for (const bool emptied : {false, true}) {
+            if (emptied) {
+                tapTile(tea);
+                tap(page, QStringLiteral("clearCart"));
+            }
+            QApplication::processEvents();
+            const int top = title->mapTo(panel, QPoint(0, 0)).y();
+            EXPECT_LE(top, 24) << emptied;
+            QWidget *hint = find(page, QStringLiteral("cartEmpty"));
+            ASSERT_TRUE(hint);
+            EXPECT_LE(hint->mapTo(panel, QPoint(0, 0)).y() - (top + title->height()), 20) << emptied;
+        }
+    }
+}
+
+// A tile's price, stock and cart count: the stock is shown whole, beside the
+// price where the row has room, else on the line above it, clear of the
+// name's two lines.
+TEST_F(BuffetPageTest, ATilesStockIsShownWhole)
+{
+    const qint64 cake = product("کیک شکلاتی بزرگ خانواده با روکش", 125000, "", true, 12);
+    product("آب معدنی", 9000, "", true, 5);
+    product("چیپس", 18000, "", true, 0);
+    openPage();
+    tapTile(cake);
+    for (const int width : kPageWidths) {
+        SCOPED_TRACE(width);
+        page->resize(width, 700);
+        QApplication::processEvents();
+        ProductGrid *grid = page->grid();
+        for (int i = 0; i < int(grid->products().size()); ++i) {
+            const ProductGrid::TileTexts t = grid->tileTexts(i);
+            SCOPED_TRACE(t.stock.toStdString());
+            EXPECT_TRUE(t.stockWhole);
+            EXPECT_FALSE(t.stockBox.intersects(t.priceBox));
+            EXPECT_FALSE(t.stockBox.intersects(t.badgeBox));
+            EXPECT_GE(t.stockBox.top(), t.nameBox.bottom() - 0.5);
+            EXPECT_TRUE(t.tile.contains(t.stockBox));
+        }
+    }
+}

@@ -308,3 +308,37 @@ TEST_F(DashboardTest, TappingACardOpensItsDevicesDashboard)
     click(page->sessionCards()[0]);
     EXPECT_NE(host->window.findChild<QWidget *>(QStringLiteral("deviceDashboard")), nullptr);
 }
+
+// The figure cards' drop shadows fall on the page around them, in both
+// themes: no band with a hard edge where the row of cards ends.
+TEST_F(DashboardTest, TheFigureCardsShadowsAreNotCutAtTheirRow)
+{
+    bootOpen();
+    hall(2);
+    const auto diff = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const ThemeId theme : {ThemeId::braxDark, ThemeId::braxLight}) {
+        SCOPED_TRACE(theme == ThemeId::braxDark ? "dark" : "light");
+        host->controller.setTheme(theme);
+        host->scope->blendAnimation()->setCurrentTime(PaletteScope::blendMs);
+        for (const int width : {1100, 900}) {
+            SCOPED_TRACE(width);
+            makePage(width);
+            QTest::qWait(50);
+            const QImage shot = page->grab().toImage();
+            const auto &f = page->figures();
+            // The last two cards: on the row's last line.
+            const QRect first(f[2]->mapTo(page, QPoint(0, 0)), f[2]->size());
+            const QRect second(f[3]->mapTo(page, QPoint(0, 0)), f[3]->size());
+            // In the gap between them, across the row's bottom edge, and under
+            // a card.
+            const int gap = (first.left() + second.right()) / 2;
+            const int bottom = first.bottom();
+            EXPECT_LE(diff(shot.pixelColor(gap, bottom - 1), shot.pixelColor(gap, bottom + 2)), 4);
+            EXPECT_LE(diff(shot.pixelColor(first.center().x(), bottom + 1), shot.pixelColor(first.center().x(), bottom + 4)),
+                      6);
+            delete page;
+        }
+    }
+}

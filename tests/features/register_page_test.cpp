@@ -235,3 +235,59 @@ TEST_F(RegisterPageTest, HistoryListsTheFifteenNewestWithTheirPills)
     EXPECT_EQ(store->db().queryOne("SELECT COUNT(*) n FROM register_closings")->integer("n"), 16);
     EXPECT_FALSE(store->registerClosings().front().note.has_value()); // a blank note is none
 }
+
+// The difference line has its room from the start: the button a click is
+// aimed at does not move while the count is typed or cleared.
+TEST_F(RegisterPageTest, TheCloseButtonStaysPutWhileTheCountIsTyped)
+{
+    customerWith(30000);
+    for (const int width : {1040, 1280}) {
+        SCOPED_TRACE(width);
+        openPage(width);
+        QWidget *field = find(page, QStringLiteral("countedField"));
+        const auto place = [&] {
+            QApplication::processEvents();
+            const QRect r(closeButton()->mapTo(page, QPoint(0, 0)), closeButton()->size());
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        const std::string before = place();
+        for (const char *typed : {"2", "20000", "٣٥٠٠٠", ""}) {
+            retype(field, u(typed));
+            EXPECT_EQ(place(), before) << typed;
+        }
+        delete page;
+    }
+}
+
+// The revenue card's sub line names both sums whole at the page widths of
+// the default and the smallest window, and at the edge of four columns.
+TEST_F(RegisterPageTest, TheRevenueLineIsShownWhole)
+{
+    const qint64 ali = customerWith(0);
+    const qint64 pc = store->saveDevice(u("PC 1"), DeviceKind::pc, std::nullopt);
+    const qint64 session = store->startSession(ali, pc, std::nullopt, tariff(hourly(1250000, {}, 1)));
+    clock.advanceSeconds(3600);
+    store->closeSession(session, ali, 0, QString(), {{PayMethod::cash, 1250000}});
+    const qint64 cake = store->saveProduct(u("کیک"), std::nullopt, 345000, false, 0, 0);
+    store->sellBuffet(std::nullopt, 0, {{cake, 1}}, {{PayMethod::card, 345000}});
+    for (const int width : {1014, 1001, 1000, 774}) {
+        SCOPED_TRACE(width);
+        openPage(width);
+        KpiCard *revenue = nullptr;
+        for (KpiCard *card : page->findChildren<KpiCard *>()) {
+            if (card->label() == u("درآمد (نشست + بوفه)"))
+                revenue = card;
+        }
+        ASSERT_TRUE(revenue);
+        EXPECT_TRUE(revenue->sub().contains(formatToman(345000)));
+        EXPECT_TRUE(revenue->subIsWhole());
+        // The other figures keep their share of the row.
+        const int columns = page->figureColumns();
+        for (KpiCard *card : page->findChildren<KpiCard *>()) {
+            if (card != revenue) {
+                EXPECT_NEAR(card->width(), (width - 14 * (columns - 1)) / columns, 1);
+            }
+        }
+        delete page;
+    }
+}

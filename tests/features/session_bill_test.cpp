@@ -9,6 +9,7 @@
 #include "session_panel_fixture.h"
 #include "support/pointer.h"
 #include "ui/ghost_button.h"
+#include "ui/glass_panel.h"
 #include "ui/text_controller.h"
 #include "ui/text_view.h"
 
@@ -235,5 +236,52 @@ TEST_F(SessionBillTest, ADoubleClickOnSubmitClosesTheSessionOnce)
         EXPECT_EQ(toastText(), QString());
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+namespace {
+
+// The part of w not cut away by its ancestors, in the window's coordinates.
+QRect shownPart(QWidget *w)
+{
+    QWidget *top = w->window();
+    QRect shown(w->mapTo(top, QPoint(0, 0)), w->size());
+    for (QWidget *a = w->parentWidget(); a && a != top; a = a->parentWidget())
+        shown &= QRect(a->mapTo(top, QPoint(0, 0)), a->size());
+    return shown;
+}
+
+bool wholeInView(QWidget *w)
+{
+    return w && w->isVisible() && shownPart(w) == QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+// A long bill (buffet lines, a customer with credit: four pay fields) at
+// the default and the smallest window: the payable amount and the button
+// are in view at once; the lines above them scroll.
+TEST_F(SessionBillTest, TheTotalAndTheButtonStayInViewOfALongBill)
+{
+    const qint64 sara = store->saveCustomer(u("سارا"), QString(), QString());
+    store->topUp(sara, 8000, PayMethod::cash);
+    const qint64 id = store->startSession(sara, pc1, std::nullopt, tariff(hourlyId));
+    for (const char *name : {"کیک", "چای", "نوشابه", "ساندویچ"})
+        store->addSessionItem(id, store->saveProduct(u(name), std::nullopt, 500, false, 0, 0));
+    clock.advanceSeconds(1500);
+    openFloor();
+    for (const QSize size : {QSize(1280, 800), QSize(1040, 680)}) {
+        SCOPED_TRACE(size.width());
+        host.window.resize(size);
+        SessionBill *bill = openBill(pc1);
+        ASSERT_TRUE(bill);
+        QTest::qWait(50);
+        EXPECT_TRUE(wholeInView(find(dialog, QStringLiteral("billSubmit"))));
+        EXPECT_TRUE(wholeInView(find(dialog, QStringLiteral("payable"))));
+        // The dialog keeps its margins to the window.
+        const QRect panel(dialog->panel()->mapTo(&host.window, QPoint(0, 0)), dialog->panel()->size());
+        EXPECT_TRUE(host.window.rect().adjusted(24, 24, -24, -24).contains(panel));
+        dialog->pop();
+        QApplication::processEvents();
     }
 }

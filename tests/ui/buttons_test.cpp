@@ -158,3 +158,58 @@ TEST_F(ButtonsTest, PrimaryDrawsTheAccentGradientAtHalfOpacityWithoutAction)
     EXPECT_LT(off.blue(), on.blue() * 0.7);
     EXPECT_GT(off.blue(), on.blue() * 0.3);
 }
+
+// A primary button filling a container that ends just under it (the last
+// button of a scrolled dialog, a full-width button): its glow fades out
+// inside the container instead of ending in a hard line at the container's
+// edge, and hovered it keeps its rounded corners instead of being cut
+// straight at the container's sides. A button with room keeps its whole glow.
+TEST_F(ButtonsTest, PrimaryGlowAndHoverStayInsideTheirContainer)
+{
+    struct Case
+    {
+        const char *name;
+        ThemeId theme;
+    };
+    const Case cases[] = {{"dark", ThemeId::braxDark}, {"light", ThemeId::braxLight}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KitHost tight(c.theme, QSize(600, 400));
+        tight.show();
+        auto *box = new QWidget(&tight.window);
+        box->setGeometry(100, 100, 300, 60);
+        auto *button = new PrimaryButton(QStringLiteral("ثبت"), [] {}, 48, box);
+        button->setGeometry(0, 0, 300, 48);
+        // The same button with room all round.
+        auto *free = new PrimaryButton(QStringLiteral("ثبت"), [] {}, 48, &tight.window);
+        free->setGeometry(100, 250, 300, 48);
+        box->show();
+        button->show();
+        free->show();
+        QTest::qWait(260);
+        const auto diff = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        QImage shot = tight.window.grab().toImage();
+        const QColor ground = shot.pixelColor(20, 20);
+        // Under the middle, at the container's bottom edge and at its side.
+        EXPECT_LE(diff(shot.pixelColor(250, 159), shot.pixelColor(250, 160)), 6);
+        EXPECT_LE(diff(shot.pixelColor(100, 154), shot.pixelColor(99, 154)), 6);
+        // With room the glow shows under the button.
+        EXPECT_GE(diff(shot.pixelColor(250, 250 + 48 + 8), ground), 20);
+
+        // The column at the container's side: as much of the box as at rest.
+        const auto boxRows = [&](const QImage &image) {
+            int rows = 0;
+            for (int y = 100; y < 148; ++y)
+                rows += diff(image.pixelColor(100, y), ground) > 90 ? 1 : 0;
+            return rows;
+        };
+        const int rest = boxRows(shot);
+        enter(button);
+        QTest::qWait(260);
+        shot = tight.window.grab().toImage();
+        EXPECT_LE(boxRows(shot), rest + 2);
+        EXPECT_LE(diff(shot.pixelColor(250, 159), shot.pixelColor(250, 160)), 6);
+    }
+}

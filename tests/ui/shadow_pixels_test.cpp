@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 // Largest channel difference between two images of one size.
@@ -131,6 +133,33 @@ TEST(ShadowCache, StraightPixelsMatchThePaintersOwn)
         }
         EXPECT_LE(maxDifference(straight, drawn), 1);
     }
+}
+
+// An outside shadow drawn through a clip (by the painter, in pieces) leaves
+// the panel's inside as it was, whatever the memory its coloured template
+// was given held before.
+TEST(ShadowCache, ThePanelsInsideStaysClearThroughAClip)
+{
+    // Fresh memory full of a pattern, also for large pictures.
+    mallopt(M_PERTURB, 0x5A);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    ShadowCache::clear();
+    const QColor ground(40, 90, 160);
+    QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(ground);
+    {
+        QPainter p(&image);
+        p.setClipRect(image.rect());
+        p.translate(80, 60);
+        OuterShadowPainter::paint(p, QSizeF(240, 140), 24, {{QColor(20, 10, 40, 120), QPointF(0, 24), 50, 0}});
+    }
+    mallopt(M_PERTURB, 0);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    int changed = 0;
+    for (int y = 60 + 24; y < 60 + 140 - 24; ++y)
+        for (int x = 80 + 24; x < 80 + 240 - 24; ++x)
+            changed += image.pixelColor(x, y) != ground ? 1 : 0;
+    EXPECT_EQ(changed, 0);
 }
 
 // Wide blurs made at a reduced scale stay within a few levels of a blur of
