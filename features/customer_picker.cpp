@@ -109,7 +109,8 @@ void CustomerPickerBody::startAdding()
     column->addWidget(phone);
     column->addWidget(nationalId);
     column->addWidget(save);
-    m_column->replaceWidget(m_lower, form);
+    // The layout hands the button's old item back to us.
+    delete m_column->replaceWidget(m_lower, form);
     m_lower->hide();
     m_lower->deleteLater();
     m_lower = form;

@@ -1,6 +1,7 @@
 // The real tavrin_brax on a virtual X display (Xvfb), looked at and driven
 // with xdotool and xprop as a user's desktop would.
 #include "tests/core/cloud_wait.h"
+#include "support/virtual_display.h"
 
 #include <QDir>
 #include <QProcess>
@@ -26,18 +27,10 @@ protected:
                 GTEST_SKIP() << tool << " is missing (scripts/setup installs it)";
         }
         ASSERT_TRUE(home.isValid());
-        // Xvfb picks a free display and writes its number.
-        xvfb.setProgram(QStringLiteral("Xvfb"));
-        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-        xvfb.start();
-        ASSERT_TRUE(xvfb.waitForStarted());
-        ASSERT_TRUE(spinUntil([&] { return xvfb.canReadLine(); }, 10000));
-        display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
+        ASSERT_TRUE(display.start()) << qPrintable(display.error());
 
         env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("DISPLAY"), display.name());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -59,10 +52,7 @@ protected:
                 p->waitForFinished(5000);
             }
         }
-        if (xvfb.state() != QProcess::NotRunning) {
-            xvfb.terminate();
-            xvfb.waitForFinished(5000);
-        }
+        display.stop();
     }
 
     QString runtime() const { return home.filePath(QStringLiteral("run")); }
@@ -97,8 +87,7 @@ protected:
 
     QProcessEnvironment env;
     QTemporaryDir home;
-    QProcess xvfb;
-    QString display;
+    VirtualDisplay display{QSize(1920, 1080)};
     std::vector<std::unique_ptr<QProcess>> apps;
 };
 

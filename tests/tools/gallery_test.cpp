@@ -52,10 +52,13 @@ TEST(Gallery, WritesEveryListedPictureAndNoneIsBlank)
 
     // Eight processes render a share each, side by side.
     QTemporaryDir out;
+    // The shards' own temporary folders go here, and go when they end.
+    QTemporaryDir scratch;
     constexpr int kShards = 8;
     std::vector<std::unique_ptr<QProcess>> shards;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), scratch.path());
     for (int i = 0; i < kShards; ++i) {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
@@ -67,6 +70,7 @@ TEST(Gallery, WritesEveryListedPictureAndNoneIsBlank)
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
     }
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     for (const QString &name : expected) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(name.endsWith(QLatin1String(".png")));

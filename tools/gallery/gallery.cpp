@@ -28,6 +28,32 @@ Register::Register(std::initializer_list<Shot> shots)
 
 namespace {
 
+std::vector<std::function<void()>> &ends()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+} // namespace
+
+void atEnd(std::function<void()> end)
+{
+    ends().push_back(std::move(end));
+}
+
+void runAtEnd()
+{
+    while (!ends().empty()) {
+        const std::function<void()> end = std::move(ends().back());
+        ends().pop_back();
+        end();
+    }
+    // What the ended objects handed to deleteLater goes too.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
 class TestBackdrop : public QWidget, public BackdropSource
 {
 public:

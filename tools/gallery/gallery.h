@@ -40,6 +40,12 @@ struct Shot
 
 std::vector<Shot> &registry();
 
+// What shots keep for the whole run (servers, signed-in runs) is ended by
+// these, last added first, once every picture is written and before the
+// application object goes.
+void atEnd(std::function<void()> end);
+void runAtEnd();
+
 struct Register
 {
     Register(std::initializer_list<Shot> shots);

@@ -215,6 +215,7 @@ int main(int argc, char **argv)
         settle(job.shot->settleMs);
         ok = save(*live, out) && ok;
     }
+    gallery::runAtEnd();
     std::printf("gallery: %d pictures in %lld ms\n", int(jobs.size()), static_cast<long long>(clock.elapsed()));
     return ok ? 0 : 1;
 }

@@ -41,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,27 +82,38 @@ struct World
         qputenv(Endpoints::siteEnvVar, "https://tavrin.ir");
     }
 
+    // Lives until the gallery has rendered (its servers and runs outlive
+    // every shot), then goes before the application object.
     static World &get()
     {
-        // Lives until the program ends (its servers outlive every shot).
-        static World *world = new World;
+        static World *world = [] {
+            auto *w = new World;
+            gallery::atEnd([w] { delete w; });
+            return w;
+        }();
         return *world;
     }
+
+    // The runs' preferences and apps; the apps, declared last, go first.
+    std::vector<std::unique_ptr<Preferences>> prefs;
+    std::vector<std::unique_ptr<BraxApp>> apps;
 };
 
 // A run signed in as the account (none: signed out), booted; lives as long
-// as the program.
+// as the world.
 BraxApp &runFor(const QString &account, CloudStandin &server, std::function<void()> beforeBoot = {})
 {
     World &world = World::get();
-    static int runs = 0;
     qputenv(Endpoints::apiEnvVar, server.baseUrl().toUtf8());
-    auto *prefs = Preferences::openFile(world.dir.filePath(QStringLiteral("prefs-%1.ini").arg(++runs))).release();
+    world.prefs.push_back(
+        Preferences::openFile(world.dir.filePath(QStringLiteral("prefs-%1.ini").arg(world.prefs.size() + 1))));
+    Preferences *prefs = world.prefs.back().get();
     BraxApp::Platform platform;
     platform.tokenStore = std::make_unique<MemoryTokenStore>(
         account.isEmpty() ? std::nullopt : std::optional<QString>(server.issueRefreshToken(account)));
     platform.autostart = std::make_unique<XdgAutostart>(QStringLiteral("/opt/brax/tavrin_brax"));
-    auto *app = new BraxApp(*prefs, std::move(platform));
+    world.apps.push_back(std::make_unique<BraxApp>(*prefs, std::move(platform)));
+    BraxApp *app = world.apps.back().get();
     if (beforeBoot)
         beforeBoot();
     bool booted = false;

@@ -28,8 +28,9 @@ TEST(Mix31, MixesInThirtyOneBits)
                            std::int64_t(INT64_MIN), std::int64_t(INT64_MAX)}) {
         SCOPED_TRACE(v);
         EXPECT_LT(mix31(v), 1u << 31);
-        // Only the low 31 bits of the input matter.
-        EXPECT_EQ(mix31(v), mix31(v + (std::int64_t(1) << 31)));
+        // Only the low 31 bits of the input matter (the sum wraps, as unsigned).
+        const auto plus2pow31 = static_cast<std::int64_t>(static_cast<std::uint64_t>(v) + (std::uint64_t(1) << 31));
+        EXPECT_EQ(mix31(v), mix31(plus2pow31));
     }
     EXPECT_NE(mix31(0), mix31(1));
 }
