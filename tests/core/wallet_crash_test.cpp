@@ -122,7 +122,8 @@ protected:
         EXPECT_EQ(standin.walletTokens(t.uid) + standin.capturedTokens(t.uid), kSiteTokens);
         EXPECT_EQ(s->customer(t.customerId)->balance, 0);
         const std::optional<QString> holds = s->getMeta(WalletCoordinator::holdsKey);
-        for (const auto &[key, value] : json::parse(holds.value_or("{}").toStdString()).items())
+        const json remembered = json::parse(holds.value_or("{}").toStdString());
+        for (const auto &[key, value] : remembered.items())
             EXPECT_FALSE(QString::fromStdString(key).toLongLong()) << key;
         s->onSessionClosed = nullptr;
         wallet.reset();
