@@ -3,10 +3,10 @@
 #include "core/brax_app.h"
 #include "core/preferences.h"
 #include "core/single_instance.h"
-#include "features/brax_root.h"
-#include "ui/app_fonts.h"
-#include "ui/app_text_style.h"
-#include "ui/toolkit_translations.h"
+#include "features/shell/brax_root.h"
+#include "ui/kit/app_fonts.h"
+#include "ui/kit/app_text_style.h"
+#include "ui/kit/toolkit_translations.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -7,10 +7,10 @@
 #include "core/game_art_library.h"
 #include "core/preferences.h"
 #include "core/theme_controller.h"
-#include "ui/app_fonts.h"
-#include "ui/art_backdrop.h"
-#include "ui/cover_raster.h"
-#include "ui/palette_scope.h"
+#include "ui/brand/art_backdrop.h"
+#include "ui/brand/cover_raster.h"
+#include "ui/kit/app_fonts.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmark programs do around their benchmarks.
-#include "ui/app_fonts.h"
+#include "ui/kit/app_fonts.h"
 
 #include <QApplication>
 #include <QtGlobal>

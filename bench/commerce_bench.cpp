@@ -1,7 +1,7 @@
 // The customer and product lists (read on every reload of the floor snapshot),
 // the customer search of the picker, and the counter sale and session line of
 // the buffet.
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/store.h"
 
 #include <QTemporaryDir>

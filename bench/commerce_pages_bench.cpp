@@ -3,20 +3,20 @@
 // in 12 categories and a 20-line cart (rebuild after a notification, a tile
 // tap) and the register page over 50,000 closed sessions, 150,000 payments and
 // 20,000 sales (a build: figures and history).
+#include "base/clock.h"
 #include "bench/bench_main.h"
-#include "core/clock.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
 #include "core/theme_controller.h"
-#include "features/buffet_page.h"
-#include "features/customer_list_view.h"
-#include "features/customers_page.h"
-#include "features/product_grid.h"
-#include "features/register_page.h"
-#include "ui/app_fonts.h"
-#include "ui/art_backdrop.h"
-#include "ui/palette_scope.h"
-#include "ui/text_controller.h"
+#include "features/commerce/buffet_page.h"
+#include "features/commerce/product_grid.h"
+#include "features/commerce/register_page.h"
+#include "features/customers/customer_list_view.h"
+#include "features/customers/customers_page.h"
+#include "ui/brand/art_backdrop.h"
+#include "ui/fields/text_controller.h"
+#include "ui/kit/app_fonts.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "bench/bench_main.h"
 #include "big_hall.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
 

@@ -12,10 +12,10 @@
 #include "core/store.h"
 #include "core/theme_controller.h"
 #include "core/xdg_autostart.h"
-#include "features/app_flow.h"
+#include "features/gate/app_flow.h"
 #include "tools/cloud_standin/cloud_standin.h"
-#include "ui/app_fonts.h"
-#include "ui/palette_scope.h"
+#include "ui/kit/app_fonts.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,24 +3,24 @@
 // one-second tick, repainted, rebuilt after a change and while a tile is
 // dragged; the chips' counting; the sessions page over all time; a keystroke
 // in the tariff editor.
+#include "base/clock.h"
 #include "bench/bench_main.h"
 #include "bench/big_hall.h"
-#include "core/clock.h"
 #include "core/floor_controller.h"
 #include "core/theme_controller.h"
-#include "features/app_dialog.h"
-#include "features/device_tile.h"
-#include "features/flat_map.h"
-#include "features/floor_page.h"
-#include "features/floor_page_state.h"
-#include "features/number_field.h"
-#include "features/option_chip.h"
-#include "features/sessions_page.h"
-#include "features/tariff_editor.h"
-#include "ui/app_fonts.h"
-#include "ui/art_backdrop.h"
-#include "ui/kit_line_edit.h"
-#include "ui/palette_scope.h"
+#include "features/common/app_dialog.h"
+#include "features/common/number_field.h"
+#include "features/common/option_chip.h"
+#include "features/hall/device_tile.h"
+#include "features/hall/flat_map.h"
+#include "features/hall/floor_page.h"
+#include "features/hall/floor_page_state.h"
+#include "features/hall/tariff_editor.h"
+#include "features/sessions/sessions_page.h"
+#include "ui/brand/art_backdrop.h"
+#include "ui/fields/kit_line_edit.h"
+#include "ui/kit/app_fonts.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,12 +3,12 @@
 // the window, and the rebuild plus repaint that each notification of the link
 // costs. Target: under 8 ms.
 #include "bench/bench_main.h"
-#include "features/live_panel.h"
-#include "tools/gallery/live_scene.h"
-#include "ui/app_fonts.h"
-#include "ui/art_backdrop.h"
-#include "ui/palette_scope.h"
 #include "core/theme_controller.h"
+#include "features/shell/live_panel.h"
+#include "tools/gallery/live_scene.h"
+#include "ui/brand/art_backdrop.h"
+#include "ui/kit/app_fonts.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

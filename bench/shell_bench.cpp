@@ -5,9 +5,9 @@
 // without painting, and the quick set-up of 200 PCs and 50 consoles.
 //
 // --dump=DIR saves the measured frames as PNG files instead.
+#include "base/clock.h"
 #include "big_hall.h"
 #include "core/brax_app.h"
-#include "core/clock.h"
 #include "core/endpoints.h"
 #include "core/floor_controller.h"
 #include "core/memory_token_store.h"
@@ -15,14 +15,14 @@
 #include "core/store.h"
 #include "core/theme_controller.h"
 #include "core/xdg_autostart.h"
-#include "features/brax_shell.h"
-#include "features/dashboard_page.h"
-#include "features/dialogs.h"
-#include "features/page_stack.h"
-#include "features/session_card.h"
+#include "features/common/dialogs.h"
+#include "features/shell/brax_shell.h"
+#include "features/shell/dashboard_page.h"
+#include "features/shell/page_stack.h"
+#include "features/shell/session_card.h"
 #include "tools/cloud_standin/cloud_standin.h"
-#include "ui/app_fonts.h"
-#include "ui/palette_scope.h"
+#include "ui/kit/app_fonts.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QApplication>
 #include <QBackingStore>

@@ -1,8 +1,8 @@
 // The figures of one usage report run (yesterday and today) over a hall with
 // 50,000 closed sessions and 20,000 counter sales behind it.
+#include "base/clock.h"
 #include "bench/bench_main.h"
 #include "core/api_client.h"
-#include "core/clock.h"
 #include "core/memory_token_store.h"
 #include "core/preferences.h"
 #include "core/session.h"

@@ -4,7 +4,7 @@
 
 #include "core/agent_manager.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
 #include "core/wallet_coordinator.h"

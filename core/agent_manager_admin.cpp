@@ -4,8 +4,8 @@
 
 #include "core/agent_manager.h"
 
-#include "core/clock.h"
-#include "core/crypto.h"
+#include "base/clock.h"
+#include "base/crypto.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
 #include "tavrin_lan/canonical_json.h"

@@ -3,7 +3,7 @@
 
 #include "core/agent_manager.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/floor_controller.h"
 #include "core/money.h"
 #include "core/store.h"

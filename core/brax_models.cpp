@@ -1,6 +1,6 @@
 #include "core/brax_models.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "tavrin_lan/json_read.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "core/floor_controller.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/money.h"
 #include "core/pricing.h"
 #include "core/store.h"

@@ -1,8 +1,8 @@
 #include "core/game_art_library.h"
 
+#include "base/crypto.h"
 #include "core/api_client.h"
 #include "core/app_data.h"
-#include "core/crypto.h"
 #include "core/http_fetch.h"
 #include "core/preferences.h"
 #include "core/safe_call.h"

@@ -1,6 +1,6 @@
 #include "core/install_id.h"
 
-#include "core/crypto.h"
+#include "base/crypto.h"
 #include "core/preferences.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/live_sync.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/floor_controller.h"
 #include "core/preferences.h"
 #include "core/safe_call.h"

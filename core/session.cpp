@@ -1,6 +1,6 @@
 #include "core/session.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
 

@@ -1,7 +1,7 @@
 #include "core/site_accounts.h"
 
+#include "base/clock.h"
 #include "core/api_client.h"
-#include "core/clock.h"
 #include "core/safe_call.h"
 #include "core/store.h"
 

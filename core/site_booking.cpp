@@ -1,6 +1,6 @@
 #include "core/site_booking.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "tavrin_lan/json_read.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "core/store.h"
 
+#include "base/clock.h"
 #include "core/app_data.h"
-#include "core/clock.h"
 #include "core/pricing.h"
 #include "core/sql_error.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/store.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 
 namespace {
 

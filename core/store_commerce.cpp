@@ -3,7 +3,7 @@
 
 #include "core/store.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/digits.h"
 #include "core/money.h"
 

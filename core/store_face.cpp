@@ -2,7 +2,7 @@
 
 #include "core/store.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 
 void BraxStore::removeFaceData(qint64 customerId)
 {

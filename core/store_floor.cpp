@@ -2,7 +2,7 @@
 // rules every edit passes, and the first layout of an empty hall.
 #include "core/store.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // per-game figures over a period.
 #include "core/store.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/pricing.h"
 
 #include <QHash>

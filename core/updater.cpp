@@ -1,9 +1,9 @@
 #include "core/updater.h"
 
+#include "base/clock.h"
+#include "base/crypto.h"
 #include "core/app_data.h"
 #include "core/app_version.h"
-#include "core/clock.h"
-#include "core/crypto.h"
 #include "core/endpoints.h"
 #include "core/safe_call.h"
 #include "core/update_platform.h"

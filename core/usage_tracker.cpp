@@ -1,7 +1,7 @@
 #include "core/usage_tracker.h"
 
+#include "base/clock.h"
 #include "core/app_version.h"
-#include "core/clock.h"
 #include "core/day_counters.h"
 #include "core/preferences.h"
 #include "core/safe_call.h"

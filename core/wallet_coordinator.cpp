@@ -1,6 +1,6 @@
 #include "core/wallet_coordinator.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/money.h"
 #include "core/safe_call.h"
 #include "core/store.h"

@@ -1,6 +1,6 @@
 #include "core/weather_service.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/endpoints.h"
 #include "core/http_fetch.h"
 #include "core/safe_call.h"

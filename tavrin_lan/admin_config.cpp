@@ -1,6 +1,6 @@
 #include "tavrin_lan/admin_config.h"
 
-#include "core/crypto.h"
+#include "base/crypto.h"
 #include "tavrin_lan/json_read.h"
 #include "tavrin_lan/lan_bytes.h"
 

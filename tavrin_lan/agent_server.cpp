@@ -1,6 +1,6 @@
 #include "tavrin_lan/agent_server.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "tavrin_lan/agent_host.h"
 #include "tavrin_lan/conn.h"
 #include "tavrin_lan/json_read.h"

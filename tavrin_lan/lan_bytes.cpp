@@ -1,6 +1,6 @@
 #include "tavrin_lan/lan_bytes.h"
 
-#include "core/crypto.h"
+#include "base/crypto.h"
 
 #include <algorithm>
 

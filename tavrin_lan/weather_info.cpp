@@ -1,6 +1,6 @@
 #include "tavrin_lan/weather_info.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "tavrin_lan/json_read.h"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 #include "core/floor_controller.h"
 #include "core/models.h"
 #include "core/safe_call.h"
-#include "features/device_session_panel.h"
-#include "ui/barrier_snapshot.h"
-#include "ui/backdrop_source.h"
-#include "ui/glass_panel.h"
-#include "ui/kit_scroll.h"
-#include "ui/palette_scope.h"
-#include "ui/tap_guard.h"
+#include "features/sessions/device_session_panel.h"
+#include "ui/buttons/tap_guard.h"
+#include "ui/glass/backdrop_source.h"
+#include "ui/glass/barrier_snapshot.h"
+#include "ui/glass/glass_panel.h"
+#include "ui/kit/kit_scroll.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "features/update/update_banner.h"
 
 #include "features/update/update_card.h"
-#include "ui/curve.h"
+#include "ui/motion/curve.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/updater.h"
-#include "ui/motion_driver.h"
+#include "ui/motion/motion_driver.h"
 
 #include <QPointer>
 #include <QVariantAnimation>

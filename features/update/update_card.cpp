@@ -1,13 +1,13 @@
 #include "features/update/update_card.h"
 
 #include "core/digits.h"
-#include "ui/app_text_style.h"
-#include "ui/ghost_button.h"
-#include "ui/icons.h"
-#include "ui/palette_scope.h"
-#include "ui/primary_button.h"
-#include "ui/progress_line.h"
-#include "ui/text_view.h"
+#include "ui/buttons/ghost_button.h"
+#include "ui/buttons/primary_button.h"
+#include "ui/kit/app_text_style.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/palette_scope.h"
+#include "ui/kit/text_view.h"
+#include "ui/motion/progress_line.h"
 
 #include <QHBoxLayout>
 #include <QSpacerItem>

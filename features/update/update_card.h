@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/updater.h"
-#include "ui/glass_panel.h"
+#include "ui/glass/glass_panel.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "core/game_art_library.h"
 
+#include "base/crypto.h"
 #include "core/api_client.h"
-#include "core/crypto.h"
 #include "core/preferences.h"
 #include "tests/core/cloud_wait.h"
 #include "tools/cloud_standin/cloud_standin.h"

@@ -1,7 +1,7 @@
 #include "commerce_fixture.h"
 
 #include "core/sql_error.h"
-#include "features/text_format.h"
+#include "features/common/text_format.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/preferences.h"
 #include "core/session.h"
 #include "core/xdg_autostart.h"
-#include "features/app_flow.h"
+#include "features/gate/app_flow.h"
 #include "support/kit_host.h"
 #include "tests/core/cloud_wait.h"
 #include "tools/cloud_standin/cloud_standin.h"

@@ -5,12 +5,12 @@
 // shown right-to-left window under a palette scope.
 #include "core/floor_controller.h"
 #include "core/store.h"
-#include "features/app_dialog.h"
+#include "features/common/app_dialog.h"
 #include "support/kit_host.h"
 #include "support/test_clock.h"
-#include "ui/toast.h"
-#include "ui/toast_view.h"
 #include "support/wait_until.h"
+#include "ui/kit/toast.h"
+#include "ui/kit/toast_view.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

@@ -4,11 +4,11 @@
 // right-to-left window under a palette scope for the screens under test.
 #include "core/floor_controller.h"
 #include "core/hall_fixture.h"
-#include "features/app_dialog.h"
+#include "features/common/app_dialog.h"
 #include "screen_driver.h"
 #include "support/kit_host.h"
-#include "ui/toast.h"
-#include "ui/toast_view.h"
+#include "ui/kit/toast.h"
+#include "ui/kit/toast_view.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 // Driving screens as the operator does: find an element by its object name,
 // tap it, type into it, press Enter.
-#include "ui/kit_line_edit.h"
+#include "ui/fields/kit_line_edit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 // A small hall for the session panel: two tariffs (hourly, and hourly with
 // controller rates up to 4), two PCs and a console, and the panel of a
 // device shown in the window.
-#include "features/device_session_panel.h"
-#include "features/running_session_view.h"
+#include "features/sessions/device_session_panel.h"
+#include "features/sessions/running_session_view.h"
 #include "hall_screen_fixture.h"
 
 class SessionPanelTest : public HallScreenTest

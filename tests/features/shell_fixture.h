@@ -17,8 +17,8 @@
 #include "support/test_clock.h"
 #include "tests/core/cloud_wait.h"
 #include "tools/cloud_standin/cloud_standin.h"
-#include "ui/toast.h"
-#include "ui/toast_view.h"
+#include "ui/kit/toast.h"
+#include "ui/kit/toast_view.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 // A shown window under a palette scope, for tests that drive kit elements.
 
 #include "core/theme_controller.h"
-#include "ui/palette_scope.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QApplication>
 #include <QWidget>

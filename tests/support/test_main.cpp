@@ -1,6 +1,6 @@
 // Shared main of every test program: offscreen Qt, a private runtime folder,
 // the hall's time zone and the embedded fonts.
-#include "ui/app_fonts.h"
+#include "ui/kit/app_fonts.h"
 
 #include <QApplication>
 #include <QDir>

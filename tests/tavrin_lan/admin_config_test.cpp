@@ -1,6 +1,6 @@
 #include "lan_vectors.h"
 
-#include "core/crypto.h"
+#include "base/crypto.h"
 #include "tavrin_lan/admin_config.h"
 #include "tavrin_lan/lan_bytes.h"
 

@@ -1,6 +1,6 @@
 #include "tools/gallery/demo_hall.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
 

@@ -1,8 +1,8 @@
 #include "tools/gallery/gallery.h"
 
-#include "ui/backdrop_source.h"
-#include "ui/palette_scope.h"
-#include "ui/text_view.h"
+#include "ui/glass/backdrop_source.h"
+#include "ui/kit/palette_scope.h"
+#include "ui/kit/text_view.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -5,8 +5,8 @@
 // loopback, a signed-in session and the LiveSync over them (its own timers
 // held off). The state is reached through the real calls.
 
+#include "base/clock.h"
 #include "core/api_client.h"
-#include "core/clock.h"
 #include "core/floor_controller.h"
 #include "core/live_sync.h"
 #include "core/memory_token_store.h"

@@ -5,8 +5,8 @@
 #include "tools/gallery/gallery.h"
 
 #include "core/theme_controller.h"
-#include "ui/app_fonts.h"
-#include "ui/palette_scope.h"
+#include "ui/kit/app_fonts.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "tools/gallery/panel_hall.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
-#include "ui/art_backdrop.h"
+#include "ui/brand/art_backdrop.h"
 
 #include <QTemporaryDir>
 #include <QWidget>

@@ -1,15 +1,15 @@
 #include "tools/gallery/shell_run.h"
 
+#include "base/clock.h"
 #include "core/brax_app.h"
-#include "core/clock.h"
 #include "core/endpoints.h"
 #include "core/floor_controller.h"
 #include "core/memory_token_store.h"
 #include "core/preferences.h"
 #include "core/store.h"
 #include "core/xdg_autostart.h"
-#include "features/brax_shell.h"
-#include "features/dialogs.h"
+#include "features/common/dialogs.h"
+#include "features/shell/brax_shell.h"
 #include "tools/cloud_standin/cloud_standin.h"
 
 #include <QEventLoop>

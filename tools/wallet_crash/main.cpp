@@ -7,9 +7,9 @@
 //                [--kill-before-commit N]
 // With --kill-before-commit it sends itself SIGKILL just before the N-th
 // write to the file is committed. At the end it prints "commits N".
+#include "base/clock.h"
 #include "core/agent_manager.h"
 #include "core/api_client.h"
-#include "core/clock.h"
 #include "core/floor_controller.h"
 #include "core/memory_token_store.h"
 #include "core/preferences.h"

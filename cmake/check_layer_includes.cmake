@@ -1,0 +1,25 @@
+# Fails when a file of one layer includes a header of a layer above it.
+#   cmake -DLAYER=core -DALLOWED="base;tavrin_lan;core" -DROOT=<source dir>
+#         -DSTAMP=<file> -P check_layer_includes.cmake
+# Layers, from the bottom: base, tavrin_lan, core, ui, features.
+cmake_minimum_required(VERSION 3.25)
+set(layers base tavrin_lan core ui features)
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${LAYER}/*.h ${ROOT}/${LAYER}/*.cpp)
+set(wrong "")
+foreach(file ${files})
+  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
+      set(target ${CMAKE_MATCH_1})
+      if(target IN_LIST layers AND NOT target IN_LIST ALLOWED)
+        string(STRIP "${line}" line)
+        string(APPEND wrong "\n  ${file}: ${line}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  list(JOIN ALLOWED ", " allowed)
+  message(FATAL_ERROR "${LAYER}/ may include only ${allowed}; these include a layer above it:${wrong}")
+endif()
+file(WRITE ${STAMP} "")

@@ -1,0 +1,213 @@
+#include "features/common/option_chip.h"
+
+#include "core/safe_call.h"
+#include "ui/kit/app_text_style.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/kit_text.h"
+#include "ui/kit/palette_scope.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kPad = 14;
+constexpr qreal kRadius = 12;
+constexpr qreal kIcon = 17;
+constexpr qreal kGap = 6;
+
+AppTextStyle labelStyle()
+{
+    return appTextStyle(12.5).withWeight(700).withHeight(1.3);
+}
+
+} // namespace
+
+OptionChip::OptionChip(const QString &label, bool selected, std::function<void()> onTap, std::optional<ColorRef> color,
+                       QWidget *parent)
+    : QWidget(parent), m_label(label), m_selected(selected), m_onTap(std::move(onTap)), m_color(color)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void OptionChip::setLabel(const QString &label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    updateGeometry();
+    update();
+}
+
+void OptionChip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void OptionChip::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+}
+
+void OptionChip::setIcon(const QString &icon, ColorRef iconColor)
+{
+    m_icon = icon;
+    m_iconColor = iconColor;
+    updateGeometry();
+    update();
+}
+
+void OptionChip::setBorderColor(std::optional<ColorRef> color)
+{
+    m_border = color;
+    update();
+}
+
+QColor OptionChip::fillColor() const
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    if (m_selected && isEnabled())
+        return m_color ? m_color->resolve(*pal) : pal->accent;
+    QColor fill = pal->panel;
+    if (m_hovered && isEnabled())
+        fill = PaletteColor::alphaBlend(PaletteColor::withOpacity(pal->text, 0.05), fill);
+    return fill;
+}
+
+QColor OptionChip::outlineColor() const
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    if (m_selected && isEnabled())
+        return m_color ? m_color->resolve(*pal) : pal->accent;
+    return m_border ? m_border->resolve(*pal) : pal->border;
+}
+
+QColor OptionChip::labelColor() const
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    if (!isEnabled())
+        return pal->textMuted;
+    return m_selected ? pal->onAccent : pal->text;
+}
+
+QColor OptionChip::iconColor() const
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    if (!isEnabled())
+        return pal->textMuted;
+    return m_selected ? pal->onAccent : m_iconColor.resolve(*pal);
+}
+
+void OptionChip::tap()
+{
+    if (!isEnabled() || !m_onTap)
+        return;
+    // The action may rebuild the owner and delete this chip: run a copy.
+    const std::function<void()> action = m_onTap;
+    callSafely("OptionChip", action);
+}
+
+QSize OptionChip::sizeHint() const
+{
+    const qreal text = KitText::measure(m_label, labelStyle()).width();
+    const qreal w = 2 * kPad + text + (m_icon.isEmpty() ? 0 : kIcon + kGap);
+    return QSize(int(std::ceil(w)) + 2, chipHeight);
+}
+
+QSize OptionChip::minimumSizeHint() const
+{
+    return QSize(int(2 * kPad), chipHeight);
+}
+
+void OptionChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool ring = m_keyFocus && hasFocus();
+    const qreal line = ring ? 1.6 : 1.0;
+    const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    p.setBrush(fillColor());
+    p.setPen(QPen(ring && !m_selected ? PaletteScope::of(this)->accent : outlineColor(), line));
+    p.drawRoundedRect(box, kRadius, kRadius);
+
+    const QRectF inner = QRectF(rect()).adjusted(kPad, 0, -kPad, 0);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRectF textBox = inner;
+    if (!m_icon.isEmpty()) {
+        const QRectF iconBox(rtl ? inner.right() - kIcon : inner.left(), 0, kIcon, height());
+        Icons::paint(p, iconBox, m_icon, kIcon, iconColor());
+        textBox = rtl ? inner.adjusted(0, 0, -(kIcon + kGap), 0) : inner.adjusted(kIcon + kGap, 0, 0, 0);
+    }
+    KitText::Options opt;
+    opt.align = Qt::AlignHCenter | Qt::AlignVCenter;
+    KitText::paint(p, textBox.adjusted(-1, 0, 1, 0), m_label, labelStyle(), labelColor(), opt);
+}
+
+void OptionChip::mousePressEvent(QMouseEvent *event)
+{
+    m_tap.press(event);
+}
+
+void OptionChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
+    if (hit)
+        tap();
+}
+
+void OptionChip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OptionChip::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void OptionChip::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    update();
+}
+
+void OptionChip::focusInEvent(QFocusEvent *event)
+{
+    m_keyFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void OptionChip::focusOutEvent(QFocusEvent *event)
+{
+    m_keyFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void OptionChip::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::changeEvent(event);
+}
+
+OptionChip *optionChip(const QString &label, bool selected, std::function<void()> onTap, std::optional<ColorRef> color,
+                       QWidget *parent)
+{
+    return new OptionChip(label, selected, std::move(onTap), color, parent);
+}

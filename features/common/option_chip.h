@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ui/buttons/tap_guard.h"
+#include "ui/kit/color_ref.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// The choice chip of forms and pickers, without a check mark. Selected, it
+// is filled and outlined in its colour (accent unless given) with the label
+// in onAccent; otherwise it lies on panel with a border outline and the label
+// in text. Every tap runs the action, also on the selected chip: a chip never
+// deselects itself. A disabled chip shows icon and label muted and ignores
+// taps.
+class OptionChip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int chipHeight = 36;
+
+    OptionChip(const QString &label, bool selected, std::function<void()> onTap,
+               std::optional<ColorRef> color = std::nullopt, QWidget *parent = nullptr);
+
+    void setLabel(const QString &label);
+    void setSelected(bool selected);
+    void setOnTap(std::function<void()> onTap);
+    // Each tap counts, also both halves of a double click (chips that add one); key
+    // names what the element stands for, so that one built anew in its
+    // place keeps counting (TapGuard).
+    void setRepeatTaps(bool on, const QString &key = QString()) { m_tap.setRepeatTaps(on, key); }
+    // An icon before the label, in iconColor while not selected.
+    void setIcon(const QString &icon, ColorRef iconColor = &LauncherPalette::accent);
+    // The outline of the unselected chip (border unless given).
+    void setBorderColor(std::optional<ColorRef> color);
+
+    QString label() const { return m_label; }
+    QString icon() const { return m_icon; }
+    bool isSelected() const { return m_selected; }
+    // The colours painted now.
+    QColor fillColor() const;
+    QColor outlineColor() const;
+    QColor labelColor() const;
+    QColor iconColor() const;
+
+    // Runs the action as a tap does (nothing while disabled).
+    void tap();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QString m_label;
+    bool m_selected;
+    std::function<void()> m_onTap;
+    std::optional<ColorRef> m_color;
+    QString m_icon;
+    ColorRef m_iconColor = &LauncherPalette::accent;
+    std::optional<ColorRef> m_border;
+    TapGuard m_tap;
+    bool m_hovered = false;
+    // The focus came from the keyboard: the ring shows.
+    bool m_keyFocus = false;
+};
+
+// The form helper of the management and commerce pages: a new chip.
+OptionChip *optionChip(const QString &label, bool selected, std::function<void()> onTap,
+                       std::optional<ColorRef> color = std::nullopt, QWidget *parent = nullptr);

@@ -1,0 +1,133 @@
+#include "ui/kit/palette_scope.h"
+
+#include "core/theme_controller.h"
+#include "ui/motion/curve.h"
+
+#include <QWidget>
+#include <QtDebug>
+
+namespace {
+// The attached scopes, newest last. Elements look their scope up on every
+// paint: comparing pointers up the parent chain is quick.
+QList<PaletteScope *> &attached()
+{
+    static QList<PaletteScope *> scopes;
+    return scopes;
+}
+}
+
+PaletteScope::PaletteScope(ThemeController *controller, QObject *parent) : QObject(parent), m_controller(controller)
+{
+    m_current = LauncherPalette::forTheme(m_controller->id());
+    m_from = m_current;
+    m_to = m_current;
+    m_anim.setDuration(blendMs);
+    m_anim.setStartValue(0.0);
+    m_anim.setEndValue(1.0);
+    connect(&m_anim, &QVariantAnimation::valueChanged, this, &PaletteScope::onTick);
+    connect(m_controller, &ThemeController::changed, this, &PaletteScope::onThemeChanged);
+}
+
+PaletteScope::~PaletteScope()
+{
+    m_anim.stop();
+    attached().removeAll(this);
+}
+
+void PaletteScope::attach(QWidget *root)
+{
+    attached().removeAll(this);
+    m_root = root;
+    attached().append(this);
+    root->setPalette(qtPalette(*m_current));
+    root->update();
+}
+
+void PaletteScope::onThemeChanged()
+{
+    // A second switch during a blend starts from the colours on screen.
+    m_from = m_current;
+    m_to = LauncherPalette::forTheme(m_controller->id());
+    m_anim.stop();
+    m_anim.start();
+}
+
+void PaletteScope::onTick(const QVariant &value)
+{
+    const double t = Curve::easeInOutCubic().transform(value.toDouble());
+    m_current = LauncherPalette::lerp(m_from, m_to, t);
+    publish();
+}
+
+void PaletteScope::publish()
+{
+    if (m_root) {
+        m_root->setPalette(qtPalette(*m_current));
+        // Colours that have no Qt role change too: repaint the whole tree.
+        m_root->update();
+    }
+    emit paletteChanged();
+}
+
+PaletteScope *PaletteScope::scopeOf(const QWidget *w)
+{
+    const QList<PaletteScope *> &scopes = attached();
+    for (const QWidget *at = w; at; at = at->parentWidget()) {
+        // The scope attached last to a root wins.
+        for (auto it = scopes.crbegin(); it != scopes.crend(); ++it) {
+            if ((*it)->m_root == at)
+                return *it;
+        }
+    }
+    return nullptr;
+}
+
+PalettePtr PaletteScope::of(const QWidget *w)
+{
+    if (PaletteScope *scope = scopeOf(w))
+        return scope->palette();
+    // Elements not yet placed under a scope may ask while being built.
+    static bool warned = false;
+    if (!warned && w && w->isVisible()) {
+        warned = true;
+        qWarning("PaletteScope: no scope above %s; using the dark palette", w ? w->metaObject()->className() : "null");
+    }
+    return LauncherPalette::forTheme(ThemeId::braxDark);
+}
+
+ThemeController *PaletteScope::controllerOf(const QWidget *w)
+{
+    PaletteScope *scope = scopeOf(w);
+    return scope ? scope->controller() : nullptr;
+}
+
+QPalette PaletteScope::qtPalette(const LauncherPalette &p)
+{
+    QPalette q;
+    const QColor panel = p.opaquePanel();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        q.setColor(g, QPalette::Window, p.background);
+        q.setColor(g, QPalette::WindowText, p.text);
+        q.setColor(g, QPalette::Base, p.surface);
+        q.setColor(g, QPalette::AlternateBase, panel);
+        q.setColor(g, QPalette::Button, panel);
+        q.setColor(g, QPalette::ButtonText, p.text);
+        q.setColor(g, QPalette::Text, p.text);
+        q.setColor(g, QPalette::BrightText, p.onAccent);
+        q.setColor(g, QPalette::PlaceholderText, p.textMuted);
+        q.setColor(g, QPalette::Highlight, PaletteColor::withOpacity(p.accent, 0.30));
+        q.setColor(g, QPalette::HighlightedText, p.text);
+        q.setColor(g, QPalette::Link, p.accent);
+        q.setColor(g, QPalette::LinkVisited, p.accentDeep);
+        q.setColor(g, QPalette::Light, p.panelStrong);
+        q.setColor(g, QPalette::Mid, p.border);
+        q.setColor(g, QPalette::Dark, p.border);
+        q.setColor(g, QPalette::Shadow, QColor(0, 0, 0, 90));
+        q.setColor(g, QPalette::ToolTipBase, p.isDark ? QColor(27, 36, 51) : p.text);
+        q.setColor(g, QPalette::ToolTipText, p.isDark ? p.text : QColor(255, 255, 255));
+    }
+    q.setColor(QPalette::Disabled, QPalette::Text, p.textMuted);
+    q.setColor(QPalette::Disabled, QPalette::WindowText, p.textMuted);
+    q.setColor(QPalette::Disabled, QPalette::ButtonText, p.textMuted);
+    return q;
+}
