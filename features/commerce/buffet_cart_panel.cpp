@@ -11,6 +11,7 @@
 #include "ui/kit/divider.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/kit_scroll.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ BuffetCartPanel::BuffetCartPanel(TextController *discount, Actions actions, QWid
     header->addWidget(m_clear);
     column->addLayout(header);
 
-    m_empty = new TextView(QStringLiteral("روی محصولی بزن تا اضافه شود"), appTextStyle(13), &LauncherPalette::textMuted);
+    m_empty = new TextView(QStringLiteral("روی محصولی بزن تا اضافه شود"), TextRole::body(), &LauncherPalette::textMuted);
     m_empty->setObjectName(QStringLiteral("cartEmpty"));
     // An empty cart is the header and this hint at the top: the hint takes
     // the panel's free height.
@@ -70,7 +71,7 @@ BuffetCartPanel::BuffetCartPanel(TextController *discount, Actions actions, QWid
 
     auto *customer = new QHBoxLayout;
     customer->setSpacing(8);
-    m_customerName = new TextView(QString(), appTextStyle(13.5).withWeight(700), &LauncherPalette::text);
+    m_customerName = new TextView(QString(), TextRole::lineTitle(), &LauncherPalette::text);
     m_customerName->setObjectName(QStringLiteral("cartCustomer"));
     customer->addWidget(m_customerName, 1);
     m_balance = new BalancePill(0);
@@ -86,7 +87,7 @@ BuffetCartPanel::BuffetCartPanel(TextController *discount, Actions actions, QWid
 
     filled->addWidget(new Divider);
     auto *payable = new QHBoxLayout;
-    payable->addWidget(new TextView(QStringLiteral("قابل پرداخت"), appTextStyle(14).withWeight(700), &LauncherPalette::text));
+    payable->addWidget(new TextView(QStringLiteral("قابل پرداخت"), TextRole::strong(), &LauncherPalette::text));
     payable->addStretch(1);
     m_payable = new TextView(QString(), appTextStyle(21).withWeight(800).withHeight(1.35), &LauncherPalette::accent);
     m_payable->setObjectName(QStringLiteral("payable"));
@@ -187,7 +188,7 @@ void BuffetCartPanel::showLines(const std::vector<Line> &lines)
         auto *r = new QHBoxLayout(row);
         r->setContentsMargins(0, 2, 0, 2);
         r->setSpacing(6);
-        auto *name = new TextView(line.product.name, appTextStyle(13.5).withWeight(700), &LauncherPalette::text);
+        auto *name = new TextView(line.product.name, TextRole::lineTitle(), &LauncherPalette::text);
         r->addWidget(name, 1);
         const qint64 id = line.product.id;
         auto *less = new IconButton(QStringLiteral("remove_circle_outline"), &LauncherPalette::danger,
@@ -199,7 +200,7 @@ void BuffetCartPanel::showLines(const std::vector<Line> &lines)
         less->setObjectName(QStringLiteral("lessOne"));
         less->setRepeatTaps(true, QStringLiteral("less-%1").arg(id));
         r->addWidget(less);
-        auto *count = new TextView(faDigits(line.quantity), appTextStyle(14).withWeight(800), &LauncherPalette::text);
+        auto *count = new TextView(faDigits(line.quantity), TextRole::figure(), &LauncherPalette::text);
         count->setObjectName(QStringLiteral("lineQuantity"));
         count->setAlignment(Qt::AlignCenter);
         count->setFixedWidth(26);
@@ -213,7 +214,7 @@ void BuffetCartPanel::showLines(const std::vector<Line> &lines)
         more->setObjectName(QStringLiteral("moreOne"));
         more->setRepeatTaps(true, QStringLiteral("more-%1").arg(id));
         r->addWidget(more);
-        auto *sum = new TextView(totalOf(line), appTextStyle(13).withWeight(700), &LauncherPalette::text);
+        auto *sum = new TextView(totalOf(line), TextRole::bodyStrong(), &LauncherPalette::text);
         sum->setObjectName(QStringLiteral("lineTotal"));
         sum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         sum->setMinimumWidth(92);

@@ -8,6 +8,7 @@
 #include "features/common/text_format.h"
 #include "ui/buttons/primary_button.h"
 #include "ui/glass/glass_panel.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ BuffetProductsTab::BuffetProductsTab(FloorController &floor, QWidget *parent) : 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
-    m_count = new TextView(QString(), appTextStyle(13.5), &LauncherPalette::textMuted);
+    m_count = new TextView(QString(), TextRole::bodyLarge(), &LauncherPalette::textMuted);
     m_count->setObjectName(QStringLiteral("productCount"));
     head->addWidget(m_count, 1);
     auto *add = new PrimaryButton(QStringLiteral("محصول تازه"), [this] { showProductEditor(this, m_floor, std::nullopt); }, 44);

@@ -11,6 +11,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -82,7 +83,7 @@ protected:
         const QRectF textBox = rtl ? inner.adjusted(0, 0, -28, 0) : inner.adjusted(28, 0, 0, 0);
         KitText::Options opt;
         opt.align = Qt::AlignLeading | Qt::AlignVCenter;
-        KitText::paint(p, textBox, m_text, appTextStyle(13.5).withWeight(800), c, opt);
+        KitText::paint(p, textBox, m_text, TextRole::lineValue(), c, opt);
     }
 
 private:

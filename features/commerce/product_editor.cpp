@@ -11,6 +11,7 @@
 #include "ui/buttons/primary_button.h"
 #include "ui/fields/kit_line_edit.h"
 #include "ui/fields/text_controller.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 
@@ -124,7 +125,7 @@ void showProductEditor(QWidget *context, FloorController &floor, const std::opti
 
             auto *trackLine = new QHBoxLayout;
             trackLine->addWidget(new TextView(QStringLiteral("انبارداری (با هر فروش از موجودی کم شود)"),
-                                              appTextStyle(13.5).withWeight(600), &LauncherPalette::text),
+                                              TextRole::label(), &LauncherPalette::text),
                                  1);
             auto *initial = new NumberField(QStringLiteral("موجودی فعلی"), form->initialStock, QStringLiteral("عدد"));
             initial->setObjectName(QStringLiteral("initialStock"));

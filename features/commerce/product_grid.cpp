@@ -4,6 +4,7 @@
 #include "features/common/text_format.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,29 +17,29 @@ namespace {
 
 AppTextStyle nameStyle()
 {
-    return appTextStyle(14).withWeight(700).withHeight(1.45);
+    return TextRole::strong().withHeight(1.45);
 }
 
 AppTextStyle priceStyle()
 {
-    return appTextStyle(12.5).withWeight(700);
+    return TextRole::bodySmall().withWeight(700);
 }
 
 AppTextStyle stockStyle()
 {
-    return appTextStyle(11.5);
+    return TextRole::captionSmall();
 }
 
 // The stock on its own line, a little tighter: under a two-line name it
 // still clears the name.
 AppTextStyle stockLineStyle()
 {
-    return appTextStyle(11.5).withHeight(1.3);
+    return TextRole::captionSmall().withHeight(1.3);
 }
 
 AppTextStyle badgeStyle()
 {
-    return appTextStyle(11).withWeight(800).withHeight(1.2);
+    return TextRole::badge();
 }
 
 constexpr qreal kRowHeight = 24;

@@ -7,6 +7,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/widget_picture.h"
 
 #include <QPainter>
@@ -98,8 +99,8 @@ void ProductListView::paintRow(QPainter &p, int i, const QRectF &row)
 {
     refreshPictures();
     const PalettePtr pal = PaletteScope::of(this);
-    const AppTextStyle nameStyle = appTextStyle(14).withWeight(700);
-    const AppTextStyle plain = appTextStyle(13.5);
+    const AppTextStyle nameStyle = TextRole::strong();
+    const AppTextStyle plain = TextRole::bodyLarge();
     KitText::Options rtl;
     rtl.direction = Qt::RightToLeft;
 

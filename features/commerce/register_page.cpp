@@ -18,6 +18,7 @@
 #include "ui/kit/divider.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/kit_scroll.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 
@@ -73,7 +74,7 @@ RegisterPage::RegisterPage(FloorController &floor, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    m_period = new TextView(QString(), appTextStyle(13), &LauncherPalette::textMuted);
+    m_period = new TextView(QString(), TextRole::body(), &LauncherPalette::textMuted);
     m_period->setObjectName(QStringLiteral("period"));
     column->addWidget(m_period);
 
@@ -110,7 +111,7 @@ RegisterPage::RegisterPage(FloorController &floor, QWidget *parent)
     m_notice = new TintedBox(&LauncherPalette::warning);
     m_notice->setObjectName(QStringLiteral("openSessionsNotice"));
     m_notice->row()->addWidget(new IconView(QStringLiteral("info"), 22, &LauncherPalette::warning));
-    m_noticeText = new TextView(QString(), appTextStyle(13.5).withWeight(600), &LauncherPalette::text);
+    m_noticeText = new TextView(QString(), TextRole::label(), &LauncherPalette::text);
     m_noticeText->setWrap(true);
     m_notice->row()->addWidget(m_noticeText, 1);
     auto *noticeHost = new QWidget;
@@ -286,13 +287,13 @@ void RegisterPage::rebuildHistory(const std::vector<RegisterClosing> &closings)
         delete item;
     }
     if (closings.empty()) {
-        auto *none = new TextView(QStringLiteral("هنوز صندوقی بسته نشده."), appTextStyle(13), &LauncherPalette::textMuted);
+        auto *none = new TextView(QStringLiteral("هنوز صندوقی بسته نشده."), TextRole::body(), &LauncherPalette::textMuted);
         none->setObjectName(QStringLiteral("noClosings"));
         none->setContentsMargins(0, 12, 0, 12);
         m_history->addWidget(none);
         return;
     }
-    const AppTextStyle muted = appTextStyle(13);
+    const AppTextStyle muted = TextRole::body();
     for (std::size_t i = 0; i < closings.size(); ++i) {
         const RegisterClosing &c = closings[i];
         auto *row = new QWidget;
@@ -300,7 +301,7 @@ void RegisterPage::rebuildHistory(const std::vector<RegisterClosing> &closings)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 12, 0, 12);
         line->setSpacing(12);
-        line->addWidget(cell(jalaliDayTime(c.closedAt), appTextStyle(13.5).withWeight(700), &LauncherPalette::text, 150));
+        line->addWidget(cell(jalaliDayTime(c.closedAt), TextRole::lineTitle(), &LauncherPalette::text, 150));
         line->addWidget(cell(QStringLiteral("درآمد ") + formatToman(c.revenue), muted, &LauncherPalette::textMuted, 150));
         line->addWidget(cell(QStringLiteral("نقد ") + formatToman(c.cashCounted), muted, &LauncherPalette::textMuted, 150));
         line->addWidget(cell(QStringLiteral("کارت ") + formatToman(c.cardTotal), muted, &LauncherPalette::textMuted, 130));

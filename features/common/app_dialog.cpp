@@ -6,6 +6,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_scroll.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QEvent>
@@ -125,7 +126,7 @@ AppDialog::AppDialog(QWidget *window, const QString &title, const AppDialogOptio
     m_panel->contentLayout()->addWidget(m_header);
 
     if (!options.subtitle.isEmpty()) {
-        m_subtitle = new TextView(options.subtitle, appTextStyle(12.5).withHeight(1.7), &LauncherPalette::textMuted,
+        m_subtitle = new TextView(options.subtitle, TextRole::bodySmall().withHeight(1.7), &LauncherPalette::textMuted,
                                   m_panel);
         m_subtitle->setWrap(true);
         auto *line = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "features/common/option_chip.h"
 #include "ui/fields/text_controller.h"
 #include "ui/kit/app_text_style.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QVBoxLayout>
@@ -59,7 +60,7 @@ QWidget *fieldLabel(const QString &text, QWidget *parent)
     // 2 px at the sides keep the ink of a first or last letter unclipped.
     column->setContentsMargins(2, 2, 2, 6);
     column->setSpacing(0);
-    auto *caption = new TextView(text, appTextStyle(12.5).withWeight(700).withHeight(1.4), &LauncherPalette::textMuted);
+    auto *caption = new TextView(text, TextRole::fieldLabel().withHeight(1.4), &LauncherPalette::textMuted);
     caption->setObjectName(QStringLiteral("fieldLabel"));
     column->addWidget(caption);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -10,6 +10,7 @@
 #include "ui/fields/text_controller.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 
@@ -47,7 +48,7 @@ AppDialog *showConfirmDialog(QWidget *context, const QString &title, const QStri
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        auto *text = new TextView(message, appTextStyle(13.5).withHeight(1.9), &LauncherPalette::textMuted);
+        auto *text = new TextView(message, TextRole::bodyLarge().withHeight(1.9), &LauncherPalette::textMuted);
         text->setWrap(true);
         column->addWidget(text);
         column->addSpacing(20);
@@ -61,7 +62,7 @@ AppDialog *showConfirmDialog(QWidget *context, const QString &title, const QStri
         cancel->setObjectName(QStringLiteral("cancel"));
         QWidget *confirm = nullptr;
         if (danger) {
-            auto *button = new FilledButton(okLabel, appTextStyle(14).withWeight(800), [content] {
+            auto *button = new FilledButton(okLabel, TextRole::buttonLabel(), [content] {
                 return dialogButtonStyle(PaletteScope::of(content)->danger, QColor(255, 255, 255), 16, QSizeF(0, 46));
             });
             QObject::connect(button, &QAbstractButton::clicked, button, [guard] {
@@ -182,7 +183,7 @@ AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::functio
         // A count above the cap is refused under its row while it is typed.
         const auto countRefusal = [content, column, editors](NumberField *f, TextController Editors::*controller,
                                                             const QString &kind, const char *name) {
-            auto *refusal = new TextView(tooManyText(kind), appTextStyle(12.5).withWeight(700).withHeight(1.5),
+            auto *refusal = new TextView(tooManyText(kind), TextRole::bodySmall().withWeight(700).withHeight(1.5),
                                          &LauncherPalette::warning, content);
             refusal->setObjectName(QString::fromLatin1(name));
             refusal->setWrap(true);
@@ -202,7 +203,7 @@ AppDialog *showQuickSetupDialog(QWidget *context, BraxStore &store, std::functio
         countRefusal(consoles, &Editors::consoles, QStringLiteral("کنسول"), "quick-setup-consoles-refusal");
         column->addSpacing(14);
         auto *note = new TextView(QStringLiteral("زمان به مضرب ۱۵ دقیقه گرد میشود (از صفحهٔ تعرفهها قابل تغییر است)."),
-                                  appTextStyle(12, std::nullopt, 1.7), &LauncherPalette::textMuted);
+                                  TextRole::caption().withHeight(1.7), &LauncherPalette::textMuted);
         note->setWrap(true);
         column->addWidget(note);
         column->addSpacing(18);

@@ -5,6 +5,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -27,7 +28,7 @@ EditorField::EditorField(TextController *controller, const QString &hint, QWidge
 {
     m_input = new KitLineEdit(this);
     m_input->setTextStyle(inputStyle());
-    m_input->setHint(hint, appTextStyle(13.5));
+    m_input->setHint(hint, TextRole::bodyLarge());
     m_input->bind(controller);
     m_input->installEventFilter(this);
     setTextDirection(Qt::RightToLeft);

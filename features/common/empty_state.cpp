@@ -3,6 +3,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QPainter>
@@ -50,7 +51,7 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     column->addWidget(heading, 0, Qt::AlignHCenter);
     if (!subtitle.isEmpty()) {
         column->addSpacing(6);
-        auto *note = new TextView(subtitle, appTextStyle(13).withHeight(1.9), &LauncherPalette::textMuted, this);
+        auto *note = new TextView(subtitle, TextRole::body().withHeight(1.9), &LauncherPalette::textMuted, this);
         note->setWrap(true);
         note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         note->setMaxTextWidth(420);

@@ -4,6 +4,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,17 +18,17 @@ constexpr qreal kGap = 14;
 
 AppTextStyle labelStyle()
 {
-    return appTextStyle(12).withWeight(600).withHeight(1.2);
+    return TextRole::smallLabel().withHeight(1.2);
 }
 
 AppTextStyle valueStyle()
 {
-    return appTextStyle(24).withWeight(900).withHeight(1.2);
+    return TextRole::bigFigure();
 }
 
 AppTextStyle subStyle()
 {
-    return appTextStyle(11.5).withHeight(1.3);
+    return TextRole::captionSmall().withHeight(1.3);
 }
 
 // The card's row, painted in one piece.

@@ -6,6 +6,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -22,7 +23,7 @@ constexpr int kLabelGap = 6;
 
 AppTextStyle labelStyle()
 {
-    return appTextStyle(12.5).withWeight(700);
+    return TextRole::fieldLabel();
 }
 
 AppTextStyle inputStyle()
@@ -32,7 +33,7 @@ AppTextStyle inputStyle()
 
 AppTextStyle suffixStyle()
 {
-    return appTextStyle(12.5);
+    return TextRole::bodySmall();
 }
 
 int labelHeight()
@@ -76,7 +77,7 @@ NumberField::NumberField(const QString &label, TextController *controller, const
     m_input->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_input->setValidator(new NumberFilter(m_input));
     m_input->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_input->setHint(hint, appTextStyle(13));
+    m_input->setHint(hint, TextRole::body());
     m_input->bind(controller);
     m_lastText = m_input->text();
     m_input->installEventFilter(this);

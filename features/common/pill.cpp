@@ -4,6 +4,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QPainter>
 
@@ -18,7 +19,7 @@ constexpr qreal kGap = 5;
 
 AppTextStyle labelStyle()
 {
-    return appTextStyle(12).withWeight(700).withHeight(1.3);
+    return TextRole::caption().withWeight(700).withHeight(1.3);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ SectionTitle::SectionTitle(const QString &title, const QString &subtitle, QWidge
     m_title = new TextView(title, appTextStyle(18).withWeight(800).withHeight(1.3), &LauncherPalette::text, this);
     column->addWidget(m_title);
     if (!subtitle.isEmpty()) {
-        m_subtitle = new TextView(subtitle, appTextStyle(12).withHeight(1.4), &LauncherPalette::textMuted, this);
+        m_subtitle = new TextView(subtitle, TextRole::caption().withHeight(1.4), &LauncherPalette::textMuted, this);
         column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);

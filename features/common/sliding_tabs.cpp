@@ -7,6 +7,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/motion/animated_value.h"
 
 #include <QMouseEvent>
@@ -23,7 +24,7 @@ constexpr qreal kGap = 6;
 
 AppTextStyle tabStyle(int weight)
 {
-    return appTextStyle(13.5).withWeight(weight);
+    return TextRole::tabLabel().withWeight(weight);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/buttons/ghost_button.h"
 #include "ui/buttons/primary_button.h"
 #include "ui/fields/text_controller.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 
@@ -118,7 +119,7 @@ void showCustomerEditor(QWidget *context, FloorController &floor, const std::opt
                      "nationalIdField");
             auto *hint = new TextView(
                 QStringLiteral("با شمارهٔ موبایل، برای مشتری یک حساب تاورین ساخته میشود؛ کد ملی هم به همان حساب ثبت میشود."),
-                appTextStyle(12.5).withHeight(1.7), &LauncherPalette::textMuted);
+                TextRole::bodySmall().withHeight(1.7), &LauncherPalette::textMuted);
             hint->setWrap(true);
             column->addWidget(hint);
             column->addSpacing(10);

@@ -5,6 +5,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/widget_picture.h"
 
 #include <QPainter>
@@ -68,9 +69,9 @@ void CustomerListView::setOnTap(std::function<void(const Customer &)> onTap)
 void CustomerListView::paintRow(QPainter &p, int i, const QRectF &row)
 {
     const PalettePtr palette = PaletteScope::of(this);
-    const AppTextStyle nameStyle = appTextStyle(14).withWeight(700);
-    const AppTextStyle plain = appTextStyle(13.5);
-    const AppTextStyle muted = appTextStyle(13);
+    const AppTextStyle nameStyle = TextRole::strong();
+    const AppTextStyle plain = TextRole::bodyLarge();
+    const AppTextStyle muted = TextRole::body();
     KitText::Options rtl;
     rtl.direction = Qt::RightToLeft;
     KitText::Options ltrEnd;

@@ -13,6 +13,7 @@
 #include "ui/fields/text_controller.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/divider.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 
@@ -43,7 +44,7 @@ CustomerPickerBody::CustomerPickerBody(FloorController &floor, std::function<voi
             m_onChosen(c);
     }, this);
     m_column->addWidget(m_rows);
-    m_empty = new TextView(QString(), appTextStyle(13.5).withHeight(1.6), &LauncherPalette::textMuted, this);
+    m_empty = new TextView(QString(), TextRole::bodyLarge().withHeight(1.6), &LauncherPalette::textMuted, this);
     m_empty->setObjectName(QStringLiteral("customersEmpty"));
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_empty->setMinimumHeight(56);

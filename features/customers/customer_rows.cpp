@@ -9,6 +9,7 @@
 #include "ui/kit/kit_scroll.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,8 +80,8 @@ protected:
         const qreal textEnd = m_pill->width() + 16;
         const qreal textW = std::max<qreal>(0, width() - textStart - textEnd);
         const QRectF text(rtl ? width() - textStart - textW : textStart, 0, textW, height());
-        const AppTextStyle nameStyle = appTextStyle(14).withWeight(800).withHeight(1.35);
-        const AppTextStyle phoneStyle = appTextStyle(12.5).withHeight(1.35);
+        const AppTextStyle nameStyle = TextRole::itemTitle().withHeight(1.35);
+        const AppTextStyle phoneStyle = TextRole::bodySmall().withHeight(1.35);
         KitText::Options opt;
         opt.align = Qt::AlignLeading | Qt::AlignVCenter;
         if (!m_customer.phone) {

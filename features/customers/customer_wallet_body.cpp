@@ -15,6 +15,7 @@
 #include "ui/glass/tinted_box.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 #include "ui/kit/toast_view.h"
@@ -101,7 +102,7 @@ void CustomerWalletBody::build()
     const qint64 balance = m_customer.balance;
     auto *box = new TintedBox(balanceRole(balance));
     box->setObjectName(QStringLiteral("balanceBox"));
-    box->row()->addWidget(new TextView(QStringLiteral("مانده حساب"), appTextStyle(13.5).withWeight(600),
+    box->row()->addWidget(new TextView(QStringLiteral("مانده حساب"), TextRole::label(),
                                        &LauncherPalette::text));
     box->row()->addStretch(1);
     auto *balanceText = new TextView(balanceLabel(balance), appTextStyle(20).withWeight(800).withHeight(1.4),
@@ -145,10 +146,10 @@ void CustomerWalletBody::build()
     column->addWidget(submitButton);
 
     column->addWidget(new Divider);
-    column->addWidget(new TextView(QStringLiteral("آخرین تراکنشها"), appTextStyle(14).withWeight(700),
+    column->addWidget(new TextView(QStringLiteral("آخرین تراکنشها"), TextRole::strong(),
                                    &LauncherPalette::text));
     if (moves.empty()) {
-        auto *none = new TextView(QStringLiteral("هنوز تراکنشی نیست"), appTextStyle(13), &LauncherPalette::textMuted);
+        auto *none = new TextView(QStringLiteral("هنوز تراکنشی نیست"), TextRole::body(), &LauncherPalette::textMuted);
         none->setObjectName(QStringLiteral("noMoves"));
         column->addWidget(none);
     } else {
@@ -160,12 +161,12 @@ void CustomerWalletBody::build()
         for (const WalletMove &move : moves) {
             auto *line = new QHBoxLayout;
             line->setSpacing(10);
-            line->addWidget(new TextView(kindLabel(move), appTextStyle(13), &LauncherPalette::text), 1);
-            line->addWidget(new TextView(jalaliDayTime(move.createdAt), appTextStyle(12.5), &LauncherPalette::textMuted));
+            line->addWidget(new TextView(kindLabel(move), TextRole::body(), &LauncherPalette::text), 1);
+            line->addWidget(new TextView(jalaliDayTime(move.createdAt), TextRole::bodySmall(), &LauncherPalette::textMuted));
             // formatToman writes a negative amount with a leading "-": drop it.
             const QString amount = move.delta >= 1 ? u'+' + formatToman(move.delta)
                                                    : QChar(0x2212) + formatToman(move.delta).mid(move.delta < 0 ? 1 : 0);
-            auto *figure = new TextView(amount, appTextStyle(13).withWeight(700),
+            auto *figure = new TextView(amount, TextRole::bodyStrong(),
                                         move.delta >= 1 ? &LauncherPalette::success : &LauncherPalette::danger);
             figure->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             figure->setFixedWidth(110);

@@ -3,6 +3,7 @@
 #include "ui/brand/logo_mark.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/motion/pulse.h"
 #include "ui/motion/reveal.h"
@@ -29,13 +30,13 @@ Boot::Boot(BraxApp &, QWidget *parent) : QWidget(parent)
     m_pulse = new Pulse(m_logo, 0.55);
     layout->addWidget(m_logo, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
-    auto *name = new TextView(QStringLiteral("Tavrin Brax"), appTextStyle(24).withWeight(900).withHeight(1.4),
+    auto *name = new TextView(QStringLiteral("Tavrin Brax"), TextRole::screenTitle().withHeight(1.4),
                               &LauncherPalette::text, column);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     name->setDirection(Qt::LeftToRight);
     layout->addWidget(name, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
-    auto *caption = new TextView(QStringLiteral("مدیریت هوشمند گیمنت"), appTextStyle(13), &LauncherPalette::textMuted,
+    auto *caption = new TextView(QStringLiteral("مدیریت هوشمند گیمنت"), TextRole::body(), &LauncherPalette::textMuted,
                                  column);
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     layout->addWidget(caption, 0, Qt::AlignHCenter);

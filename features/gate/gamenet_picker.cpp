@@ -13,6 +13,7 @@
 #include "ui/buttons/primary_button.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/desktop_open.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ GamenetPicker::GamenetPicker(BraxApp &app, QWidget *parent)
     title->setWrap(true);
     column->addWidget(title);
     column->addSpacing(6);
-    m_intro = new TextView(QString(), appTextStyle(13).withHeight(1.8), &LauncherPalette::textMuted);
+    m_intro = new TextView(QString(), TextRole::body().withHeight(1.8), &LauncherPalette::textMuted);
     m_intro->setObjectName(QStringLiteral("picker-intro"));
     m_intro->setWrap(true);
     column->addWidget(m_intro);
@@ -44,7 +45,7 @@ GamenetPicker::GamenetPicker(BraxApp &app, QWidget *parent)
     auto *errorColumn = new QVBoxLayout(m_errorBox);
     errorColumn->setContentsMargins(0, 0, 0, 18);
     errorColumn->setSpacing(12);
-    m_error = new TextView(QString(), appTextStyle(12.5).withWeight(600).withHeight(1.6), &LauncherPalette::danger);
+    m_error = new TextView(QString(), TextRole::formError(), &LauncherPalette::danger);
     m_error->setObjectName(QStringLiteral("picker-error"));
     m_error->setWrap(true);
     m_error->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -7,6 +7,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/motion/animated_value.h"
 
 #include <QMouseEvent>
@@ -26,17 +27,17 @@ constexpr qreal kLogoRadius = 14;
 
 AppTextStyle nameStyle()
 {
-    return appTextStyle(16).withWeight(800).withHeight(1.45);
+    return TextRole::cardTitle().withHeight(1.45);
 }
 
 AppTextStyle cityStyle()
 {
-    return appTextStyle(12.5).withHeight(1.5);
+    return TextRole::bodySmall().withHeight(1.5);
 }
 
 AppTextStyle statusStyle()
 {
-    return appTextStyle(11.5).withWeight(600).withHeight(1.5);
+    return TextRole::captionSmall().withWeight(600).withHeight(1.5);
 }
 
 Qt::LayoutDirection directionOf(const QString &text)

@@ -4,6 +4,7 @@
 #include "ui/buttons/ghost_button.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icon_view.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QVBoxLayout>
@@ -37,7 +38,7 @@ void GateColumn::addTitle(QVBoxLayout *column, const QString &title, Qt::Alignme
 
 void GateColumn::addText(QVBoxLayout *column, const QString &text, Qt::Alignment align)
 {
-    auto *view = new TextView(text, appTextStyle(13).withHeight(1.8), &LauncherPalette::textMuted);
+    auto *view = new TextView(text, TextRole::body().withHeight(1.8), &LauncherPalette::textMuted);
     view->setObjectName(QStringLiteral("gate-text"));
     // Right to left also when the text begins with a Latin word.
     view->setDirection(Qt::RightToLeft);

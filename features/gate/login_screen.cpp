@@ -16,6 +16,7 @@
 #include "ui/fields/text_controller.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/desktop_open.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/motion/shake.h"
 
@@ -60,7 +61,7 @@ LoginScreen::LoginScreen(BraxApp &app, QWidget *parent)
     name->setDirection(Qt::LeftToRight);
     column->addWidget(name);
     auto *subtitle = new TextView(QStringLiteral("با حساب تاورین وارد شو و گیمنتت را مدیریت کن"),
-                                  appTextStyle(13).withHeight(1.7), &LauncherPalette::textMuted);
+                                  TextRole::body().withHeight(1.7), &LauncherPalette::textMuted);
     subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     subtitle->setWrap(true);
     column->addWidget(subtitle);
@@ -112,7 +113,7 @@ LoginScreen::LoginScreen(BraxApp &app, QWidget *parent)
     // SMS tab once a code was sent.
     m_codeForm = new QWidget;
     QVBoxLayout *codeColumn = formColumn(m_codeForm);
-    m_codeLine = new TextView(QString(), appTextStyle(13).withHeight(1.7), &LauncherPalette::textMuted);
+    m_codeLine = new TextView(QString(), TextRole::body().withHeight(1.7), &LauncherPalette::textMuted);
     m_codeLine->setObjectName(QStringLiteral("code-sent"));
     m_codeLine->setWrap(true);
     m_codeLine->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -140,7 +141,7 @@ LoginScreen::LoginScreen(BraxApp &app, QWidget *parent)
     m_errorBox = new QWidget;
     auto *errorColumn = new QVBoxLayout(m_errorBox);
     errorColumn->setContentsMargins(0, 14, 0, 0);
-    m_errorLine = new TextView(QString(), appTextStyle(12.5).withWeight(600).withHeight(1.6),
+    m_errorLine = new TextView(QString(), TextRole::formError(),
                                &LauncherPalette::danger);
     m_errorLine->setObjectName(QStringLiteral("login-error"));
     m_errorLine->setWrap(true);

@@ -8,6 +8,7 @@
 #include "features/gate/gate_frame.h"
 #include "ui/buttons/primary_button.h"
 #include "ui/kit/app_text_style.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/motion/progress_line.h"
 
@@ -33,7 +34,7 @@ MustUpdate::MustUpdate(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(a
     m_button->setAction([this] { act(); });
     column->addWidget(m_button);
     column->addSpacing(10);
-    m_error = new TextView(QString(), appTextStyle(12).withHeight(1.6), &LauncherPalette::danger);
+    m_error = new TextView(QString(), TextRole::caption().withHeight(1.6), &LauncherPalette::danger);
     m_error->setObjectName(QStringLiteral("update-error"));
     m_error->setWrap(true);
     m_error->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

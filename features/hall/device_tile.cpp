@@ -8,6 +8,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -26,17 +27,17 @@ constexpr qreal padY = 10;
 
 AppTextStyle nameStyle()
 {
-    return appTextStyle(14).withWeight(800).withHeight(1.2);
+    return TextRole::itemTitle().withHeight(1.2);
 }
 
 AppTextStyle stateStyle()
 {
-    return appTextStyle(11.5).withWeight(700).withHeight(1.2);
+    return TextRole::captionSmall().withWeight(700).withHeight(1.2);
 }
 
 AppTextStyle idleStyle()
 {
-    return appTextStyle(11.5);
+    return TextRole::captionSmall();
 }
 
 AppTextStyle clockStyle()
@@ -46,7 +47,7 @@ AppTextStyle clockStyle()
 
 AppTextStyle amountStyle()
 {
-    return appTextStyle(11.5).withWeight(600).withHeight(1.3);
+    return TextRole::captionSmall().withWeight(600).withHeight(1.3);
 }
 
 QColor roleColor(const LauncherPalette &pal, DeviceState state)

@@ -21,6 +21,7 @@
 #include "ui/kit/kit_scroll.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -66,8 +67,8 @@ protected:
         const QRectF text = rtl ? inner.adjusted(0, 0, -36, 0) : inner.adjusted(36, 0, 0, 0);
         KitText::Options opt;
         opt.align = Qt::AlignLeading | Qt::AlignVCenter;
-        const AppTextStyle name = appTextStyle(15).withWeight(800).withHeight(1.35);
-        const AppTextStyle sub = appTextStyle(12).withHeight(1.35);
+        const AppTextStyle name = TextRole::blockTitle().withHeight(1.35);
+        const AppTextStyle sub = TextRole::caption().withHeight(1.35);
         const qreal h = name.lineHeight() + sub.lineHeight();
         const qreal top = text.top() + (text.height() - h) / 2;
         KitText::paint(p, QRectF(text.left(), top, text.width(), name.lineHeight()), m_group.name, name, pal->text,
@@ -87,7 +88,7 @@ constexpr qreal kGap = 12;
 
 AppTextStyle noteStyle()
 {
-    return appTextStyle(12.5).withHeight(1.45);
+    return TextRole::bodySmall().withHeight(1.45);
 }
 
 // A device: kind icon, name, group, a note of at most two lines, the repair
@@ -140,9 +141,9 @@ protected:
         qreal x = kPadH;
         Icons::paint(p, at(x, 20), DeviceTile::kindIcon(m_device.kind), 20, pal->textMuted);
         x += 20 + kGap;
-        KitText::paint(p, at(x, 150), m_device.name, appTextStyle(14).withWeight(800).withHeight(1.3), pal->text, opt);
+        KitText::paint(p, at(x, 150), m_device.name, TextRole::itemTitle(), pal->text, opt);
         x += 150 + kGap;
-        KitText::paint(p, at(x, 130), m_group, appTextStyle(13).withHeight(1.3), pal->textMuted, opt);
+        KitText::paint(p, at(x, 130), m_group, TextRole::body().withHeight(1.3), pal->textMuted, opt);
         x += 130 + kGap;
         // From the far end: the edit icon and the repair pill.
         qreal far = kPadH;
@@ -255,7 +256,7 @@ QWidget *DevicesPage::buildGroups()
         panel->setPadding(QMargins(20, 18, 20, 18));
         auto *text = new TextView(
             QStringLiteral("هنوز گروهی نساختهای. گروه اختیاری است ولی تعرفهٔ پیشفرض هر دسته را مشخص میکند."),
-            appTextStyle(13).withHeight(1.8), &LauncherPalette::textMuted);
+            TextRole::body().withHeight(1.8), &LauncherPalette::textMuted);
         text->setWrap(true);
         text->setObjectName(QStringLiteral("noGroups"));
         panel->setChild(text);

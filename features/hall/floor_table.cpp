@@ -11,6 +11,7 @@
 #include "ui/kit/kit_scroll.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QHash>
 #include <QPainter>
@@ -31,27 +32,27 @@ constexpr qreal kChevron = 20;
 
 AppTextStyle nameStyle()
 {
-    return appTextStyle(14).withWeight(800).withHeight(1.3);
+    return TextRole::itemTitle();
 }
 
 AppTextStyle stateStyle()
 {
-    return appTextStyle(13).withWeight(700).withHeight(1.3);
+    return TextRole::bodyStrong().withHeight(1.3);
 }
 
 AppTextStyle plainStyle()
 {
-    return appTextStyle(13).withHeight(1.3);
+    return TextRole::body().withHeight(1.3);
 }
 
 AppTextStyle timeStyle()
 {
-    return appTextStyle(14).withWeight(700).withHeight(1.3);
+    return TextRole::strong().withHeight(1.3);
 }
 
 AppTextStyle amountStyle()
 {
-    return appTextStyle(13.5).withWeight(700).withHeight(1.3);
+    return TextRole::lineTitle().withHeight(1.3);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,7 +23,7 @@ constexpr int kHeight = 36;
 
 AppTextStyle labelStyle()
 {
-    return appTextStyle(12.5).withWeight(700).withHeight(1.3);
+    return TextRole::chipLabel();
 }
 
 } // namespace

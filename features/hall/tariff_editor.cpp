@@ -14,6 +14,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 
@@ -78,8 +79,8 @@ protected:
     }
 
 private:
-    static AppTextStyle titleStyle() { return appTextStyle(13).withWeight(800).withHeight(1.6); }
-    static AppTextStyle lineStyle() { return appTextStyle(13).withWeight(600).withHeight(1.6); }
+    static AppTextStyle titleStyle() { return TextRole::body().withWeight(800).withHeight(1.6); }
+    static AppTextStyle lineStyle() { return TextRole::body().withWeight(600).withHeight(1.6); }
     qreal height(qsizetype lines) const
     {
         const qreal captions = m_captions;
@@ -237,7 +238,7 @@ QWidget *body(AppDialog *dialog, FloorController &floor, const std::shared_ptr<E
     auto *note = new TextView(QStringLiteral("قیمت بالا برای یک دسته است. اگر برای ۲ یا ۳ یا ۴ دسته قیمت دیگری "
                                              "میخواهی اینجا بنویس؛ خالی بگذاری با همان قیمت یک دسته (یا نزدیکترین "
                                              "تعداد کمتر) حساب میشود."),
-                              appTextStyle(12).withHeight(1.8), &LauncherPalette::textMuted);
+                              TextRole::caption().withHeight(1.8), &LauncherPalette::textMuted);
     note->setWrap(true);
     controllers->addWidget(note);
     controllers->addSpacing(8);

@@ -14,6 +14,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/kit_scroll.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -48,23 +49,23 @@ QWidget *card(const Tariff &tariff, const QStringList &groups, std::function<voi
     column->setSpacing(6);
 
     auto *head = new QHBoxLayout;
-    auto *name = new TextView(tariff.name, appTextStyle(16).withWeight(800).withHeight(1.4));
+    auto *name = new TextView(tariff.name, TextRole::cardTitle());
     head->addWidget(name, 1);
     head->addWidget(new Pill(label(tariff.mode), &LauncherPalette::accent));
     column->addLayout(head);
 
-    auto *summary = new TextView(TariffsPage::priceSummary(tariff), appTextStyle(12.5).withHeight(1.5),
+    auto *summary = new TextView(TariffsPage::priceSummary(tariff), TextRole::bodySmall().withHeight(1.5),
                                  &LauncherPalette::textMuted);
     summary->setObjectName(QStringLiteral("summary"));
     summary->setWrap(true);
     column->addWidget(summary);
     auto *hour = new TextView(QStringLiteral("یک ساعت: ") + formatToman(tariff.price(3600)),
-                              appTextStyle(14).withWeight(800).withHeight(1.5), &LauncherPalette::accent);
+                              TextRole::figure().withHeight(1.5), &LauncherPalette::accent);
     hour->setObjectName(QStringLiteral("hour"));
     column->addWidget(hour);
     if (!groups.isEmpty()) {
         auto *used = new TextView(QStringLiteral("گروهها: ") + groups.join(QStringLiteral("، ")),
-                                  appTextStyle(12).withHeight(1.5), &LauncherPalette::textMuted);
+                                  TextRole::caption().withHeight(1.5), &LauncherPalette::textMuted);
         used->setObjectName(QStringLiteral("groups"));
         column->addWidget(used);
     }
@@ -118,7 +119,7 @@ void TariffsPage::rebuild()
     head->setSpacing(16);
     auto *intro = new TextView(QStringLiteral("قیمتگذاری زمان بازی؛ هر دستگاه با تعرفهٔ گروهش شروع میشود و هنگام شروع "
                                               "نشست میتوان تعرفه را عوض کرد."),
-                               appTextStyle(13).withHeight(1.8), &LauncherPalette::textMuted);
+                               TextRole::body().withHeight(1.8), &LauncherPalette::textMuted);
     intro->setWrap(true);
     head->addWidget(intro, 1);
     auto *add = new PrimaryButton(QStringLiteral("تعرفهٔ تازه"), [this] { edit(std::nullopt); }, 44);

@@ -10,6 +10,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -28,10 +29,10 @@ BuffetBlock::BuffetBlock(FloorController &floor, const SessionRow &session, std:
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new IconView(QStringLiteral("local_cafe"), 20, &LauncherPalette::accent, this));
-    header->addWidget(new TextView(QStringLiteral("بوفه"), appTextStyle(15).withWeight(800).withHeight(1.4),
+    header->addWidget(new TextView(QStringLiteral("بوفه"), TextRole::blockTitle(),
                                    &LauncherPalette::text, this));
     header->addStretch(1);
-    m_total = new TextView(QString(), appTextStyle(14).withWeight(800).withHeight(1.4), &LauncherPalette::accent, this);
+    m_total = new TextView(QString(), TextRole::figure().withHeight(1.4), &LauncherPalette::accent, this);
     m_total->setObjectName(QStringLiteral("buffetTotal"));
     header->addWidget(m_total);
     column->addLayout(header);
@@ -40,7 +41,7 @@ BuffetBlock::BuffetBlock(FloorController &floor, const SessionRow &session, std:
     m_chips = new FlowLayout(m_chipArea, 8, 8);
     column->addWidget(m_chipArea);
     m_noProducts = new TextView(QStringLiteral("هنوز محصولی در بوفه تعریف نشده؛ از صفحهٔ «بوفه» اضافه کن."),
-                                appTextStyle(13).withHeight(1.6), &LauncherPalette::textMuted, this);
+                                TextRole::body().withHeight(1.6), &LauncherPalette::textMuted, this);
     m_noProducts->setWrap(true);
     m_noProducts->setObjectName(QStringLiteral("buffetEmpty"));
     column->addWidget(m_noProducts);
@@ -128,10 +129,10 @@ void BuffetBlock::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         row->addWidget(new TextView(line.name + QStringLiteral(" × ") + faDigits(QString::number(line.qty)),
-                                    appTextStyle(13.5).withWeight(600).withHeight(1.5), &LauncherPalette::text,
+                                    TextRole::label().withHeight(1.5), &LauncherPalette::text,
                                     rowWidget),
                        1);
-        row->addWidget(new TextView(formatToman(line.qty * line.unitPrice), appTextStyle(13).withHeight(1.5),
+        row->addWidget(new TextView(formatToman(line.qty * line.unitPrice), TextRole::body().withHeight(1.5),
                                     &LauncherPalette::textMuted, rowWidget));
         const qint64 id = line.id;
         auto *remove = new IconButton(QStringLiteral("remove_circle"), &LauncherPalette::danger,

@@ -11,6 +11,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QHBoxLayout>
 #include <QSet>
@@ -51,7 +52,7 @@ GamePicker::GamePicker(FloorController &floor, std::optional<QString> current, O
     m_field->setFieldHeight(kRowHeight);
     m_field->setMaxLength(maxNameLength);
     m_field->setOnSubmit([this] { add(); });
-    auto *button = new FilledButton(QStringLiteral("ثبت"), appTextStyle(14).withWeight(800), [this] {
+    auto *button = new FilledButton(QStringLiteral("ثبت"), TextRole::buttonLabel(), [this] {
         const PalettePtr pal = PaletteScope::of(this);
         return dialogButtonStyle(pal->accent, pal->onAccent, 14, QSizeF(72, kRowHeight));
     }, this);
@@ -120,7 +121,7 @@ void GamePicker::rebuildChips()
     const QString hint = m_suggestions.isEmpty() ? QStringLiteral("نام بازی را بنویس (مثلاً FIFA 24)")
                                                  : QStringLiteral("بازی دیگر…");
     if (m_field->input()->hint() != hint)
-        m_field->input()->setHint(hint, appTextStyle(13.5));
+        m_field->input()->setHint(hint, TextRole::bodyLarge());
     // The chips change only when what they show changes.
     if (m_built && shown == m_builtShown && m_current == m_builtCurrent)
         return;

@@ -19,6 +19,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ namespace {
 
 AppTextStyle stateStyle()
 {
-    return appTextStyle(15).withWeight(800).withHeight(1.4);
+    return TextRole::blockTitle();
 }
 AppTextStyle clockStyle()
 {
@@ -39,7 +40,7 @@ AppTextStyle clockStyle()
 }
 AppTextStyle captionStyle()
 {
-    return appTextStyle(12.5).withHeight(1.5);
+    return TextRole::bodySmall().withHeight(1.5);
 }
 AppTextStyle amountStyle()
 {
@@ -47,7 +48,7 @@ AppTextStyle amountStyle()
 }
 AppTextStyle lineStyle()
 {
-    return appTextStyle(13).withHeight(1.55);
+    return TextRole::body();
 }
 
 constexpr int kPad = 18;
@@ -194,7 +195,7 @@ RunningSessionView::RunningSessionView(DeviceSessionPanel &panel, FloorControlle
         heading->setSpacing(8);
         heading->addWidget(new IconView(QStringLiteral("sports_esports"), 20, &LauncherPalette::accent, m_gameBlock));
         heading->addWidget(new TextView(QStringLiteral("بازی روی کنسول"),
-                                        appTextStyle(15).withWeight(800).withHeight(1.4), &LauncherPalette::text,
+                                        TextRole::blockTitle(), &LauncherPalette::text,
                                         m_gameBlock),
                            1);
         games->addLayout(heading);

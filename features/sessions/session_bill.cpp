@@ -17,6 +17,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/kit_scroll.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 
@@ -38,8 +39,8 @@ SessionBill::Line::Line(const QString &label, const QString &value, QWidget *par
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 3, 0, 3);
     row->setSpacing(12);
-    m_label = new TextView(label, appTextStyle(13.5).withHeight(1.5), &LauncherPalette::textMuted, this);
-    m_value = new TextView(value, appTextStyle(13.5).withWeight(800).withHeight(1.5), &LauncherPalette::text, this);
+    m_label = new TextView(label, TextRole::bodyLarge().withHeight(1.5), &LauncherPalette::textMuted, this);
+    m_value = new TextView(value, TextRole::lineValue().withHeight(1.5), &LauncherPalette::text, this);
     m_value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     row->addWidget(m_label, 1);
     row->addWidget(m_value);
@@ -121,7 +122,7 @@ SessionBill::SessionBill(FloorController &floor, const Device &device, const Ses
 
     auto *customerRow = new QHBoxLayout;
     customerRow->setSpacing(10);
-    m_customerName = new TextView(QString(), appTextStyle(13.5).withWeight(700).withHeight(1.5), &LauncherPalette::text,
+    m_customerName = new TextView(QString(), TextRole::lineTitle().withHeight(1.5), &LauncherPalette::text,
                                   m_content);
     m_customerName->setObjectName(QStringLiteral("billCustomer"));
     customerRow->addWidget(m_customerName, 1);
@@ -162,16 +163,16 @@ SessionBill::SessionBill(FloorController &floor, const Device &device, const Ses
     footer->addSpacing(2);
     m_totalLine = addLine(footer, m_footer, QStringLiteral("جمع صورتحساب"), QString());
     auto *payableRow = new QHBoxLayout;
-    payableRow->addWidget(new TextView(QStringLiteral("قابل پرداخت"), appTextStyle(15).withWeight(800).withHeight(1.4),
+    payableRow->addWidget(new TextView(QStringLiteral("قابل پرداخت"), TextRole::blockTitle(),
                                        &LauncherPalette::text, m_footer),
                           1);
-    m_payableValue = new TextView(QString(), appTextStyle(24).withWeight(900).withHeight(1.3), &LauncherPalette::accent,
+    m_payableValue = new TextView(QString(), TextRole::bigFigure().withHeight(1.3), &LauncherPalette::accent,
                                   m_footer);
     m_payableValue->setObjectName(QStringLiteral("payable"));
     payableRow->addWidget(m_payableValue);
     footer->addLayout(payableRow);
     // One line: the footer's height does not follow its width.
-    m_errorText = new TextView(QString(), appTextStyle(13).withWeight(700).withHeight(1.5), &LauncherPalette::warning,
+    m_errorText = new TextView(QString(), TextRole::bodyStrong().withHeight(1.5), &LauncherPalette::warning,
                                m_footer);
     m_errorText->setObjectName(QStringLiteral("billError"));
     footer->addWidget(m_errorText);

@@ -5,6 +5,7 @@
 #include "core/store.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icon_view.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -82,12 +83,12 @@ void SessionGamesList::rebuildRows()
                                     open ? ColorRef(&LauncherPalette::success) : ColorRef(&LauncherPalette::textMuted),
                                     line),
                        0, Qt::AlignTop);
-        auto *name = new TextView(play.game, appTextStyle(13.5).withWeight(open ? 800 : 500).withHeight(1.5),
+        auto *name = new TextView(play.game, TextRole::bodyLarge().withWeight(open ? 800 : 500).withHeight(1.5),
                                   &LauncherPalette::text, line);
         name->setWrap(true);
         name->setMaxLines(2);
         row->addWidget(name, 1);
-        auto *duration = new TextView(QString(), appTextStyle(12.5).withHeight(1.5), &LauncherPalette::textMuted, line);
+        auto *duration = new TextView(QString(), TextRole::bodySmall().withHeight(1.5), &LauncherPalette::textMuted, line);
         row->addWidget(duration, 0, Qt::AlignTop);
         m_column->addWidget(line);
         line->show();

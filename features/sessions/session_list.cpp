@@ -4,6 +4,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -47,9 +48,9 @@ void SessionList::paintEvent(QPaintEvent *event)
     const Qt::LayoutDirection dir = layoutDirection();
     const int first = std::max(0, event->rect().top() / rowHeight);
     const int last = std::min(int(m_rows.size()) - 1, event->rect().bottom() / rowHeight);
-    const AppTextStyle bold = appTextStyle(13.5).withWeight(800).withHeight(1.3);
-    const AppTextStyle plain = appTextStyle(13).withHeight(1.3);
-    const AppTextStyle muted = appTextStyle(12.5).withHeight(1.3);
+    const AppTextStyle bold = TextRole::lineValue().withHeight(1.3);
+    const AppTextStyle plain = TextRole::body().withHeight(1.3);
+    const AppTextStyle muted = TextRole::bodySmall().withHeight(1.3);
     KitText::Options start;
     start.align = Qt::AlignLeading | Qt::AlignVCenter;
     KitText::Options end;

@@ -25,6 +25,7 @@
 #include "ui/kit/palette_scope.h"
 #include "ui/kit/picture_slots.h"
 #include "ui/kit/pixel_mix.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/motion/reveal.h"
 
@@ -251,7 +252,7 @@ void DashboardPage::buildWelcome()
     column->addSpacing(8);
     column->addWidget(centredText(QStringLiteral("برای شروع، سالنت را در چند ثانیه بچین: تعداد کامپیوترها و "
                                                  "کنسولها و قیمت ساعتی را بنویس تا همهچیز خودکار ساخته شود."),
-                                  appTextStyle(13.5, std::nullopt, 1.9), &LauncherPalette::textMuted));
+                                  TextRole::bodyLarge().withHeight(1.9), &LauncherPalette::textMuted));
     column->addSpacing(24);
     m_quickSetup = new PrimaryButton(QStringLiteral("راهاندازی سریع سالن"), [this] { openQuickSetup(); }, 54);
     m_quickSetup->setIcon(QStringLiteral("bolt"));
@@ -320,7 +321,7 @@ void DashboardPage::buildLive()
     idleRow->setSpacing(12);
     idleRow->addWidget(new IconView(QStringLiteral("dark_mode"), 24, &LauncherPalette::textMuted));
     auto *idleText = new TextView(QStringLiteral("برای شروع نشست از «نقشهٔ سالن» روی یک دستگاه آزاد کلیک کن."),
-                                  appTextStyle(13.5, std::nullopt, 1.7), &LauncherPalette::textMuted);
+                                  TextRole::bodyLarge().withHeight(1.7), &LauncherPalette::textMuted);
     idleText->setWrap(true);
     idleRow->addWidget(idleText, 1);
     idle->contentLayout()->addLayout(idleRow);

@@ -16,6 +16,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 
@@ -133,13 +134,13 @@ public:
         row->addWidget(new IconView(console ? QStringLiteral("sports_esports") : QStringLiteral("desktop_windows"), 20,
                                     m_running ? ColorRef(&LauncherPalette::accent) : ColorRef(&LauncherPalette::textMuted)));
         auto *who = new TextView(b.user + QStringLiteral("، ") + faDigits(b.seats) + kDevices + b.group,
-                                 appTextStyle(13.5).withWeight(700));
+                                 TextRole::lineTitle());
         who->setObjectName(QStringLiteral("who"));
         who->setDirection(Qt::RightToLeft);
         row->addWidget(who, 1);
         auto *when = new TextView(formatJalaliDate(b.startsAt) + QLatin1Char(' ') + formatHm(b.startsAt) + kUntil +
                                       formatHm(b.endsAt),
-                                  appTextStyle(12.5), &LauncherPalette::textMuted);
+                                  TextRole::bodySmall(), &LauncherPalette::textMuted);
         when->setObjectName(QStringLiteral("when"));
         when->setDirection(Qt::RightToLeft);
         row->addWidget(when);
@@ -212,13 +213,13 @@ LivePanel::LivePanel(LiveSync &liveSync, QString gamenetId, QString gamenetName,
     header->setSpacing(10);
     m_dot = new StatusDot;
     header->addWidget(m_dot);
-    header->addWidget(new TextView(kTitle, appTextStyle(16).withWeight(800)), 1);
+    header->addWidget(new TextView(kTitle, TextRole::cardTitle().withHeight(1.55)), 1);
     m_statusPill = new Pill(kWaiting, &LauncherPalette::warning);
     m_statusPill->setObjectName(QStringLiteral("status"));
     header->addWidget(m_statusPill);
     column->addLayout(header);
 
-    m_explanation = new TextView(QString(), appTextStyle(12.5, std::nullopt, 1.8), &LauncherPalette::textMuted);
+    m_explanation = new TextView(QString(), TextRole::bodySmall().withHeight(1.8), &LauncherPalette::textMuted);
     m_explanation->setWrap(true);
     m_explanation->setObjectName(QStringLiteral("explanation"));
     column->addWidget(m_explanation);
@@ -228,8 +229,8 @@ LivePanel::LivePanel(LiveSync &liveSync, QString gamenetId, QString gamenetName,
     reservation->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new TextView(kReservation, appTextStyle(14).withWeight(700)));
-    m_reservationLine = new TextView(QString(), appTextStyle(12.5), &LauncherPalette::textMuted);
+    texts->addWidget(new TextView(kReservation, TextRole::strong()));
+    m_reservationLine = new TextView(QString(), TextRole::bodySmall(), &LauncherPalette::textMuted);
     m_reservationLine->setObjectName(QStringLiteral("reservation-line"));
     texts->addWidget(m_reservationLine);
     reservation->addLayout(texts, 1);
@@ -240,7 +241,7 @@ LivePanel::LivePanel(LiveSync &liveSync, QString gamenetId, QString gamenetName,
 
     auto *listHeader = new QHBoxLayout;
     listHeader->setSpacing(10);
-    listHeader->addWidget(new TextView(kBookings, appTextStyle(14).withWeight(700)), 1);
+    listHeader->addWidget(new TextView(kBookings, TextRole::strong()), 1);
     m_soonPill = new Pill(QString(), &LauncherPalette::accent, QStringLiteral("event"));
     m_soonPill->setObjectName(QStringLiteral("soon"));
     listHeader->addWidget(m_soonPill);
@@ -249,7 +250,7 @@ LivePanel::LivePanel(LiveSync &liveSync, QString gamenetId, QString gamenetName,
 
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);
-    m_listNote = new TextView(QString(), appTextStyle(13), &LauncherPalette::textMuted);
+    m_listNote = new TextView(QString(), TextRole::body(), &LauncherPalette::textMuted);
     m_listNote->setObjectName(QStringLiteral("list-note"));
     m_list->addWidget(m_listNote);
     column->addLayout(m_list);

@@ -7,6 +7,7 @@
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_mix_paint.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/motion/animated_value.h"
 
 #include <QMouseEvent>
@@ -25,7 +26,7 @@ constexpr int kMotionMs = 180;
 
 AppTextStyle badgeStyle()
 {
-    return appTextStyle(11, std::nullopt, 1.3).withWeight(800);
+    return TextRole::badge().withHeight(1.3);
 }
 
 } // namespace
@@ -68,7 +69,7 @@ qreal NavItem::hoverLook() const
 
 QSize NavItem::sizeHint() const
 {
-    const qreal text = KitText::measure(pageEntry(m_page).label, appTextStyle(13.5).withWeight(800)).width();
+    const qreal text = KitText::measure(pageEntry(m_page).label, TextRole::tabLabel()).width();
     return QSize(int(std::ceil(2 * kPad + kIcon + kGap + text + 40)), kHeight);
 }
 
@@ -170,7 +171,7 @@ void NavItem::render(QPainter &p, const Key &key) const
     }
 
     const qreal from = kPad + kIcon + kGap;
-    const AppTextStyle label = appTextStyle(13.5).withWeight(sel >= 0.5 ? 800 : 600);
+    const AppTextStyle label = TextRole::tabLabel().withWeight(sel >= 0.5 ? 800 : 600);
     const QColor labelColor = PaletteColor::lerp(pal.textMuted, pal.text, sel);
     KitText::paint(p, span(from, std::max<qreal>(0, end - from)), pageEntry(m_page).label, label.withColor(labelColor),
                    labelColor);

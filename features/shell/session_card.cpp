@@ -9,6 +9,7 @@
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_mix_paint.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,7 +30,7 @@ AppTextStyle nameStyle()
 
 AppTextStyle subStyle()
 {
-    return appTextStyle(11.5, std::nullopt, 1.45);
+    return TextRole::captionSmall().withHeight(1.45);
 }
 
 AppTextStyle clockStyle()

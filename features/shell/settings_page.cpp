@@ -20,6 +20,7 @@
 #include "ui/kit/desktop_open.h"
 #include "ui/kit/kit_scroll.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/kit/toast.h"
 #include "ui/motion/progress_line.h"
@@ -76,7 +77,7 @@ QWidget *settingRow(const QString &title, TextView *description, QWidget *contro
     line->setSpacing(16);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(rowText(title, appTextStyle(14, std::nullopt, 1.5).withWeight(700), &LauncherPalette::text));
+    texts->addWidget(rowText(title, TextRole::strong().withHeight(1.5), &LauncherPalette::text));
     texts->addWidget(description);
     line->addLayout(texts, 1);
     line->addWidget(control, 0, Qt::AlignVCenter);
@@ -85,7 +86,7 @@ QWidget *settingRow(const QString &title, TextView *description, QWidget *contro
 
 TextView *description(const QString &text)
 {
-    return rowText(text, appTextStyle(12, std::nullopt, 1.7), &LauncherPalette::textMuted);
+    return rowText(text, TextRole::caption().withHeight(1.7), &LauncherPalette::textMuted);
 }
 
 // A panel of rows separated by dividers, under an optional section title.

@@ -7,6 +7,7 @@
 #include "ui/brand/brand_lockup.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/kit_scroll.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QScrollArea>
@@ -24,7 +25,7 @@ Sidebar::Sidebar(Page current, std::function<void(Page)> onSelect, BraxApp &app,
     auto *brand = new BrandLockup(40, this);
     column->addWidget(brand, 0, Qt::AlignLeading);
     column->addSpacing(10);
-    m_name = new TextView(QString(), appTextStyle(12, std::nullopt, 1.5).withWeight(600), &LauncherPalette::textMuted,
+    m_name = new TextView(QString(), TextRole::smallLabel().withHeight(1.5), &LauncherPalette::textMuted,
                           this);
     m_name->setWrap(true);
     m_name->setMaxLines(2);

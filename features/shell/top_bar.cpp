@@ -5,6 +5,7 @@
 #include "features/common/pill.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icon_view.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ TopBar::TopBar(Page page, BraxApp &app, QWidget *parent) : QWidget(parent), m_pa
     m_icon = new IconView(pageEntry(page).icon, 26, &LauncherPalette::accent, this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addSpacing(12);
-    m_label = new TextView(pageEntry(page).label, appTextStyle(24, std::nullopt, 1.5).withWeight(900),
+    m_label = new TextView(pageEntry(page).label, TextRole::screenTitle(),
                            &LauncherPalette::text, this);
     m_label->setObjectName(QStringLiteral("page-label"));
     row->addWidget(m_label, 0, Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 #include "ui/motion/progress_line.h"
 
@@ -66,7 +67,7 @@ protected:
 
 AppTextStyle smallMuted()
 {
-    return appTextStyle(12.5, std::nullopt, 1.7);
+    return TextRole::bodySmall().withHeight(1.7);
 }
 
 } // namespace
@@ -87,7 +88,7 @@ UpdateCard::UpdateCard(Updater &updater, std::function<void()> updateAction, QWi
     auto *tile = new StateTile(this);
     m_tile = tile;
     head->addWidget(tile, 0, Qt::AlignTop);
-    m_title = new TextView(QString(), appTextStyle(14, std::nullopt, 1.6).withWeight(800), &LauncherPalette::text,
+    m_title = new TextView(QString(), TextRole::itemTitle().withHeight(1.6), &LauncherPalette::text,
                            this);
     m_title->setWrap(true);
     m_title->setObjectName(QStringLiteral("update-title"));
@@ -131,7 +132,7 @@ UpdateCard::UpdateCard(Updater &updater, std::function<void()> updateAction, QWi
     progress->setSpacing(6);
     m_progress = new ProgressLine(8, glideMs, m_progressBox);
     progress->addWidget(m_progress);
-    m_percent = new TextView(QString(), appTextStyle(11.5, std::nullopt, 1.4).withWeight(700),
+    m_percent = new TextView(QString(), TextRole::captionSmall().withWeight(700).withHeight(1.4),
                              &LauncherPalette::textMuted, m_progressBox);
     m_percent->setObjectName(QStringLiteral("update-percent"));
     progress->addWidget(m_percent);
