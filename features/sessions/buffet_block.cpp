@@ -1,5 +1,6 @@
 #include "features/sessions/buffet_block.h"
 
+#include "core/cart_figures.h"
 #include "core/digits.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
@@ -131,7 +132,7 @@ void BuffetBlock::rebuild()
                                     appTextStyle(13.5).withWeight(600).withHeight(1.5), &LauncherPalette::text,
                                     rowWidget),
                        1);
-        row->addWidget(new TextView(formatToman(line.qty * line.unitPrice), appTextStyle(13).withHeight(1.5),
+        row->addWidget(new TextView(formatToman(lineAmount(line)), appTextStyle(13).withHeight(1.5),
                                     &LauncherPalette::textMuted, rowWidget));
         const qint64 id = line.id;
         auto *remove = new IconButton(QStringLiteral("remove_circle"), &LauncherPalette::danger,
