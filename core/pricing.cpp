@@ -1,5 +1,6 @@
 #include "core/pricing.h"
 
+#include "core/bill_figures.h"
 #include "core/money.h"
 
 #include <algorithm>
@@ -24,27 +25,6 @@ qint64 roundToman(double x)
     if (x <= -kLimit)
         return std::numeric_limits<qint64>::min();
     return std::llround(x);
-}
-
-// Products, sums and differences of figures typed by the operator stay at the
-// greatest (or least) amount instead of wrapping.
-qint64 saturatedMul(qint64 a, qint64 b)
-{
-    return mulMoney(a, b).value_or((a < 0) != (b < 0) ? std::numeric_limits<qint64>::min()
-                                                      : std::numeric_limits<qint64>::max());
-}
-
-qint64 saturatedAdd(qint64 a, qint64 b)
-{
-    return addMoney(a, b).value_or(b < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max());
-}
-
-qint64 saturatedSub(qint64 a, qint64 b)
-{
-    // -b cannot be held for the least value: a - b is then a + max + 1.
-    if (b == std::numeric_limits<qint64>::min())
-        return a < 0 ? a + std::numeric_limits<qint64>::max() + 1 : std::numeric_limits<qint64>::max();
-    return saturatedAdd(a, -b);
 }
 
 qint64 msSinceEpoch(const QDateTime &time)
@@ -72,10 +52,10 @@ qint64 Tariff::price(qint64 seconds, int controllers, const std::vector<Controll
         case TariffMode::package:
             if (packageMinutes < 1 || minutes <= packageMinutes)
                 return packagePrice;
-            return saturatedAdd(packagePrice,
+            return addMoneyHeld(packagePrice,
                                 roundToman(double(minutes - packageMinutes) * double(ratePerHour) / 60.0));
         case TariffMode::hourly:
-            minutes = saturatedMul(ceilDiv(minutes, block), block);
+            minutes = mulMoneyHeld(ceilDiv(minutes, block), block);
             return roundToman(double(minutes) * double(ratePerHour) / 60.0);
         case TariffMode::perMinute:
             return roundToman(double(minutes) * double(ratePerHour) / 60.0);
@@ -83,8 +63,8 @@ qint64 Tariff::price(qint64 seconds, int controllers, const std::vector<Controll
     }
 
     if (mode == TariffMode::hourly)
-        minutes = saturatedMul(ceilDiv(minutes, block), block);
-    const qint64 billed = saturatedMul(minutes, 60);
+        minutes = mulMoneyHeld(ceilDiv(minutes, block), block);
+    const qint64 billed = mulMoneyHeld(minutes, 60);
 
     // The changes split the played time into segments at the second they were
     // made; the last segment also takes the seconds added by the minimum and
@@ -155,7 +135,7 @@ qint64 Tariff::minutesFor(qint64 amount) const
 qint64 Tariff::shortfallFor8h(qint64 balance) const
 {
     const qint64 p = price(8 * 3600);
-    return balance < p ? saturatedSub(p, balance) : 0;
+    return balance < p ? subMoneyHeld(p, balance) : 0;
 }
 
 // ---- SessionRow ----
@@ -174,7 +154,7 @@ std::optional<qint64> SessionRow::remainingSeconds(const QDateTime &now) const
 {
     if (!limitMinutes)
         return std::nullopt;
-    return saturatedSub(saturatedMul(*limitMinutes, 60), playedSeconds(now));
+    return subMoneyHeld(mulMoneyHeld(*limitMinutes, 60), playedSeconds(now));
 }
 
 int SessionRow::controllersNow() const
@@ -191,7 +171,7 @@ qint64 SessionRow::amountAt(const QDateTime &now) const
 {
     if (amount)
         return *amount;
-    return saturatedAdd(timeCost(now), itemsTotal);
+    return addMoneyHeld(timeCost(now), itemsTotal);
 }
 
 // ---- free functions ----
@@ -199,20 +179,13 @@ qint64 SessionRow::amountAt(const QDateTime &now) const
 qint64 playedSecondsBetween(const QDateTime &end, qint64 pausedSeconds, const QDateTime &start)
 {
     const qint64 whole = (msSinceEpoch(end) - msSinceEpoch(start)) / 1000;
-    return std::max<qint64>(saturatedSub(whole, pausedSeconds), 0);
+    return std::max<qint64>(subMoneyHeld(whole, pausedSeconds), 0);
 }
 
 AmountDue amountDue(const SessionRow &session, const QDateTime &at, qint64 paid)
 {
-    qint64 pausedTotal = session.pausedTotalSec;
-    if (session.status == SessionStatus::paused && session.pausedAt) {
-        const qint64 running = (msSinceEpoch(at) - msSinceEpoch(*session.pausedAt)) / 1000;
-        pausedTotal += std::clamp<qint64>(running, 0, 2147483648LL);
-    }
-    const qint64 played = playedSecondsBetween(at, pausedTotal, session.startedAt);
-    const qint64 price = session.tariff.price(played, session.controllers, session.controllerChanges);
-    const qint64 due = saturatedSub(saturatedAdd(price, session.itemsTotal), paid);
-    return AmountDue{std::max<qint64>(due, 0), pausedTotal};
+    const BillFigures bill = billFigures(session, at, paid);
+    return AmountDue{bill.payable, bill.pausedTotalSec};
 }
 
 DeviceState deviceStateOf(const Device &device, const SessionRow *session, const QDateTime &now)

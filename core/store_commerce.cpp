@@ -4,8 +4,11 @@
 #include "core/store.h"
 
 #include "base/clock.h"
+#include "core/cart_figures.h"
 #include "core/digits.h"
 #include "core/money.h"
+#include "core/payment_split.h"
+#include "core/register_figures.h"
 
 #include <map>
 
@@ -405,38 +408,22 @@ void BraxStore::writeWalletRelease(qint64 customerId, qint64 amount, const QDate
 std::vector<PaymentPart> BraxStore::validatePayments(qint64 total, const std::vector<PaymentPart> &parts,
                                                      std::optional<qint64> customerId)
 {
-    std::vector<PaymentPart> kept;
-    for (const PaymentPart &part : parts) {
-        if (part.amount != 0)
-            kept.push_back(part);
-    }
-    for (const PaymentPart &part : kept) {
-        if (part.amount < 0)
-            throw StoreException(kNegativePart);
-    }
-    qint64 sum = 0;
-    qint64 credit = 0;
-    qint64 debt = 0;
-    bool overflow = false;
-    for (const PaymentPart &part : kept) {
-        overflow = overflow || __builtin_add_overflow(sum, part.amount, &sum);
-        if (part.method == PayMethod::credit)
-            overflow = overflow || __builtin_add_overflow(credit, part.amount, &credit);
-        else if (part.method == PayMethod::debt)
-            overflow = overflow || __builtin_add_overflow(debt, part.amount, &debt);
-    }
-    if (overflow || sum != total)
+    const std::optional<Customer> c = customerId ? customer(*customerId) : std::nullopt;
+    PaymentSplit split = checkPaymentSplit(total, parts, c ? std::optional<qint64>(c->balance) : std::nullopt);
+    switch (split.problem) {
+    case PaymentSplit::Problem::none:
+        break;
+    case PaymentSplit::Problem::negativePart:
+        throw StoreException(kNegativePart);
+    case PaymentSplit::Problem::remainder:
+    case PaymentSplit::Problem::excess:
         throw StoreException(kPartsMismatch);
-    if (credit < 1 && debt < 1)
-        return kept;
-    if (!customerId)
-        throw StoreException(kNeedCustomer);
-    const std::optional<Customer> c = customer(*customerId);
-    if (!c)
-        throw StoreException(kCustomerMissing);
-    if (credit >= 1 && c->balance < credit)
+    case PaymentSplit::Problem::noCustomer:
+        throw StoreException(customerId ? kCustomerMissing : kNeedCustomer);
+    case PaymentSplit::Problem::creditAboveBalance:
         throw StoreException(quoted(QStringLiteral("اعتبار «"), c->name, QStringLiteral("» برای این مبلغ کافی نیست")));
-    return kept;
+    }
+    return std::move(split.parts);
 }
 
 void BraxStore::writePayments(const std::vector<PaymentPart> &parts, const QDateTime &at,
@@ -684,14 +671,13 @@ qint64 BraxStore::sellBuffet(std::optional<qint64> customerId, qint64 discount, 
             std::optional<Product> p = product(record.productId);
             if (!p)
                 throw StoreException(kProductMissing);
-            const std::optional<qint64> line = mulMoney(p->price, record.qty);
-            const std::optional<qint64> next = line ? addMoney(sum, *line) : std::nullopt;
+            const std::optional<qint64> next = addCartLine(sum, p->price, record.qty);
             if (!next)
                 throw StoreException(amountTooLargeMessage());
             sum = *next;
             lines.emplace_back(std::move(*p), record.qty);
         }
-        const qint64 total = std::max<qint64>(sum - discount, 0);
+        const qint64 total = afterDiscount(sum, discount);
         const std::vector<PaymentPart> accepted = validatePayments(total, parts, customerId);
 
         db().exec("INSERT INTO sales(customer_id, total, discount, note, created_at) VALUES(?,?,?,NULL,?)",
@@ -789,9 +775,10 @@ RegisterClosing BraxStore::closeRegister(qint64 counted, const QString &note)
     const QDateTime now = Clock::now();
     return transaction([&] {
         const RegisterSummary s = registerSummary(now);
+        const CashCount count = countCash(s.cash, counted);
         db().exec("INSERT INTO register_closings(from_at, closed_at, cash_expected, card_total, cash_counted, diff,"
                   " revenue, note) VALUES(?,?,?,?,?,?,?,?)",
-                  {msOf(s.from), msOf(now), s.cash, s.card, counted, counted - s.cash, s.sessions + s.sales,
+                  {msOf(s.from), msOf(now), s.cash, s.card, counted, count.diff, registerRevenue(s),
                    trimmedOrNone(note)});
         return registerClosingOf(*db().queryOne("SELECT * FROM register_closings WHERE id = ?", {db().lastInsertId()}));
     });

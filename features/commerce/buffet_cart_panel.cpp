@@ -1,6 +1,6 @@
 #include "features/commerce/buffet_cart_panel.h"
 
-#include "core/money.h"
+#include "core/cart_figures.h"
 #include "features/common/balance_pill.h"
 #include "features/common/number_field.h"
 #include "features/common/text_format.h"
@@ -161,7 +161,7 @@ void BuffetCartPanel::showCart(const std::vector<Line> &lines, bool hasEntries, 
 void BuffetCartPanel::showLines(const std::vector<Line> &lines)
 {
     const auto totalOf = [](const Line &line) {
-        return formatToman(mulMoney(line.product.price, line.quantity).value_or(std::numeric_limits<qint64>::max()));
+        return formatToman(lineAmount(line.product.price, line.quantity));
     };
     bool same = lines.size() == m_shown.size();
     for (std::size_t i = 0; same && i < lines.size(); ++i)

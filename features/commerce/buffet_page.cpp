@@ -1,5 +1,6 @@
 #include "features/commerce/buffet_page.h"
 
+#include "core/cart_figures.h"
 #include "core/floor_controller.h"
 #include "core/money.h"
 #include "core/store.h"
@@ -137,36 +138,25 @@ const Product *BuffetPage::productOf(qint64 productId) const
     return nullptr;
 }
 
-std::optional<qint64> BuffetPage::totalOf(const std::vector<std::pair<qint64, qint64>> &cart) const
+std::vector<CartEntry> BuffetPage::entriesOf(const std::vector<std::pair<qint64, qint64>> &cart) const
 {
-    qint64 sum = 0;
+    std::vector<CartEntry> out;
+    out.reserve(cart.size());
     for (const auto &[id, qty] : cart) {
-        const Product *p = productOf(id);
-        if (!p)
-            continue;
-        const std::optional<qint64> line = mulMoney(p->price, qty);
-        const std::optional<qint64> next = line ? addMoney(sum, *line) : std::nullopt;
-        if (!next)
-            return std::nullopt;
-        sum = *next;
+        if (const Product *p = productOf(id))
+            out.push_back({p->price, qty});
     }
-    return sum;
+    return out;
 }
 
 qint64 BuffetPage::subtotal() const
 {
-    return totalOf(m_cart).value_or(std::numeric_limits<qint64>::max());
+    return cartFigures(entriesOf(m_cart), 0).subtotal;
 }
 
 qint64 BuffetPage::payable() const
 {
-    const qint64 discount = readIntField(*m_discount);
-    const qint64 sub = subtotal();
-    if (discount >= 0)
-        return std::max<qint64>(sub - discount, 0);
-    // A negative discount raises the amount; the store refuses it at checkout.
-    const qint64 raise = discount == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -discount;
-    return addMoney(sub, raise).value_or(std::numeric_limits<qint64>::max());
+    return cartFigures(entriesOf(m_cart), readIntField(*m_discount)).payable;
 }
 
 void BuffetPage::addToCart(const Product &product)
@@ -187,7 +177,7 @@ void BuffetPage::addToCart(const Product &product)
             entry.second = current + 1;
     }
     // The cart's sum must stay a whole-toman amount.
-    if (!totalOf(cart)) {
+    if (!cartSubtotal(entriesOf(cart))) {
         Toast::show(this, amountTooLargeMessage(), ToastKind::error);
         return;
     }

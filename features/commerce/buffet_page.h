@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cart_figures.h"
 #include "core/models.h"
 
 #include <QPointer>
@@ -68,8 +69,8 @@ private:
     void buildQuickSale(const std::vector<Product> &products);
     void rebuildCategoryChips(const std::vector<QString> &categories);
     qint64 quantityOf(qint64 productId) const;
-    // The sum of a cart at the snapshot's prices; none when it cannot be held.
-    std::optional<qint64> totalOf(const std::vector<std::pair<qint64, qint64>> &cart) const;
+    // A cart's lines at the snapshot's prices; an entry off the menu has none.
+    std::vector<CartEntry> entriesOf(const std::vector<std::pair<qint64, qint64>> &cart) const;
     const Product *productOf(qint64 productId) const;
 
     FloorController &m_floor;

@@ -1,5 +1,7 @@
 #include "features/commerce/payment_editor.h"
 
+#include "core/money.h"
+#include "core/payment_split.h"
 #include "core/safe_call.h"
 #include "features/common/commerce_widgets.h"
 #include "features/common/number_field.h"
@@ -18,32 +20,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace {
 
 constexpr std::array<PayMethod, 4> kMethods{PayMethod::cash, PayMethod::card, PayMethod::credit, PayMethod::debt};
-
-constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-
-// a + b held within 64 bits; over tells that it had to be held.
-qint64 addHeld(qint64 a, qint64 b, bool &over)
-{
-    qint64 out = 0;
-    if (__builtin_add_overflow(a, b, &out)) {
-        over = true;
-        return b > 0 ? kMax : std::numeric_limits<qint64>::min();
-    }
-    return out;
-}
-
-// What the sum lies above the amount, held within 64 bits.
-qint64 excessOf(qint64 sum, bool over, qint64 amount)
-{
-    bool held = false;
-    const qint64 out = addHeld(sum, -amount, held);
-    return over || held ? kMax : out;
-}
 
 // The status line: an icon and a bold text on a tint of the status colour.
 class StatusLine : public QWidget
@@ -232,10 +211,9 @@ void PaymentEditor::setInputs(qint64 amount, const std::optional<Customer> &cust
         writeField(PayMethod::debt, QString());
     }
     if (customerChanged && !customer) {
-        bool over = false;
-        const qint64 moved = addHeld(addHeld(readIntField(*field(PayMethod::cash)),
-                                             readIntField(*field(PayMethod::credit)), over),
-                                     readIntField(*field(PayMethod::debt)), over);
+        const qint64 moved = addMoneyHeld(
+            addMoneyHeld(readIntField(*field(PayMethod::cash)), readIntField(*field(PayMethod::credit))),
+            readIntField(*field(PayMethod::debt)));
         writeField(PayMethod::cash, QString::number(moved));
         writeField(PayMethod::credit, QString());
         writeField(PayMethod::debt, QString());
@@ -258,14 +236,6 @@ void PaymentEditor::scheduleRecompute()
     });
 }
 
-PaymentEditor::Sum PaymentEditor::sum() const
-{
-    Sum total;
-    for (PayMethod m : kMethods)
-        total.value = addHeld(total.value, readIntField(*field(m)), total.over);
-    return total;
-}
-
 std::vector<PaymentPart> PaymentEditor::parts() const
 {
     std::vector<PaymentPart> out;
@@ -277,21 +247,27 @@ std::vector<PaymentPart> PaymentEditor::parts() const
     return out;
 }
 
+PaymentSplit PaymentEditor::split() const
+{
+    return checkPaymentSplit(m_amount, parts(), m_customer ? std::optional<qint64>(m_customer->balance) : std::nullopt);
+}
+
 std::optional<QString> PaymentEditor::error() const
 {
-    // A sum beyond 64 bits is an excess of at least what 64 bits hold.
-    const Sum total = sum();
-    if (!total.over && total.value < m_amount)
-        return formatToman(m_amount - total.value) + QStringLiteral(" هنوز تقسیم نشده");
-    if (total.over || total.value > m_amount)
-        return formatToman(excessOf(total.value, total.over, m_amount)) + QStringLiteral(" بیشتر از مبلغ است");
-    const qint64 credit = readIntField(*field(PayMethod::credit));
-    const qint64 debt = readIntField(*field(PayMethod::debt));
-    if ((credit >= 1 || debt >= 1) && !m_customer)
+    const PaymentSplit s = split();
+    switch (s.problem) {
+    case PaymentSplit::Problem::remainder:
+        return formatToman(s.remainder) + QStringLiteral(" هنوز تقسیم نشده");
+    case PaymentSplit::Problem::excess:
+        return formatToman(s.excess) + QStringLiteral(" بیشتر از مبلغ است");
+    case PaymentSplit::Problem::noCustomer:
         return QStringLiteral("برای اعتبار یا نسیه اول مشتری را انتخاب کن");
-    if (credit >= 1 && m_customer && m_customer->balance < credit)
-        return QStringLiteral("اعتبار مشتری فقط ") + formatToman(std::max<qint64>(0, m_customer->balance)) +
-               QStringLiteral(" است");
+    case PaymentSplit::Problem::creditAboveBalance:
+        return QStringLiteral("اعتبار مشتری فقط ") + formatToman(s.creditAvailable) + QStringLiteral(" است");
+    case PaymentSplit::Problem::none:
+    case PaymentSplit::Problem::negativePart: // the fields yield no part below 1
+        break;
+    }
     return std::nullopt;
 }
 
@@ -302,17 +278,17 @@ QString PaymentEditor::statusText() const
 
 void PaymentEditor::recompute()
 {
-    const Sum total = sum();
+    const PaymentSplit s = split();
     auto *status = static_cast<StatusLine *>(m_status);
-    if (!total.over && total.value == m_amount)
+    if (s.sumsUp())
         status->set(QStringLiteral("check_circle"), &LauncherPalette::success,
                     QStringLiteral("جمع پرداختها درست است"));
-    else if (total.over || total.value > m_amount)
+    else if (s.excess > 0)
         status->set(QStringLiteral("info"), &LauncherPalette::warning,
-                    formatToman(excessOf(total.value, total.over, m_amount)) + QStringLiteral(" اضافه است"));
+                    formatToman(s.excess) + QStringLiteral(" اضافه است"));
     else
         status->set(QStringLiteral("info"), &LauncherPalette::warning,
-                    formatToman(m_amount - total.value) + QStringLiteral(" مانده"));
+                    formatToman(s.remainder) + QStringLiteral(" مانده"));
     if (m_onChanged) {
         // The owner may rebuild around the editor: hand it copies.
         const OnChanged report = m_onChanged;

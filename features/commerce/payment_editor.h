@@ -11,6 +11,7 @@
 #include <vector>
 
 class FlowLayout;
+struct PaymentSplit;
 class QGridLayout;
 class TextController;
 class TextView;
@@ -65,13 +66,8 @@ private:
     void placeFields();
     void scheduleRecompute();
     void writeField(PayMethod method, const QString &text);
-    // The four field values summed; a sum beyond 64 bits is marked over.
-    struct Sum
-    {
-        qint64 value = 0;
-        bool over = false;
-    };
-    Sum sum() const;
+    // The parts checked against the amount and the customer.
+    PaymentSplit split() const;
 
     qint64 m_amount;
     std::optional<Customer> m_customer;

@@ -1,6 +1,7 @@
 #include "features/commerce/register_page.h"
 
 #include "core/floor_controller.h"
+#include "core/register_figures.h"
 #include "core/store.h"
 #include "features/common/commerce_widgets.h"
 #include "features/common/dialogs.h"
@@ -37,17 +38,19 @@ constexpr int kGap = 14;
 // The figure "درآمد (نشست + بوفه)" among the six.
 constexpr std::size_t kRevenueCard = 2;
 
-// "کسری ۱۰٬۰۰۰ تومان" and the like: the verdict of a count against the
-// expected cash, with the separator the line and the dialog use.
-QString verdict(qint64 expected, qint64 counted, const QString &separator)
+// "کسری ۱۰٬۰۰۰ تومان" and the like: the verdict of a count, with the
+// separator the line and the dialog use.
+QString verdict(const CashCount &count, const QString &separator)
 {
-    if (counted == expected)
-        return QStringLiteral("کاملاً درست است");
-    // Both are whole toman of at most 64 bits; their distance may not be.
-    const quint64 gap = counted < expected ? quint64(expected) - quint64(counted) : quint64(counted) - quint64(expected);
-    const qint64 shown = gap > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                            : qint64(gap);
-    return (counted < expected ? QStringLiteral("کسری") : QStringLiteral("اضافه")) + separator + formatToman(shown);
+    switch (count.verdict) {
+    case CashCount::Verdict::exact:
+        break;
+    case CashCount::Verdict::shortfall:
+        return QStringLiteral("کسری") + separator + formatToman(count.gap);
+    case CashCount::Verdict::surplus:
+        return QStringLiteral("اضافه") + separator + formatToman(count.gap);
+    }
+    return QStringLiteral("کاملاً درست است");
 }
 
 TextView *cell(const QString &text, const AppTextStyle &style, TextView::Role role, int width)
@@ -240,10 +243,7 @@ void RegisterPage::rebuild()
     m_period->setText(f.from.toMSecsSinceEpoch() > 0
                           ? QStringLiteral("از آخرین بستن (") + jalaliDayTime(f.from) + QStringLiteral(") تا الان")
                           : QStringLiteral("از اولین ثبت تا الان"));
-    qint64 revenue = 0;
-    if (__builtin_add_overflow(f.sessions, f.sales, &revenue))
-        revenue = std::numeric_limits<qint64>::max();
-    const qint64 values[] = {f.cash, f.card, revenue, f.topups, f.credit, f.debt};
+    const qint64 values[] = {f.cash, f.card, registerRevenue(f), f.topups, f.credit, f.debt};
     for (std::size_t i = 0; i < m_cards.size(); ++i)
         m_cards[i]->setValue(formatToman(values[i]));
     m_cards[kRevenueCard]->setSub(QStringLiteral("نشست ") + formatToman(f.sessions) + QStringLiteral("، بوفه ") +
@@ -268,13 +268,11 @@ void RegisterPage::updateDifference()
     m_closeButton->setAction(typed ? PrimaryButton::Action([this] { closeRegister(); }) : PrimaryButton::Action());
     if (!typed)
         return;
-    const qint64 counted = readIntField(*m_counted);
-    const qint64 expected = m_figures.cash;
-    QString text = verdict(expected, counted, QStringLiteral(": "));
-    m_difference->setText(text);
-    m_difference->setRole(counted == expected  ? &LauncherPalette::success
-                          : counted < expected ? &LauncherPalette::danger
-                                               : &LauncherPalette::warning);
+    const CashCount count = countCash(m_figures.cash, readIntField(*m_counted));
+    m_difference->setText(verdict(count, QStringLiteral(": ")));
+    m_difference->setRole(count.verdict == CashCount::Verdict::exact       ? &LauncherPalette::success
+                          : count.verdict == CashCount::Verdict::shortfall ? &LauncherPalette::danger
+                                                                           : &LauncherPalette::warning);
 }
 
 void RegisterPage::rebuildHistory(const std::vector<RegisterClosing> &closings)
@@ -309,13 +307,14 @@ void RegisterPage::rebuildHistory(const std::vector<RegisterClosing> &closings)
         note->setWrap(true);
         note->setMaxLines(2);
         line->addWidget(note, 1);
+        const CashCount count = cashCountOf(c.diff);
         Pill *pill = nullptr;
-        if (c.diff == 0)
+        if (count.verdict == CashCount::Verdict::exact)
             pill = new Pill(QStringLiteral("بدون اختلاف"), &LauncherPalette::success);
-        else if (c.diff < 0)
-            pill = new Pill(QStringLiteral("کسری ") + formatToman(c.diff).mid(1), &LauncherPalette::danger);
+        else if (count.verdict == CashCount::Verdict::shortfall)
+            pill = new Pill(QStringLiteral("کسری ") + formatToman(count.gap), &LauncherPalette::danger);
         else
-            pill = new Pill(QStringLiteral("اضافه ") + formatToman(c.diff), &LauncherPalette::warning);
+            pill = new Pill(QStringLiteral("اضافه ") + formatToman(count.gap), &LauncherPalette::warning);
         pill->setObjectName(QStringLiteral("diffPill"));
         line->addWidget(pill);
         m_history->addWidget(row);
@@ -329,7 +328,8 @@ void RegisterPage::closeRegister()
     const qint64 counted = readIntField(*m_counted);
     const qint64 expected = m_figures.cash;
     const QString message = QStringLiteral("نقد مورد انتظار ") + formatToman(expected) + QStringLiteral("، نقد شمردهشده ") +
-                            formatToman(counted) + QStringLiteral(" — ") + verdict(expected, counted, QStringLiteral(" ")) +
+                            formatToman(counted) + QStringLiteral(" — ") +
+                            verdict(countCash(expected, counted), QStringLiteral(" ")) +
                             QStringLiteral(". بعد از بستن، حساب از صفر شروع میشود و این گزارش ثبت میماند.");
     QPointer<RegisterPage> self(this);
     showConfirmDialog(this, QStringLiteral("بستن صندوق؟"), message, QStringLiteral("ببند و ثبت کن"),

@@ -1,6 +1,7 @@
 #include "features/customers/customer_wallet_body.h"
 
 #include "core/floor_controller.h"
+#include "core/money.h"
 #include "core/store.h"
 #include "features/common/app_dialog.h"
 #include "features/common/commerce_widgets.h"
@@ -131,10 +132,8 @@ void CustomerWalletBody::build()
     column->addLayout(row);
 
     if (balance < 0) {
-        // The debt without its sign (formatToman's "-" dropped); the most
-        // negative balance has no positive qint64, hence the unsigned text.
-        const quint64 debt = 0 - quint64(balance);
-        auto *whole = new TextButton(QStringLiteral("کل بدهی (") + formatToman(balance).mid(1) + u')',
+        const qint64 debt = debtOf(balance);
+        auto *whole = new TextButton(QStringLiteral("کل بدهی (") + formatToman(debt) + u')',
                                      &LauncherPalette::accent, 700,
                                      [this, debt] { m_amount->setText(QString::number(debt)); });
         whole->setObjectName(QStringLiteral("wholeDebt"));

@@ -1,5 +1,6 @@
 #include "features/sessions/buffet_block.h"
 
+#include "core/cart_figures.h"
 #include "core/digits.h"
 #include "core/floor_controller.h"
 #include "core/store.h"
@@ -132,7 +133,7 @@ void BuffetBlock::rebuild()
                                     TextRole::label().withHeight(1.5), &LauncherPalette::text,
                                     rowWidget),
                        1);
-        row->addWidget(new TextView(formatToman(line.qty * line.unitPrice), TextRole::body().withHeight(1.5),
+        row->addWidget(new TextView(formatToman(lineAmount(line)), TextRole::body().withHeight(1.5),
                                     &LauncherPalette::textMuted, rowWidget));
         const qint64 id = line.id;
         auto *remove = new IconButton(QStringLiteral("remove_circle"), &LauncherPalette::danger,

@@ -1,5 +1,7 @@
 #include "features/sessions/session_bill.h"
 
+#include "core/bill_figures.h"
+#include "core/cart_figures.h"
 #include "core/digits.h"
 #include "core/floor_controller.h"
 #include "core/safe_call.h"
@@ -28,9 +30,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <limits>
 
 // ---- Line ----
 
@@ -108,7 +107,7 @@ SessionBill::SessionBill(FloorController &floor, const Device &device, const Ses
     m_timeCost = addLine(column, m_content, QStringLiteral("هزینهٔ زمان"), QString());
     for (const LineItem &item : m_items)
         addLine(column, m_content, item.name + QStringLiteral(" × ") + faDigits(QString::number(item.qty)),
-                formatToman(item.qty * item.unitPrice));
+                formatToman(lineAmount(item)));
 
     column->addSpacing(8);
     auto *discount = new NumberField(QStringLiteral("تخفیف"), m_discount, QStringLiteral("تومان"), QString(), m_content);
@@ -139,7 +138,7 @@ SessionBill::SessionBill(FloorController &floor, const Device &device, const Ses
     column->addSpacing(6);
 
     m_t = floor.now();
-    m_editor = new PaymentEditor(std::max<qint64>(0, session.amountAt(m_t)), m_customer,
+    m_editor = new PaymentEditor(billFigures(session, m_t, 0).payable, m_customer,
                                  [this](const std::vector<PaymentPart> &parts, const std::optional<QString> &error) {
                                      m_parts = parts;
                                      if (error != m_error) {
@@ -235,18 +234,14 @@ bool SessionBill::canSubmit() const
 void SessionBill::rebuild()
 {
     m_t = m_floor.now();
-    m_played->setValue(formatDuration(m_session.playedSeconds(m_t)));
-    m_timeCost->setValue(formatToman(m_session.timeCost(m_t)));
-    m_total = m_session.amountAt(m_t);
-    m_totalLine->setValue(formatToman(m_total));
-    // A discount above the total (also one beyond 64 bits) leaves nothing.
-    const qint64 discount = readHeldIntField(*m_discount);
-    qint64 rest = 0;
-    if (__builtin_sub_overflow(m_total, discount, &rest))
-        rest = discount > 0 ? 0 : std::numeric_limits<qint64>::max();
-    m_payable = std::max<qint64>(0, rest);
-    m_payableValue->setText(formatToman(m_payable));
-    m_editor->setInputs(m_payable, m_customer);
+    // The figures the store stores when it closes the session at m_t; a
+    // discount beyond 64 bits is held, so it leaves nothing to pay.
+    m_figures = billFigures(m_session, m_t, readHeldIntField(*m_discount));
+    m_played->setValue(formatDuration(m_figures.playedSeconds));
+    m_timeCost->setValue(formatToman(m_figures.timeCost));
+    m_totalLine->setValue(formatToman(m_figures.total));
+    m_payableValue->setText(formatToman(m_figures.payable));
+    m_editor->setInputs(m_figures.payable, m_customer);
     m_errorText->setText(m_error.value_or(QString()));
     m_errorText->setVisible(m_error.has_value());
     m_submit->setAction(m_error ? PrimaryButton::Action() : PrimaryButton::Action([this] { submit(); }));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bill_figures.h"
 #include "core/models.h"
 
 #include <QDateTime>
@@ -55,8 +56,9 @@ public:
     void pickCustomer();
 
     const QDateTime &instant() const { return m_t; }
-    qint64 total() const { return m_total; }
-    qint64 payable() const { return m_payable; }
+    const BillFigures &figures() const { return m_figures; }
+    qint64 total() const { return m_figures.total; }
+    qint64 payable() const { return m_figures.payable; }
     const std::optional<Customer> &customer() const { return m_customer; }
     const std::optional<QString> &error() const { return m_error; }
     const std::vector<PaymentPart> &parts() const { return m_parts; }
@@ -92,8 +94,7 @@ private:
     std::optional<QString> m_error;
     std::vector<LineItem> m_items;
     QDateTime m_t;
-    qint64 m_total = 0;
-    qint64 m_payable = 0;
+    BillFigures m_figures;
 
     QScrollArea *m_scroll;
     QWidget *m_content;

@@ -154,6 +154,20 @@ TEST_F(PaymentEditorTest, TypedSplitsAndTheirErrors)
     }
 }
 
+// A figure below 0 gives no part: the sum is that of the parts the owner
+// hands to the store, never one the store would not count.
+TEST_F(PaymentEditorTest, AFieldBelowZeroCountsForNothing)
+{
+    open(100);
+    editor->field(PayMethod::card)->setText(QStringLiteral("200"));
+    editor->field(PayMethod::cash)->setText(QStringLiteral("-100"));
+    editor->recompute();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().parts, (std::vector<PaymentPart>{{PayMethod::card, 200}}));
+    EXPECT_EQ(reports.back().error, formatToman(100) + QStringLiteral(" بیشتر از مبلغ است"));
+    EXPECT_EQ(editor->statusText(), formatToman(100) + QStringLiteral(" اضافه است"));
+}
+
 TEST_F(PaymentEditorTest, AllByChipsMoveTheWholeAmount)
 {
     open(80000, customerWith(4, 100000));

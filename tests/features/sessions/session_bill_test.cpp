@@ -201,6 +201,25 @@ TEST_F(SessionBillTest, APausedSessionIsBilledUpToItsPause)
     EXPECT_EQ(store->session(id)->pausedAt, std::nullopt);
 }
 
+// The pause began inside a second: the bill figures the played time as the
+// store does when it closes the session, so an untouched bill closes it.
+TEST_F(SessionBillTest, APauseBegunInsideASecondIsBilledAsTheStoreClosesIt)
+{
+    const qint64 id = store->startSession(std::nullopt, pc1, std::nullopt, tariff(hourlyId));
+    // On the edge of the first 15-minute block.
+    clock.advanceMs(900999);
+    store->pauseSession(id);
+    clock.advanceMs(1001);
+    openFloor();
+    SessionBill *bill = openBill(pc1);
+    ASSERT_TRUE(bill);
+    const qint64 payable = bill->payable();
+    tap(dialog, QStringLiteral("billSubmit"));
+    EXPECT_EQ(toastText(), QString());
+    ASSERT_TRUE(closed(dialog));
+    EXPECT_EQ(store->session(id)->amount, payable);
+}
+
 TEST_F(SessionBillTest, ASessionClosedElsewhereKeepsTheBillOpen)
 {
     const qint64 id = store->startSession(std::nullopt, pc1, std::nullopt, tariff(hourlyId));
