@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "core/floor_controller.h"
+#include "core/money.h"
 #include "core/store.h"
 #include "core/wallet_coordinator.h"
 #include "tavrin_lan/json_read.h"
@@ -275,7 +276,7 @@ AgentState AgentManager::stateFrom(const QString &agentId, const Device *device,
     state.sessionId = session->id;
     state.customer = session->customer;
     if (balance)
-        state.balance = *balance - session->itemsTotal - session->timeCost(now);
+        state.balance = subMoneyHeld(subMoneyHeld(*balance, session->itemsTotal), session->timeCost(now));
     const qint64 played = session->playedSeconds(now);
     if (session->limitMinutes)
         state.remaining = std::max<qint64>(0, *session->limitMinutes * 60 - played);
@@ -314,7 +315,7 @@ void AgentManager::tick()
             try {
                 const std::optional<Customer> customer = s.customer(*session.customerId);
                 const qint64 balance = customer ? customer->balance : 0;
-                const qint64 minutes = session.tariff.minutesFor(balance - session.itemsTotal);
+                const qint64 minutes = session.tariff.minutesFor(subMoneyHeld(balance, session.itemsTotal));
                 sessions.emplace_back(std::move(session), minutes);
             } catch (const std::exception &e) {
                 qWarning("agent tick: %s", e.what());
