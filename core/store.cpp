@@ -2,6 +2,9 @@
 
 #include "base/clock.h"
 #include "core/app_data.h"
+#include "core/epoch_millis.h"
+#include "core/game_name.h"
+#include "core/map_position.h"
 #include "core/pricing.h"
 #include "core/sql_error.h"
 
@@ -14,9 +17,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <iterator>
 #include <filesystem>
-#include <stdexcept>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -501,24 +503,6 @@ SessionRow BraxStore::sessionWithTariff(const SqlRow &row, Tariff tariff)
     s.controllers = intOf(row.optInteger("controllers").value_or(1));
     s.controllerChanges = parseControllerChanges(row.optText("controller_changes"));
     return s;
-}
-
-QDateTime dateFromMillis(qint64 ms)
-{
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms);
-    if (!at.isValid())
-        throw std::out_of_range("time stamp out of the range of a date-time: " + std::to_string(ms));
-    return at;
-}
-
-QPointF cellToNormalized(qint64 gx, qint64 gy, DeviceModel model, int rot, const IsoArea &area)
-{
-    const auto [w, d] = footprint(model, rot & 3);
-    const int spanX = area.w() - w;
-    const int spanY = area.h() - d;
-    const double x = spanX > 0 ? std::clamp(static_cast<double>(gx) / spanX, 0.0, 1.0) : 0.0;
-    const double y = spanY > 0 ? std::clamp(static_cast<double>(gy) / spanY, 0.0, 1.0) : 0.0;
-    return {x, y};
 }
 
 // ---- change tracking ----

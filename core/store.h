@@ -7,7 +7,6 @@
 #include "core/store_exception.h"
 
 #include <QDateTime>
-#include <QPointF>
 #include <QString>
 
 #include <deque>
@@ -16,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 // How BraxStore::open opens the file.
@@ -568,30 +566,8 @@ private:
     void removeFaceDataRows(qint64 customerId);
 };
 
-// The digits of a typed text as ASCII digits (Persian and Arabic-Indic digits
-// converted); every other character dropped.
-QString onlyDigits(const QString &text);
-// Ten ASCII digits, not all equal, with a matching check digit.
-bool isValidNationalId(const QString &digits);
-
-// A console game name as stored and compared: outer white space removed,
-// inner runs made one space, at most 60 characters.
-QString normalizeGameName(const QString &name);
-
-// A groups row as a DeviceGroup.
+// A groups row as a DeviceGroup (core/store.cpp).
 DeviceGroup groupFromRow(const SqlRow &row);
-
-// The local date-time of an epoch-millisecond value; throws std::out_of_range
-// when it lies outside the range of a date-time.
-QDateTime dateFromMillis(qint64 ms);
-
-// The flat-map position (0..1, 0..1) of a device of the model and rotation
-// standing on grid cell (gx, gy) of the hall.
-QPointF cellToNormalized(qint64 gx, qint64 gy, DeviceModel model, int rot, const IsoArea &area = IsoArea());
-
-// The grid cell a device of the model and rotation stands on for the flat-map
-// position (x, y), each held to 0..1 (core/store_floor.cpp).
-std::pair<qint64, qint64> normalizedToCell(DeviceModel model, int rot, const IsoArea &area, double x, double y);
 
 template <typename Fn>
 auto BraxStore::transaction(Fn &&fn) -> std::invoke_result_t<Fn &>

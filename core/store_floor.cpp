@@ -3,10 +3,10 @@
 #include "core/store.h"
 
 #include "base/clock.h"
+#include "core/map_position.h"
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -939,14 +939,4 @@ bool BraxStore::seedFloor()
             addIfFree(x1 - 3, y1 - 2, ItemKind::office);
     });
     return true;
-}
-
-std::pair<qint64, qint64> normalizedToCell(DeviceModel model, int rot, const IsoArea &area, double x, double y)
-{
-    const auto [fw, fd] = footprint(model, rot & 3);
-    const auto cell = [](double v, int span) {
-        const double t = std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
-        return static_cast<qint64>(std::round(t * std::max(0, span)));
-    };
-    return {cell(x, area.w() - fw), cell(y, area.h() - fd)};
 }
