@@ -5,6 +5,7 @@
 #include "core/models.h"
 #include "core/sql_database.h"
 #include "core/store_exception.h"
+#include "core/store_schema.h"
 
 #include <QDateTime>
 #include <QString>
@@ -96,7 +97,7 @@ public:
     // =====================================================================
 
     // The schema version this build creates and reads.
-    static constexpr int schemaVersion = 10;
+    static constexpr int schemaVersion = StoreSchema::version;
 
     using OpenOptions = StoreOpenOptions;
 
@@ -115,8 +116,9 @@ public:
     BraxStore(const BraxStore &) = delete;
     BraxStore &operator=(const BraxStore &) = delete;
 
-    // Brings the file to schemaVersion in one transaction of its own; a
-    // failing step rolls everything back and is rethrown.
+    // Brings the file to schemaVersion in one transaction of its own, running
+    // every step of StoreSchema above the file's version; a failing step
+    // rolls everything back and is rethrown.
     void migrate();
 
     // Runs fn inside one write transaction (BEGIN IMMEDIATE) and answers its
