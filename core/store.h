@@ -293,9 +293,10 @@ public:
     // what stands in the hall.
     void resizeHall(int w, int h);
 
-    // ---- the floor plan: editing and placement rules ----
-    // Every edit runs the placement rules first and refuses with their Persian
-    // message; an edit that writes several rows does so in one transaction.
+    // ---- the floor plan: editing ----
+    // Every edit first runs the placement rules (core/iso/placement_rules.h)
+    // on the floor as it reads it now and refuses with their Persian message;
+    // an edit that writes several rows does so in one transaction.
 
     // Answers the new item's id. A door cuts the wall under it.
     qint64 addFloorItem(qint64 gx, qint64 gy, ItemKind kind, const FloorItemOptions &options = {});
@@ -322,6 +323,8 @@ public:
     std::optional<bool> wallRunsHorizontally(qint64 x, qint64 y);
     // The refusal of wall decor on the rectangle when a cell of it is not wall.
     std::optional<QString> wallMountError(qint64 gx, qint64 gy, int fw, int fd);
+
+    // ---- the floor plan: devices on the grid ----
 
     // Puts a device on a grid cell with its model and rotation (default the
     // device's own) and its flat-map position.
