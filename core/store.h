@@ -357,6 +357,8 @@ public:
     std::vector<Customer> customers(const QString &query = QString());
     // A customer by id, archived or not.
     std::optional<Customer> customer(qint64 id);
+    // The customers among the ids that are not archived, each once.
+    std::vector<Customer> activeCustomers(const std::vector<qint64> &ids);
     static Customer customerOf(const SqlRow &row);
     // Adds (no id) or changes a customer and answers its id; refuses an empty
     // name, a bad phone or national id and a phone or national id that another

@@ -9,6 +9,7 @@
 #include "core/money.h"
 #include "core/national_id.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -150,6 +151,21 @@ std::optional<Customer> BraxStore::customer(qint64 id)
     if (!row)
         return std::nullopt;
     return customerOf(*row);
+}
+
+std::vector<Customer> BraxStore::activeCustomers(const std::vector<qint64> &ids)
+{
+    std::vector<qint64> unique = ids;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    std::vector<Customer> list;
+    for (qint64 id : unique) {
+        const std::optional<SqlRow> row =
+            db().queryOne("SELECT * FROM customers WHERE id = ? AND archived = 0", {id});
+        if (row)
+            list.push_back(customerOf(*row));
+    }
+    return list;
 }
 
 qint64 BraxStore::saveCustomer(const QString &nameIn, const QString &nationalId, const QString &phoneIn,
