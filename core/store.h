@@ -85,15 +85,17 @@ struct StoreAccountClose
 // errors of SQLite (SqlError) and of the file system pass through unchanged.
 //
 // The operations are spread over part files, each defining members of this
-// class: core/store.cpp (opening, schema, migration, meta, session queries),
+// class: core/store.cpp (opening, migration, row readers, change tracking,
+// meta, session queries, devices, groups, tariffs and play sessions),
 // core/store_floor.cpp, core/store_commerce.cpp, core/store_games.cpp,
-// core/store_agents.cpp and core/store_face.cpp. Each part file has its own
-// section below; add declarations only inside your own section.
+// core/store_agents.cpp, core/store_face.cpp and core/store_usage.cpp. The
+// schema's steps are StoreSchema's (core/store_schema.h). Each part file has
+// its own section below; add declarations only inside your own section.
 class BraxStore
 {
 public:
     // =====================================================================
-    // Opening, schema and life cycle (core/store.cpp)
+    // Opening, migration and life cycle (core/store.cpp)
     // =====================================================================
 
     // The schema version this build creates and reads.
@@ -200,7 +202,6 @@ public:
     // Devices, groups and tariffs (core/store.cpp)
     // =====================================================================
 
-
     using DeviceFields = StoreDeviceFields;
     using TariffFields = StoreTariffFields;
 
@@ -235,7 +236,6 @@ public:
     using StartSessionFields = StoreStartSessionFields;
     using AccountClose = StoreAccountClose;
     using SessionTotals = StoreSessionTotals;
-
 
     // Closed sessions, newest start first; of one device when given, started
     // at or after `from` when given.
@@ -274,7 +274,7 @@ public:
     void notifySessionClosed(qint64 sessionId);
 
     // =====================================================================
-    // Devices, groups, tariffs, sessions and the floor (core/store_floor.cpp)
+    // The floor plan (core/store_floor.cpp)
     // =====================================================================
 
     // ---- the floor plan: hall size, items and snapshots ----
@@ -523,6 +523,8 @@ public:
     qint64 deviceCount(DeviceKind kind);
 
 private:
+    // ---- private members of core/store.cpp ----
+
     BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool queryOnly);
 
     // Rolls back an open transaction after an error; errors of the rollback
@@ -547,27 +549,25 @@ private:
     quint64 m_commits = 0;
     static void rowChanged(void *store, int op, const char *database, const char *table, qint64 rowid);
 
-    // ---- private state of core/store_floor.cpp ----
+    // ---- private members of core/store_floor.cpp ----
 
     // The hall area, read from meta on first use (empty until then).
     std::optional<IsoArea> m_hallArea;
 
-    // ---- private state of core/store_commerce.cpp ----
+    // ---- private members of core/store_commerce.cpp ----
 
     // The balance change of one wallet move, inside the caller's transaction.
     void moveWallet(qint64 customerId, qint64 delta, const QString &kind, const std::optional<QString> &note,
                     qint64 atMs);
     void moveStock(qint64 productId, qint64 delta, const QString &reason, qint64 atMs);
 
-    // ---- private state of core/store_games.cpp ----
+    // ---- private members of core/store_games.cpp ----
 
     // A new play of the (normalised, not empty) game from fromSec, the
     // catalogue taught its name; inside the caller's transaction.
     void writeGamePlay(qint64 sessionId, const QString &game, qint64 fromSec, qint64 atMs);
 
-    // ---- private state of core/store_agents.cpp ----
-
-    // ---- private state of core/store_face.cpp ----
+    // ---- private members of core/store_face.cpp ----
 
     // The face data removal with plain statements (inside a transaction).
     void removeFaceDataRows(qint64 customerId);
