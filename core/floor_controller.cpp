@@ -145,11 +145,7 @@ std::vector<Customer> FloorController::withCustomers(const std::vector<qint64> &
     QSet<qint64> changed;
     for (qint64 id : ids)
         changed.insert(id);
-    std::vector<Customer> fresh;
-    for (qint64 id : changed) {
-        if (auto row = m_store.db().queryOne("SELECT * FROM customers WHERE id = ? AND archived = 0", {id}))
-            fresh.push_back(BraxStore::customerOf(*row));
-    }
+    std::vector<Customer> fresh = m_store.activeCustomers(ids);
     std::vector<Customer> list;
     list.reserve(m_customers.size() + fresh.size());
     for (const Customer &c : m_customers) {

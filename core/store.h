@@ -5,9 +5,9 @@
 #include "core/models.h"
 #include "core/sql_database.h"
 #include "core/store_exception.h"
+#include "core/store_schema.h"
 
 #include <QDateTime>
-#include <QPointF>
 #include <QString>
 
 #include <deque>
@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 // How BraxStore::open opens the file.
@@ -86,19 +85,21 @@ struct StoreAccountClose
 // errors of SQLite (SqlError) and of the file system pass through unchanged.
 //
 // The operations are spread over part files, each defining members of this
-// class: core/store.cpp (opening, schema, migration, meta, session queries),
+// class: core/store.cpp (opening, migration, row readers, change tracking,
+// meta, session queries, devices, groups, tariffs and play sessions),
 // core/store_floor.cpp, core/store_commerce.cpp, core/store_games.cpp,
-// core/store_agents.cpp and core/store_face.cpp. Each part file has its own
-// section below; add declarations only inside your own section.
+// core/store_agents.cpp, core/store_face.cpp and core/store_usage.cpp. The
+// schema's steps are StoreSchema's (core/store_schema.h). Each part file has
+// its own section below; add declarations only inside your own section.
 class BraxStore
 {
 public:
     // =====================================================================
-    // Opening, schema and life cycle (core/store.cpp)
+    // Opening, migration and life cycle (core/store.cpp)
     // =====================================================================
 
     // The schema version this build creates and reads.
-    static constexpr int schemaVersion = 10;
+    static constexpr int schemaVersion = StoreSchema::version;
 
     using OpenOptions = StoreOpenOptions;
 
@@ -117,8 +118,9 @@ public:
     BraxStore(const BraxStore &) = delete;
     BraxStore &operator=(const BraxStore &) = delete;
 
-    // Brings the file to schemaVersion in one transaction of its own; a
-    // failing step rolls everything back and is rethrown.
+    // Brings the file to schemaVersion in one transaction of its own, running
+    // every step of StoreSchema above the file's version; a failing step
+    // rolls everything back and is rethrown.
     void migrate();
 
     // Runs fn inside one write transaction (BEGIN IMMEDIATE) and answers its
@@ -200,7 +202,6 @@ public:
     // Devices, groups and tariffs (core/store.cpp)
     // =====================================================================
 
-
     using DeviceFields = StoreDeviceFields;
     using TariffFields = StoreTariffFields;
 
@@ -235,7 +236,6 @@ public:
     using StartSessionFields = StoreStartSessionFields;
     using AccountClose = StoreAccountClose;
     using SessionTotals = StoreSessionTotals;
-
 
     // Closed sessions, newest start first; of one device when given, started
     // at or after `from` when given.
@@ -274,7 +274,7 @@ public:
     void notifySessionClosed(qint64 sessionId);
 
     // =====================================================================
-    // Devices, groups, tariffs, sessions and the floor (core/store_floor.cpp)
+    // The floor plan (core/store_floor.cpp)
     // =====================================================================
 
     // ---- the floor plan: hall size, items and snapshots ----
@@ -293,9 +293,10 @@ public:
     // what stands in the hall.
     void resizeHall(int w, int h);
 
-    // ---- the floor plan: editing and placement rules ----
-    // Every edit runs the placement rules first and refuses with their Persian
-    // message; an edit that writes several rows does so in one transaction.
+    // ---- the floor plan: editing ----
+    // Every edit first runs the placement rules (core/iso/placement_rules.h)
+    // on the floor as it reads it now and refuses with their Persian message;
+    // an edit that writes several rows does so in one transaction.
 
     // Answers the new item's id. A door cuts the wall under it.
     qint64 addFloorItem(qint64 gx, qint64 gy, ItemKind kind, const FloorItemOptions &options = {});
@@ -322,6 +323,8 @@ public:
     std::optional<bool> wallRunsHorizontally(qint64 x, qint64 y);
     // The refusal of wall decor on the rectangle when a cell of it is not wall.
     std::optional<QString> wallMountError(qint64 gx, qint64 gy, int fw, int fd);
+
+    // ---- the floor plan: devices on the grid ----
 
     // Puts a device on a grid cell with its model and rotation (default the
     // device's own) and its flat-map position.
@@ -354,6 +357,8 @@ public:
     std::vector<Customer> customers(const QString &query = QString());
     // A customer by id, archived or not.
     std::optional<Customer> customer(qint64 id);
+    // The customers among the ids that are not archived, each once.
+    std::vector<Customer> activeCustomers(const std::vector<qint64> &ids);
     static Customer customerOf(const SqlRow &row);
     // Adds (no id) or changes a customer and answers its id; refuses an empty
     // name, a bad phone or national id and a phone or national id that another
@@ -518,6 +523,8 @@ public:
     qint64 deviceCount(DeviceKind kind);
 
 private:
+    // ---- private members of core/store.cpp ----
+
     BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool queryOnly);
 
     // Rolls back an open transaction after an error; errors of the rollback
@@ -542,56 +549,32 @@ private:
     quint64 m_commits = 0;
     static void rowChanged(void *store, int op, const char *database, const char *table, qint64 rowid);
 
-    // ---- private state of core/store_floor.cpp ----
+    // ---- private members of core/store_floor.cpp ----
 
     // The hall area, read from meta on first use (empty until then).
     std::optional<IsoArea> m_hallArea;
 
-    // ---- private state of core/store_commerce.cpp ----
+    // ---- private members of core/store_commerce.cpp ----
 
     // The balance change of one wallet move, inside the caller's transaction.
     void moveWallet(qint64 customerId, qint64 delta, const QString &kind, const std::optional<QString> &note,
                     qint64 atMs);
     void moveStock(qint64 productId, qint64 delta, const QString &reason, qint64 atMs);
 
-    // ---- private state of core/store_games.cpp ----
+    // ---- private members of core/store_games.cpp ----
 
     // A new play of the (normalised, not empty) game from fromSec, the
     // catalogue taught its name; inside the caller's transaction.
     void writeGamePlay(qint64 sessionId, const QString &game, qint64 fromSec, qint64 atMs);
 
-    // ---- private state of core/store_agents.cpp ----
-
-    // ---- private state of core/store_face.cpp ----
+    // ---- private members of core/store_face.cpp ----
 
     // The face data removal with plain statements (inside a transaction).
     void removeFaceDataRows(qint64 customerId);
 };
 
-// The digits of a typed text as ASCII digits (Persian and Arabic-Indic digits
-// converted); every other character dropped.
-QString onlyDigits(const QString &text);
-// Ten ASCII digits, not all equal, with a matching check digit.
-bool isValidNationalId(const QString &digits);
-
-// A console game name as stored and compared: outer white space removed,
-// inner runs made one space, at most 60 characters.
-QString normalizeGameName(const QString &name);
-
-// A groups row as a DeviceGroup.
+// A groups row as a DeviceGroup (core/store.cpp).
 DeviceGroup groupFromRow(const SqlRow &row);
-
-// The local date-time of an epoch-millisecond value; throws std::out_of_range
-// when it lies outside the range of a date-time.
-QDateTime dateFromMillis(qint64 ms);
-
-// The flat-map position (0..1, 0..1) of a device of the model and rotation
-// standing on grid cell (gx, gy) of the hall.
-QPointF cellToNormalized(qint64 gx, qint64 gy, DeviceModel model, int rot, const IsoArea &area = IsoArea());
-
-// The grid cell a device of the model and rotation stands on for the flat-map
-// position (x, y), each held to 0..1 (core/store_floor.cpp).
-std::pair<qint64, qint64> normalizedToCell(DeviceModel model, int rot, const IsoArea &area, double x, double y);
 
 template <typename Fn>
 auto BraxStore::transaction(Fn &&fn) -> std::invoke_result_t<Fn &>

@@ -6,6 +6,7 @@
 #include "core/store.h"
 
 #include "base/clock.h"
+#include "core/epoch_millis.h"
 
 namespace {
 

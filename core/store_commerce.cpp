@@ -6,10 +6,13 @@
 #include "base/clock.h"
 #include "core/cart_figures.h"
 #include "core/digits.h"
+#include "core/epoch_millis.h"
 #include "core/money.h"
+#include "core/national_id.h"
 #include "core/payment_split.h"
 #include "core/register_figures.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -110,47 +113,6 @@ qint64 msOf(const QDateTime &at)
 
 } // namespace
 
-// ---- national ids ----
-
-QString onlyDigits(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            out.append(c);
-        else if (u >= 0x06F0 && u <= 0x06F9)
-            out.append(QChar(char16_t(u'0' + (u - 0x06F0))));
-        else if (u >= 0x0660 && u <= 0x0669)
-            out.append(QChar(char16_t(u'0' + (u - 0x0660))));
-    }
-    return out;
-}
-
-bool isValidNationalId(const QString &s)
-{
-    if (s.size() != 10)
-        return false;
-    int digits[10];
-    for (int i = 0; i < 10; ++i) {
-        const char16_t u = s.at(i).unicode();
-        if (u < u'0' || u > u'9')
-            return false;
-        digits[i] = u - u'0';
-    }
-    bool allSame = true;
-    for (int i = 1; i < 10; ++i)
-        allSame = allSame && digits[i] == digits[0];
-    if (allSame)
-        return false;
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        sum += digits[i] * (10 - i);
-    const int r = sum % 11;
-    return r < 2 ? digits[9] == r : digits[9] == 11 - r;
-}
-
 // ---- customers and wallet ----
 
 Customer BraxStore::customerOf(const SqlRow &row)
@@ -192,6 +154,21 @@ std::optional<Customer> BraxStore::customer(qint64 id)
     if (!row)
         return std::nullopt;
     return customerOf(*row);
+}
+
+std::vector<Customer> BraxStore::activeCustomers(const std::vector<qint64> &ids)
+{
+    std::vector<qint64> unique = ids;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    std::vector<Customer> list;
+    for (qint64 id : unique) {
+        const std::optional<SqlRow> row =
+            db().queryOne("SELECT * FROM customers WHERE id = ? AND archived = 0", {id});
+        if (row)
+            list.push_back(customerOf(*row));
+    }
+    return list;
 }
 
 qint64 BraxStore::saveCustomer(const QString &nameIn, const QString &nationalId, const QString &phoneIn,

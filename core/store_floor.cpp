@@ -1,12 +1,14 @@
-// The floor plan: floor items, the hall size, snapshots for undo, the placement
-// rules every edit passes, and the first layout of an empty hall.
+// The floor plan: floor items, the hall size, snapshots for undo, the edits
+// with the placement rules they pass (core/iso/placement_rules.h), devices on
+// the grid, and the first layout of an empty hall.
 #include "core/store.h"
 
 #include "base/clock.h"
+#include "core/iso/placement_rules.h"
+#include "core/map_position.h"
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -18,38 +20,6 @@ QString u(const char *utf8)
 
 // ---- refusals ----
 
-QString sizeTooSmall()
-{
-    return u("اندازه باید حداقل یک خانه باشد");
-}
-QString onlyOneCellThick(ItemKind kind)
-{
-    return label(kind) + u(" فقط یک خانه ضخامت دارد");
-}
-QString badRotation()
-{
-    return u("چرخش نامعتبر است");
-}
-QString badColor()
-{
-    return u("رنگ نامعتبر است");
-}
-QString outsideHall()
-{
-    return u("اینجا بیرون از محدودهٔ سالن است");
-}
-QString deviceInTheWay(const QString &deviceName)
-{
-    return u("اینجا «") + deviceName + u("» هست؛ روی دستگاه نمیشود چید");
-}
-QString itemInTheWay(ItemKind kind)
-{
-    return u("اینجا ") + label(kind) + u(" هست؛ اول آن را جابهجا کن");
-}
-QString decorNeedsWall()
-{
-    return u("ریسه و تابلو را باید روی دیوار بگذاری");
-}
 QString itemNotFound()
 {
     return u("این شیء پیدا نشد");
@@ -62,18 +32,6 @@ QString notADoor()
 {
     return u("این یک درب نیست");
 }
-QString deviceHere(const QString &deviceName)
-{
-    return u("اینجا «") + deviceName + u("» هست");
-}
-QString itemHere(ItemKind kind)
-{
-    return u("اینجا ") + label(kind) + u(" هست");
-}
-QString doorNeedsWall()
-{
-    return u("درب را باید روی دیوار بگذاری");
-}
 QString roomNotFound()
 {
     return u("این اتاق پیدا نشد");
@@ -82,17 +40,9 @@ QString notARoom()
 {
     return u("این یک اتاق نیست");
 }
-QString roomTooSmall()
-{
-    return u("اتاق باید حداقل ۳ در ۳ خانه باشد");
-}
 QString deviceNotFound()
 {
     return u("دستگاه پیدا نشد");
-}
-QString otherDeviceHere()
-{
-    return u("اینجا دستگاه دیگری هست");
 }
 QString hallSizeOutOfRange()
 {
@@ -111,204 +61,28 @@ QString snapshotDoesNotFit()
 
 // ---- the floor as read at one moment ----
 
-// A rectangle of cells: corner (x, y), w cells along x and d along y.
-struct Rect
-{
-    qint64 x = 0;
-    qint64 y = 0;
-    qint64 w = 0;
-    qint64 d = 0;
-
-    bool overlaps(const Rect &o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.d && o.y < y + d; }
-    bool covers(qint64 cx, qint64 cy) const { return x <= cx && cx < x + w && y <= cy && cy < y + d; }
-    bool inside(const IsoArea &area) const { return x >= 0 && y >= 0 && x + w <= area.w() && y + d <= area.h(); }
-};
-
-Rect rectOf(const FloorItem &item)
-{
-    const auto [fw, fd] = item.footprint();
-    return {item.gx, item.gy, fw, fd};
-}
-
-Rect rectAt(qint64 gx, qint64 gy, std::pair<int, int> size)
+CellRect rectAt(qint64 gx, qint64 gy, std::pair<int, int> size)
 {
     return {gx, gy, size.first, size.second};
 }
 
-bool isPlaced(const Device &device)
-{
-    return device.gx && device.gy;
-}
-
-// The rectangle of a placed device.
-Rect rectOf(const Device &device)
-{
-    return rectAt(*device.gx, *device.gy, footprint(device.effectiveModel(), device.rot));
-}
-
-bool isWallPiece(ItemKind kind)
-{
-    return kind == ItemKind::wall || kind == ItemKind::glass;
-}
-
 // Items and devices are read afresh for every check, so a check sees what the
 // same operation wrote before it.
-struct Floor
+FloorPlan readFloor(BraxStore &store)
 {
-    IsoArea area;
-    std::vector<FloorItem> items;   // id order
-    std::vector<Device> devices;    // not archived, id order
-
-    static Floor read(BraxStore &store)
-    {
-        Floor floor;
-        floor.area = store.floorArea();
-        floor.items = store.floorItems();
-        for (const SqlRow &row : store.db().query("SELECT * FROM devices WHERE archived = 0 ORDER BY id"))
-            floor.devices.push_back(BraxStore::deviceOf(row));
-        return floor;
-    }
-
-    const FloorItem *item(qint64 id) const
-    {
-        for (const FloorItem &it : items) {
-            if (it.id == id)
-                return &it;
-        }
-        return nullptr;
-    }
-
-    const Device *device(qint64 id) const
-    {
-        for (const Device &dev : devices) {
-            if (dev.id == id)
-                return &dev;
-        }
-        return nullptr;
-    }
-
-    // The first wall or glass piece in id order that covers the cell.
-    const FloorItem *wallAt(qint64 x, qint64 y, std::optional<qint64> ignoreItemId = {}) const
-    {
-        for (const FloorItem &it : items) {
-            if (isWallPiece(it.kind) && it.id != ignoreItemId && it.covers(x, y))
-                return &it;
-        }
-        return nullptr;
-    }
-
-    // True when a wall, glass or door item other than ignoreItemId covers the cell.
-    bool wallOrDoorAt(qint64 x, qint64 y, qint64 ignoreItemId) const
-    {
-        for (const FloorItem &it : items) {
-            if ((isWallPiece(it.kind) || it.kind == ItemKind::door) && it.id != ignoreItemId && it.covers(x, y))
-                return true;
-        }
-        return false;
-    }
-};
-
-// Throws the first shape rule the values break.
-void checkItemShape(const IsoArea &area, ItemKind kind, qint64 gx, qint64 gy, int w, int d, int rot, int color)
-{
-    if (w < 1 || d < 1)
-        throw StoreException(sizeTooSmall());
-    if (thin(kind) && w > 1 && d > 1)
-        throw StoreException(onlyOneCellThick(kind));
-    if (rot < 0 || rot > maxRotation(kind))
-        throw StoreException(badRotation());
-    if (color < 0 || color > 8)
-        throw StoreException(badColor());
-    FloorItem shape;
-    shape.kind = kind;
-    shape.gx = gx;
-    shape.gy = gy;
-    shape.w = w;
-    shape.d = d;
-    shape.rot = rot;
-    if (!rectOf(shape).inside(area))
-        throw StoreException(outsideHall());
+    FloorPlan plan;
+    plan.area = store.floorArea();
+    plan.items = store.floorItems();
+    for (const SqlRow &row : store.db().query("SELECT * FROM devices WHERE archived = 0 ORDER BY id"))
+        plan.devices.push_back(BraxStore::deviceOf(row));
+    return plan;
 }
 
-// Whether a new item of kind a may not overlap an existing one of kind b.
-bool itemsConflict(ItemKind a, ItemKind b)
+// The refusal of a rule, thrown.
+void refuse(const std::optional<QString> &error)
 {
-    if (a == ItemKind::zone || b == ItemKind::zone)
-        return false;
-    if (isWallMounted(a) || isWallMounted(b))
-        return a == b;
-    if (isWallPiece(a) && isWallPiece(b))
-        return false;
-    if ((a == ItemKind::door && isWallPiece(b)) || (b == ItemKind::door && isWallPiece(a)))
-        return false;
-    if ((a == ItemKind::table && b == ItemKind::chair) || (a == ItemKind::chair && b == ItemKind::table))
-        return false;
-    return true;
-}
-
-std::optional<QString> placementError(const Floor &floor, ItemKind kind, const Rect &rect,
-                                      std::optional<qint64> ignoreItemId = {})
-{
-    if (kind == ItemKind::zone)
-        return std::nullopt;
-    for (const Device &dev : floor.devices) {
-        if (isPlaced(dev) && rectOf(dev).overlaps(rect))
-            return deviceInTheWay(dev.name);
-    }
-    for (const FloorItem &it : floor.items) {
-        if (it.id != ignoreItemId && itemsConflict(kind, it.kind) && rectOf(it).overlaps(rect))
-            return itemInTheWay(it.kind);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> wallMountErrorOn(const Floor &floor, const Rect &rect)
-{
-    for (qint64 y = rect.y; y < rect.y + rect.d; ++y) {
-        for (qint64 x = rect.x; x < rect.x + rect.w; ++x) {
-            if (!floor.wallAt(x, y))
-                return decorNeedsWall();
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> deviceCellError(const Floor &floor, const Rect &rect, std::optional<qint64> deviceId)
-{
-    if (!rect.inside(floor.area))
-        return outsideHall();
-    for (const Device &dev : floor.devices) {
-        if (dev.id != deviceId && isPlaced(dev) && rectOf(dev).overlaps(rect))
-            return otherDeviceHere();
-    }
-    for (const FloorItem &it : floor.items) {
-        if (it.kind == ItemKind::zone || isWallMounted(it.kind))
-            continue;
-        if (rectOf(it).overlaps(rect))
-            return itemInTheWay(it.kind);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> doorErrorOn(const Floor &floor, qint64 x, qint64 y, std::optional<qint64> ignoreItemId)
-{
-    if (x < 0 || y < 0 || x >= floor.area.w() || y >= floor.area.h())
-        return outsideHall();
-    for (const Device &dev : floor.devices) {
-        if (isPlaced(dev) && rectOf(dev).covers(x, y))
-            return deviceHere(dev.name);
-    }
-    for (const FloorItem &it : floor.items) {
-        if (it.kind == ItemKind::zone || isWallPiece(it.kind) || it.id == ignoreItemId)
-            continue;
-        if (it.covers(x, y))
-            return itemHere(it.kind);
-    }
-    const qint64 ignore = ignoreItemId.value_or(-1);
-    if (!floor.wallAt(x, y) && !floor.wallOrDoorAt(x - 1, y, ignore) && !floor.wallOrDoorAt(x + 1, y, ignore) &&
-        !floor.wallOrDoorAt(x, y - 1, ignore) && !floor.wallOrDoorAt(x, y + 1, ignore))
-        return doorNeedsWall();
-    return std::nullopt;
+    if (error)
+        throw StoreException(*error);
 }
 
 // ---- plain statements (callers hold the transaction) ----
@@ -350,7 +124,7 @@ void updateMapPositions(BraxStore &store, const IsoArea &area)
 // part before the cell and the part after it becomes a new piece.
 void cutWallForDoor(BraxStore &store, qint64 x, qint64 y)
 {
-    const Floor floor = Floor::read(store);
+    const FloorPlan floor = readFloor(store);
     const FloorItem *found = floor.wallAt(x, y);
     if (!found)
         return;
@@ -381,7 +155,7 @@ void cutWallForDoor(BraxStore &store, qint64 x, qint64 y)
 // Fills the cell a door leaves with wall, joining the pieces on both sides.
 void closeDoorGap(BraxStore &store, qint64 x, qint64 y, qint64 doorId)
 {
-    const Floor floor = Floor::read(store);
+    const FloorPlan floor = readFloor(store);
     bool horizontal = true;
     if (!(floor.wallOrDoorAt(x - 1, y, doorId) && floor.wallOrDoorAt(x + 1, y, doorId))) {
         if (!(floor.wallOrDoorAt(x, y - 1, doorId) && floor.wallOrDoorAt(x, y + 1, doorId)))
@@ -433,9 +207,9 @@ void closeDoorGap(BraxStore &store, qint64 x, qint64 y, qint64 doorId)
 // Deletes every LED strip and painting that no longer lies wholly on wall.
 void dropLooseWallDecor(BraxStore &store)
 {
-    const Floor floor = Floor::read(store);
+    const FloorPlan floor = readFloor(store);
     for (const FloorItem &it : floor.items) {
-        if (isWallMounted(it.kind) && wallMountErrorOn(floor, rectOf(it)))
+        if (isWallMounted(it.kind) && wallMountErrorOn(floor, cellRectOf(it)))
             deleteItemRow(store.db(), it.id);
     }
 }
@@ -443,7 +217,7 @@ void dropLooseWallDecor(BraxStore &store)
 // The body of BraxStore::addFloorItem, without a transaction of its own.
 qint64 insertFloorItem(BraxStore &store, qint64 gx, qint64 gy, ItemKind kind, const FloorItemOptions &options)
 {
-    const Floor floor = Floor::read(store);
+    const FloorPlan floor = readFloor(store);
     FloorItem item;
     item.kind = kind;
     item.gx = gx;
@@ -452,29 +226,17 @@ qint64 insertFloorItem(BraxStore &store, qint64 gx, qint64 gy, ItemKind kind, co
     item.d = options.d.value_or(defaultD(kind));
     item.rot = options.rot;
     item.color = options.color;
-    checkItemShape(floor.area, kind, gx, gy, item.w, item.d, item.rot, item.color);
-    const Rect rect = rectOf(item);
-    if (auto error = placementError(floor, kind, rect))
-        throw StoreException(*error);
     item.label = cleanFloorLabel(options.label);
-    if (isWallMounted(kind)) {
-        if (auto error = wallMountErrorOn(floor, rect))
-            throw StoreException(*error);
-    }
-    if (kind == ItemKind::door) {
-        for (const FloorItem &it : floor.items) {
-            if (isWallMounted(it.kind) && it.covers(gx, gy))
-                throw StoreException(itemInTheWay(it.kind));
-        }
+    refuse(newItemError(floor, item));
+    if (kind == ItemKind::door)
         cutWallForDoor(store, gx, gy);
-    }
     return insertItemRow(store.db(), item, false);
 }
 
 // The body of BraxStore::moveDoor, without a transaction of its own.
 void relocateDoor(BraxStore &store, qint64 id, qint64 gx, qint64 gy)
 {
-    const Floor floor = Floor::read(store);
+    const FloorPlan floor = readFloor(store);
     const FloorItem *found = floor.item(id);
     if (!found)
         throw StoreException(doorNotFound());
@@ -483,8 +245,7 @@ void relocateDoor(BraxStore &store, qint64 id, qint64 gx, qint64 gy)
     const FloorItem door = *found;
     if (door.gx == gx && door.gy == gy)
         return;
-    if (auto error = doorErrorOn(floor, gx, gy, id))
-        throw StoreException(*error);
+    refuse(doorErrorOn(floor, gx, gy, id));
     closeDoorGap(store, door.gx, door.gy, id);
     cutWallForDoor(store, gx, gy);
     store.db().exec("UPDATE floor_items SET gx = ?, gy = ? WHERE id = ?", {gx, gy, id});
@@ -494,7 +255,7 @@ void relocateDoor(BraxStore &store, qint64 id, qint64 gx, qint64 gy)
 // points at, searched ring by ring; writes the cell when one is found.
 void snapDeviceToCell(BraxStore &store, qint64 deviceId)
 {
-    const Floor floor = Floor::read(store);
+    const FloorPlan floor = readFloor(store);
     const Device *found = floor.device(deviceId);
     if (!found)
         return;
@@ -583,10 +344,10 @@ FloorSnapshot BraxStore::floorSnapshot()
 void BraxStore::restoreFloorSnapshot(const FloorSnapshot &snapshot)
 {
     transaction([&] {
-        const Floor floor = Floor::read(*this);
+        const FloorPlan floor = readFloor(*this);
         // An undo after a shrink must not put anything outside the hall.
         for (const FloorItem &item : snapshot.items) {
-            if (!rectOf(item).inside(floor.area))
+            if (!cellRectOf(item).inside(floor.area))
                 throw StoreException(snapshotDoesNotFit());
         }
         for (const auto &[id, placement] : snapshot.placements) {
@@ -619,18 +380,18 @@ void BraxStore::resizeHall(int w, int h)
         throw StoreException(hallSizeOutOfRange());
     const IsoArea area(w, h);
     transaction([&] {
-        const Floor floor = Floor::read(*this);
+        const FloorPlan floor = readFloor(*this);
         qint64 needW = 0;
         qint64 needH = 0;
-        const auto need = [&](const Rect &r) {
+        const auto need = [&](const CellRect &r) {
             needW = std::max(needW, r.x + r.w);
             needH = std::max(needH, r.y + r.d);
         };
         for (const FloorItem &item : floor.items)
-            need(rectOf(item));
+            need(cellRectOf(item));
         for (const Device &dev : floor.devices) {
             if (isPlaced(dev))
-                need(rectOf(dev));
+                need(cellRectOf(dev));
         }
         if (w < needW || h < needH)
             throw StoreException(hallTooSmall(needW, needH));
@@ -653,20 +414,18 @@ qint64 BraxStore::addFloorItem(qint64 gx, qint64 gy, ItemKind kind, const FloorI
 void BraxStore::updateFloorItem(qint64 id, const FloorItemEdit &edit)
 {
     transaction([&] {
-        const Floor floor = Floor::read(*this);
+        const FloorPlan floor = readFloor(*this);
         const FloorItem *found = floor.item(id);
         if (!found)
             throw StoreException(itemNotFound());
         const FloorItem item = *found;
         const FloorItem next = item.copyWith(edit);
-        checkItemShape(floor.area, next.kind, next.gx, next.gy, next.w, next.d, next.rot, next.color);
+        refuse(checkItemShape(floor.area, next));
 
         const bool moved = next.gx != item.gx || next.gy != item.gy;
         const bool resized = next.w != item.w || next.d != item.d;
-        if (isWallMounted(next.kind) && (moved || resized)) {
-            if (auto error = wallMountErrorOn(floor, rectOf(next)))
-                throw StoreException(*error);
-        }
+        if (isWallMounted(next.kind) && (moved || resized))
+            refuse(wallMountErrorOn(floor, cellRectOf(next)));
         if (next.kind == ItemKind::door && moved) {
             relocateDoor(*this, id, next.gx, next.gy);
             if (edit.color || edit.label || edit.clearLabel)
@@ -674,10 +433,8 @@ void BraxStore::updateFloorItem(qint64 id, const FloorItemEdit &edit)
                           {next.color, cleanFloorLabel(next.label), id});
             return;
         }
-        if (moved || resized || next.rot != item.rot) {
-            if (auto error = placementError(floor, next.kind, rectOf(next), id))
-                throw StoreException(*error);
-        }
+        if (moved || resized || next.rot != item.rot)
+            refuse(placementError(floor, next.kind, cellRectOf(next), id));
         db().exec("UPDATE floor_items SET gx = ?, gy = ?, w = ?, d = ?, rot = ?, color = ?, label = ? WHERE id = ?",
                   {next.gx, next.gy, next.w, next.d, next.rot, next.color, cleanFloorLabel(next.label), id});
     });
@@ -703,11 +460,7 @@ void BraxStore::deleteFloorItem(qint64 id)
 
 std::vector<qint64> BraxStore::addRoom(qint64 gx, qint64 gy, int w, int d)
 {
-    if (w < 3 || d < 3)
-        throw StoreException(roomTooSmall());
-    const IsoArea area = floorArea();
-    if (gx < 0 || gy < 0 || gx + w > area.w() || gy + d > area.h())
-        throw StoreException(outsideHall());
+    refuse(roomError(floorArea(), gx, gy, w, d));
     return transaction([&] {
         std::vector<qint64> ids;
         const auto add = [&](qint64 x, qint64 y, ItemKind kind, const FloorItemOptions &options) {
@@ -734,13 +487,13 @@ std::vector<qint64> BraxStore::addRoom(qint64 gx, qint64 gy, int w, int d)
 void BraxStore::setRoomDoor(qint64 roomId, int side)
 {
     transaction([&] {
-        const Floor floor = Floor::read(*this);
+        const FloorPlan floor = readFloor(*this);
         const FloorItem *found = floor.item(roomId);
         if (!found)
             throw StoreException(roomNotFound());
         if (found->kind != ItemKind::zone)
             throw StoreException(notARoom());
-        const Rect room = rectOf(*found);
+        const CellRect room = cellRectOf(*found);
         qint64 tx = 0;
         qint64 ty = 0;
         switch (side & 3) {
@@ -778,18 +531,18 @@ void BraxStore::setRoomDoor(qint64 roomId, int side)
 
 std::optional<QString> BraxStore::doorError(qint64 x, qint64 y, std::optional<qint64> ignoreItemId)
 {
-    return doorErrorOn(Floor::read(*this), x, y, ignoreItemId);
+    return doorErrorOn(readFloor(*this), x, y, ignoreItemId);
 }
 
 std::optional<QString> BraxStore::deviceSpotError(qint64 gx, qint64 gy, DeviceModel model, int rot,
                                                   std::optional<qint64> ignoreId)
 {
-    return deviceCellError(Floor::read(*this), rectAt(gx, gy, footprint(model, rot & 3)), ignoreId);
+    return deviceCellError(readFloor(*this), rectAt(gx, gy, footprint(model, rot & 3)), ignoreId);
 }
 
 std::optional<bool> BraxStore::wallRunsHorizontally(qint64 x, qint64 y)
 {
-    const Floor floor = Floor::read(*this);
+    const FloorPlan floor = readFloor(*this);
     const FloorItem *wall = floor.wallAt(x, y);
     if (!wall)
         return std::nullopt;
@@ -799,7 +552,7 @@ std::optional<bool> BraxStore::wallRunsHorizontally(qint64 x, qint64 y)
 
 std::optional<QString> BraxStore::wallMountError(qint64 gx, qint64 gy, int fw, int fd)
 {
-    return wallMountErrorOn(Floor::read(*this), Rect{gx, gy, fw, fd});
+    return wallMountErrorOn(readFloor(*this), CellRect{gx, gy, fw, fd});
 }
 
 // ---- devices on the grid ----
@@ -807,14 +560,13 @@ std::optional<QString> BraxStore::wallMountError(qint64 gx, qint64 gy, int fw, i
 void BraxStore::placeDevice(qint64 deviceId, qint64 gx, qint64 gy, std::optional<DeviceModel> model,
                             std::optional<int> rot)
 {
-    const Floor floor = Floor::read(*this);
+    const FloorPlan floor = readFloor(*this);
     const Device *dev = floor.device(deviceId);
     if (!dev)
         throw StoreException(deviceNotFound());
     const DeviceModel m = model.value_or(dev->effectiveModel());
     const int r = rot.value_or(dev->rot) & 3;
-    if (auto error = deviceCellError(floor, rectAt(gx, gy, footprint(m, r)), deviceId))
-        throw StoreException(*error);
+    refuse(deviceCellError(floor, rectAt(gx, gy, footprint(m, r)), deviceId));
     const QPointF at = cellToNormalized(gx, gy, m, r, floor.area);
     db().exec("UPDATE devices SET gx = ?, gy = ?, rot = ?, model = ?, x = ?, y = ? WHERE id = ?",
               {gx, gy, r, name(m), at.x(), at.y(), deviceId});
@@ -849,7 +601,7 @@ int BraxStore::autoPlaceDevices()
     return transaction([&] {
         int count = 0;
         for (const Device &dev : unplaced) {
-            const Floor floor = Floor::read(*this);
+            const FloorPlan floor = readFloor(*this);
             const DeviceModel model = dev.effectiveModel();
             const std::pair<int, int> size = footprint(model, dev.rot);
             const auto [fw, fd] = size;
@@ -880,7 +632,7 @@ bool BraxStore::seedFloor()
     if (db().queryOne("SELECT id FROM floor_items LIMIT 1"))
         return false;
 
-    const Floor floor = Floor::read(*this);
+    const FloorPlan floor = readFloor(*this);
     const qint64 W = floor.area.w();
     const qint64 H = floor.area.h();
     qint64 minX = 2, minY = 2, maxX = 14, maxY = 10;
@@ -888,7 +640,7 @@ bool BraxStore::seedFloor()
     for (const Device &dev : floor.devices) {
         if (!isPlaced(dev))
             continue;
-        const Rect r = rectOf(dev);
+        const CellRect r = cellRectOf(dev);
         if (!any) {
             minX = r.x;
             minY = r.y;
@@ -917,7 +669,7 @@ bool BraxStore::seedFloor()
         };
         // Added only where nothing is in the way.
         const auto addIfFree = [&](qint64 x, qint64 y, ItemKind kind) {
-            if (!placementError(Floor::read(*this), kind, rectAt(x, y, {defaultW(kind), defaultD(kind)})))
+            if (!placementError(readFloor(*this), kind, rectAt(x, y, {defaultW(kind), defaultD(kind)})))
                 add(x, y, kind);
         };
         add(x0, y0, ItemKind::wall, sized(roomW, 1));
@@ -939,14 +691,4 @@ bool BraxStore::seedFloor()
             addIfFree(x1 - 3, y1 - 2, ItemKind::office);
     });
     return true;
-}
-
-std::pair<qint64, qint64> normalizedToCell(DeviceModel model, int rot, const IsoArea &area, double x, double y)
-{
-    const auto [fw, fd] = footprint(model, rot & 3);
-    const auto cell = [](double v, int span) {
-        const double t = std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
-        return static_cast<qint64>(std::round(t * std::max(0, span)));
-    };
-    return {cell(x, area.w() - fw), cell(y, area.h() - fd)};
 }

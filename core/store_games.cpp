@@ -3,6 +3,7 @@
 #include "core/store.h"
 
 #include "base/clock.h"
+#include "core/game_name.h"
 #include "core/pricing.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kMaxGameName = 60;
 
 GamePlay playOf(const SqlRow &row)
 {
@@ -34,19 +33,6 @@ qint64 shareOf(qint64 a, qint64 b, qint64 c)
 }
 
 } // namespace
-
-QString normalizeGameName(const QString &name)
-{
-    QString n = name.simplified();
-    if (n.size() > kMaxGameName) {
-        qsizetype cut = kMaxGameName;
-        // Never split a character made of two UTF-16 units.
-        if (n.at(cut - 1).isHighSurrogate())
-            --cut;
-        n = n.left(cut).trimmed();
-    }
-    return n;
-}
 
 std::vector<ConsoleGame> BraxStore::consoleGames()
 {

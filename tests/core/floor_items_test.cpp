@@ -1,6 +1,7 @@
 // Floor items and their kinds, the hall size, snapshots and the hall resize.
 #include "floor_fixture.h"
 
+#include "core/map_position.h"
 #include "core/sql_error.h"
 
 namespace {

@@ -44,24 +44,6 @@ using Plays = std::vector<std::tuple<QString, qint64, std::optional<qint64>>>;
 
 } // namespace
 
-TEST(GameName, NormalisesWhiteSpaceAndLength)
-{
-    const QString seventy = QString(70, QLatin1Char('a'));
-    const std::pair<QString, QString> cases[] = {
-        {u("  FIFA \t  25  "), u("FIFA 25")},
-        {u("Call\n\nof   Duty"), u("Call of Duty")},
-        {u("   "), QString()},
-        {QString(), QString()},
-        {seventy, QString(60, QLatin1Char('a'))},
-        // Cut at 60, then trimmed again.
-        {QString(59, QLatin1Char('b')) + u(" tail"), QString(59, QLatin1Char('b'))},
-    };
-    for (const auto &[in, out] : cases) {
-        SCOPED_TRACE(in.toStdString());
-        EXPECT_EQ(normalizeGameName(in), out);
-    }
-}
-
 TEST_F(GamesTest, CatalogueLearnsNamesOnceIgnoringCase)
 {
     const qint64 fifa = store->addConsoleGame(u("  FIFA   25 "));

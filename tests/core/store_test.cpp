@@ -743,12 +743,6 @@ TEST_F(StoreTest, SessionRowReadsEveryColumn)
     EXPECT_EQ(BraxStore::sessionOf(*noCount).controllers, 1);
 }
 
-TEST_F(StoreTest, DateFromMillisRefusesTimesOutOfRange)
-{
-    EXPECT_EQ(dateFromMillis(0), QDateTime::fromMSecsSinceEpoch(0));
-    EXPECT_THROW(dateFromMillis(std::numeric_limits<qint64>::max()), std::out_of_range);
-}
-
 // ---- session queries ----
 
 TEST_F(StoreTest, SessionQueriesFindOpenSessions)
@@ -796,36 +790,6 @@ TEST_F(StoreTest, SessionQueriesFindOpenSessions)
     EXPECT_THROW(store->openSessions(), std::runtime_error);
     EXPECT_THROW(store->openSessionOfDevice(d2), std::runtime_error);
     EXPECT_NO_THROW(store->openSessionOfDevice(d1));
-}
-
-// ---- flat-map position of a grid cell ----
-
-TEST(CellToNormalized, DividesByTheFreeSpanAndClamps)
-{
-    struct Case
-    {
-        qint64 gx, gy;
-        DeviceModel model;
-        int rot;
-        IsoArea area;
-        double x, y;
-    };
-    const Case cases[] = {
-        {15, 10, DeviceModel::pc, 0, IsoArea(), 0.5, 0.5},
-        {15, 10, DeviceModel::ps5, 1, IsoArea(), 0.5, 10.0 / 19},
-        {15, 10, DeviceModel::ps5, 5, IsoArea(), 0.5, 10.0 / 19},
-        {15, 10, DeviceModel::ps5, -1, IsoArea(), 0.5, 10.0 / 19},
-        {15, 10, DeviceModel::ps5, 2, IsoArea(), 15.0 / 29, 0.5},
-        {40, 25, DeviceModel::pc, 0, IsoArea(), 1.0, 1.0},
-        {-3, -1, DeviceModel::sim, 0, IsoArea(), 0.0, 0.0},
-        {5, 5, DeviceModel::sim, 0, IsoArea(12, 10), 5.0 / 9, 5.0 / 7},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.gx << "," << c.gy << " rot " << c.rot);
-        const QPointF p = cellToNormalized(c.gx, c.gy, c.model, c.rot, c.area);
-        EXPECT_DOUBLE_EQ(p.x(), c.x);
-        EXPECT_DOUBLE_EQ(p.y(), c.y);
-    }
 }
 
 TEST_F(StoreTest, WriteProtectedFileIsRefusedByTheMainStore)

@@ -1,5 +1,6 @@
 #include "features/hall/flat_map.h"
 
+#include "core/map_position.h"
 #include "features/hall/device_tile.h"
 #include "hall_page_fixture.h"
 

@@ -673,31 +673,4 @@ TEST_F(FloorRulesTest, TheMapMoveAndItsSnapAreOneChange)
     EXPECT_EQ(device(b).gx, 0);
 }
 
-TEST(NormalizedToCell, RoundsHalfAwayFromZeroOverTheFreeSpan)
-{
-    struct Case
-    {
-        DeviceModel model;
-        int rot;
-        IsoArea area;
-        double x, y;
-        std::pair<qint64, qint64> cell;
-    };
-    const Case cases[] = {
-        {DeviceModel::pc, 0, IsoArea(), 0.5, 0.5, {15, 10}},
-        {DeviceModel::pc, 0, IsoArea(), 0.25, 0.025, {8, 1}},       // 7.5 and 0.5 round up
-        {DeviceModel::ps5, 1, IsoArea(), 0.5, 0.5, {15, 10}},       // spans 30 and 19: 9.5 rounds up
-        {DeviceModel::ps5, 5, IsoArea(), 1.0, 1.0, {30, 19}},
-        {DeviceModel::sim, 0, IsoArea(12, 10), -2.0, 3.0, {0, 7}},  // held to 0..1
-        {DeviceModel::xbox, 2, IsoArea(64, 44), 0.1, 0.1, {6, 4}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(name(c.model).toStdString() + " " + std::to_string(c.x) + "," + std::to_string(c.y));
-        EXPECT_EQ(normalizedToCell(c.model, c.rot, c.area, c.x, c.y), c.cell);
-        // The way back lands on the same cell.
-        const QPointF at = cellToNormalized(c.cell.first, c.cell.second, c.model, c.rot, c.area);
-        EXPECT_EQ(normalizedToCell(c.model, c.rot, c.area, at.x(), at.y()), c.cell);
-    }
-}
-
 } // namespace
