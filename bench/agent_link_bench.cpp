@@ -199,7 +199,7 @@ struct Hall
         // Started without blocking this thread, which is being measured.
         if (!spin([&] { return process->state() == QProcess::Running; }, 10000))
             return false;
-        return online == 0 || spin([&] { return manager->onlineAgents().size() >= online; }, timeoutMs);
+        return online == 0 || spin([&] { return manager->online().size() >= online; }, timeoutMs);
     }
 
     void stopAgents()
@@ -209,7 +209,7 @@ struct Hall
         process->kill();
         process->waitForFinished(10000);
         process.reset();
-        spin([&] { return manager->onlineAgents().isEmpty(); }, 10000);
+        spin([&] { return manager->online().isEmpty(); }, 10000);
     }
 
     QTemporaryDir dir;
@@ -254,7 +254,7 @@ void BM_ColdStart500(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         QObject::connect(hall.manager.get(), &AgentManager::changed, [&] {
-            const qsizetype n = hall.manager->onlineAgents().size();
+            const qsizetype n = hall.manager->online().size();
             if (n > last.second)
                 last = {clock.nsecsElapsed(), n};
         });
@@ -325,7 +325,7 @@ void BM_SteadyHall500(benchmark::State &state)
         const double elapsed = double(wall.elapsed());
         state.SetIterationTime(elapsed / 1000);
         state.counters["ui_busy_percent"] = busy * 100 / elapsed;
-        state.counters["online"] = double(hall.manager->onlineAgents().size());
+        state.counters["online"] = double(hall.manager->online().size());
     }
 }
 BENCHMARK(BM_SteadyHall500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -46,11 +46,11 @@ AgentManager::AgentManager(FloorController &floor, const QString &gamenetId, con
             coordinator->onSessionClosed(sessionId);
     };
 
-    m_tick.setInterval(options.tickMs);
-    connect(&m_tick, &QTimer::timeout, this, &AgentManager::tick);
-    m_debounce.setSingleShot(true);
-    m_debounce.setInterval(kDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, [this] {
+    m_tickTimer.setInterval(options.tickMs);
+    connect(&m_tickTimer, &QTimer::timeout, this, &AgentManager::tick);
+    m_debounceTimer.setSingleShot(true);
+    m_debounceTimer.setInterval(kDebounceMs);
+    connect(&m_debounceTimer, &QTimer::timeout, this, [this] {
         if (!m_disposed)
             m_server->broadcastState();
     });
@@ -60,8 +60,8 @@ AgentManager::~AgentManager()
 {
     // The server reports its agents offline while this object is still whole.
     m_disposed = true;
-    m_tick.stop();
-    m_debounce.stop();
+    m_tickTimer.stop();
+    m_debounceTimer.stop();
     delete m_server;
     m_server = nullptr;
 }
@@ -92,14 +92,14 @@ void AgentManager::start()
         m_serverError.reset();
     }
     connect(&m_floor, &FloorController::changed, this, &AgentManager::onFloor, Qt::UniqueConnection);
-    m_tick.start();
+    m_tickTimer.start();
     emit changed();
 }
 
 void AgentManager::stop()
 {
-    m_tick.stop();
-    m_debounce.stop();
+    m_tickTimer.stop();
+    m_debounceTimer.stop();
     // Inventories still waiting for their minute are kept.
     flushInventories(Clock::nowMs(), true);
     disconnect(&m_floor, &FloorController::changed, this, &AgentManager::onFloor);
@@ -118,7 +118,7 @@ void AgentManager::dispose()
 
 void AgentManager::onFloor()
 {
-    m_debounce.start();
+    m_debounceTimer.start();
 }
 
 void AgentManager::notifyFloor()

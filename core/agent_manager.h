@@ -128,7 +128,7 @@ public:
     std::vector<std::pair<QString, AgentState>> statesFor(const QList<QString> &agentIds) override;
     bool isOnline(const QString &agentId) const { return m_onlineSet.contains(agentId); }
     // Online agents in the order they came.
-    const QList<QString> &onlineAgents() const { return m_online; }
+    const QList<QString> &online() const { return m_online; }
 
     // Keeps the weather and pushes the configuration when its fetch time or
     // code changed.
@@ -316,8 +316,8 @@ private:
     bool m_running = false;
     std::optional<QString> m_serverError;
     bool m_disposed = false;
-    QTimer m_tick;
-    QTimer m_debounce;
+    QTimer m_tickTimer;
+    QTimer m_debounceTimer;
 
     QList<QString> m_online;
     QSet<QString> m_onlineSet;

@@ -80,7 +80,7 @@ void GameArtLibrary::load(std::function<void()> done)
                 if (element.is_object())
                     cached.push_back(GameArt::fromJson(element));
             }
-            m_items = std::move(cached);
+            m_games = std::move(cached);
             emit changed();
         }
     }
@@ -94,9 +94,9 @@ void GameArtLibrary::load(std::function<void()> done)
         // Failures (no network, server errors, answers of the wrong shape)
         // keep the cached list.
         if (result.ok() && !result.value().empty()) {
-            m_items = std::move(result.value());
+            m_games = std::move(result.value());
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
-            for (const GameArt &art : m_items)
+            for (const GameArt &art : m_games)
                 list.push_back(art.toJson());
             m_prefs.setString(listKey, QString::fromStdString(
                                            list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
@@ -114,9 +114,9 @@ void GameArtLibrary::cachePictures()
     if (!QDir().mkpath(cacheDir()))
         return;
     auto urls = std::make_shared<std::vector<QString>>();
-    const std::size_t games = std::min<std::size_t>(m_items.size(), kCachedGames);
-    for (std::size_t i = 0; i < games; ++i) {
-        const GameArt &art = m_items[i];
+    const std::size_t count = std::min<std::size_t>(m_games.size(), kCachedGames);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GameArt &art = m_games[i];
         for (const auto &url : {art.imageUrl(), art.coverImageUrl}) {
             if (!url || url->isEmpty())
                 continue;

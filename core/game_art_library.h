@@ -34,7 +34,7 @@ public:
     // The cached list, then the fresh one; done when the list is settled. The
     // pictures are cached after it, one at a time.
     void load(std::function<void()> done = {});
-    const std::vector<GameArt> &items() const { return m_items; }
+    const std::vector<GameArt> &games() const { return m_games; }
     bool loading() const { return m_loading; }
     bool caching() const { return m_caching > 0; }
 
@@ -60,7 +60,7 @@ private:
     ApiClient &m_api;
     Preferences &m_prefs;
     HttpFetch *m_client = nullptr;
-    std::vector<GameArt> m_items;
+    std::vector<GameArt> m_games;
     bool m_loading = false;
     int m_caching = 0;
     bool m_disposed = false;

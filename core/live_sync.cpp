@@ -212,7 +212,7 @@ void LiveSync::refreshBookings(std::function<void()> done)
                 }
                 m_firstPoll = false;
                 for (const SiteBooking &b : fresh)
-                    emit newBooking(b);
+                    emit newBookings(b);
                 emit changed();
             }
             finished("LiveSync");

@@ -110,7 +110,7 @@ signals:
     // The state shown by the live panel changed.
     void changed();
     // A booking seen for the first time (never on the first poll).
-    void newBooking(const SiteBooking &booking);
+    void newBookings(const SiteBooking &booking);
 
 private:
     ApiClient &m_api;

@@ -200,7 +200,7 @@ std::pair<int, int> footprint(DeviceModel model, int rotation)
     return {shape.w, shape.d};
 }
 
-bool isMultiplayer(DeviceModel model)
+bool multiplayer(DeviceModel model)
 {
     return kDeviceModelShapes[static_cast<std::size_t>(model)].multiplayer;
 }

@@ -32,7 +32,7 @@ std::optional<DeviceModel> deviceModelFromName(const QString &text);
 // Footprint (w, d) in grid cells: swapped for an odd rotation.
 std::pair<int, int> footprint(DeviceModel model, int rotation = 0);
 // True where the isometric scene seats up to two players.
-bool isMultiplayer(DeviceModel model);
+bool multiplayer(DeviceModel model);
 
 QString label(DeviceState state);
 

@@ -151,7 +151,7 @@ void Updater::dismiss()
 void Updater::setStatus(UpdateStatus status, const QString &err)
 {
     m_status = status;
-    m_err = err;
+    m_lastError = err;
     emit changed();
 }
 

@@ -99,7 +99,7 @@ public:
     double progress() const { return m_progress; }
     // Error code of the last failure or result ("uptodate", "check-failed",
     // "bad-signature", "bad-hash", "http 404", ...); empty for none.
-    const QString &err() const { return m_err; }
+    const QString &lastError() const { return m_lastError; }
     // The operator hid the banner until a check finds the newer version again.
     bool dismissed() const { return m_dismissed; }
     // The verified setup file, once downloaded.
@@ -166,7 +166,7 @@ private:
     UpdateStatus m_status = UpdateStatus::idle;
     std::optional<UpdateManifest> m_manifest;
     double m_progress = 0;
-    QString m_err;
+    QString m_lastError;
     bool m_dismissed = false;
     QString m_installer;
     int m_retryIndex = 0;

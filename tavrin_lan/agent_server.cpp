@@ -104,7 +104,7 @@ AgentServer::~AgentServer()
 
 std::optional<QString> AgentServer::start()
 {
-    if (m_http)
+    if (m_httpServer)
         return std::nullopt;
     auto *http = new QTcpServer(this);
     http->setListenBacklogSize(1024);
@@ -115,8 +115,8 @@ std::optional<QString> AgentServer::start()
         delete http;
         return error.isEmpty() ? QStringLiteral("listen failed") : error;
     }
-    m_http = http;
-    connect(m_http, &QTcpServer::newConnection, this, &AgentServer::onNewTcpConnection);
+    m_httpServer = http;
+    connect(m_httpServer, &QTcpServer::newConnection, this, &AgentServer::onNewTcpConnection);
     reserveFileTable(2 * m_options.maxHandshakes + 64);
 
     m_ws = new QWebSocketServer(m_name, QWebSocketServer::NonSecureMode, this);
@@ -128,8 +128,8 @@ std::optional<QString> AgentServer::start()
 
     auto *udp = new QUdpSocket(this);
     if (udp->bind(m_options.address, m_options.udpPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-        m_udp = udp;
-        connect(m_udp, &QUdpSocket::readyRead, this, &AgentServer::onDiscovery);
+        m_udpSocket = udp;
+        connect(m_udpSocket, &QUdpSocket::readyRead, this, &AgentServer::onDiscovery);
     } else {
         delete udp;
     }
@@ -142,8 +142,8 @@ void AgentServer::stop()
     m_turn.stop();
     m_hellos.clear();
     m_readyHeads.clear();
-    delete m_udp;
-    m_udp = nullptr;
+    delete m_udpSocket;
+    m_udpSocket = nullptr;
 
     // Every accepted connection, proven or not; the authenticated ones report
     // their agent offline. Answers of the host that come later find them gone.
@@ -162,11 +162,11 @@ void AgentServer::stop()
     m_heads.clear();
     m_upgrading.clear();
 
-    if (m_http) {
-        m_http->close();
-        m_http->disconnect(this);
-        m_http->deleteLater();
-        m_http = nullptr;
+    if (m_httpServer) {
+        m_httpServer->close();
+        m_httpServer->disconnect(this);
+        m_httpServer->deleteLater();
+        m_httpServer = nullptr;
     }
     if (m_ws) {
         m_ws->disconnect(this);
@@ -177,17 +177,17 @@ void AgentServer::stop()
 
 bool AgentServer::isListening() const
 {
-    return m_http != nullptr;
+    return m_httpServer != nullptr;
 }
 
 quint16 AgentServer::port() const
 {
-    return m_http ? m_http->serverPort() : m_options.httpPort;
+    return m_httpServer ? m_httpServer->serverPort() : m_options.httpPort;
 }
 
 quint16 AgentServer::discoveryPort() const
 {
-    return m_udp ? m_udp->localPort() : 0;
+    return m_udpSocket ? m_udpSocket->localPort() : 0;
 }
 
 int AgentServer::connectionCount() const
@@ -208,8 +208,8 @@ int AgentServer::handshakeCount() const
 
 void AgentServer::onNewTcpConnection()
 {
-    while (m_http && m_http->hasPendingConnections()) {
-        QTcpSocket *socket = m_http->nextPendingConnection();
+    while (m_httpServer && m_httpServer->hasPendingConnections()) {
+        QTcpSocket *socket = m_httpServer->nextPendingConnection();
         if (!socket)
             break;
         if (handshakeCount() >= m_options.maxHandshakes) {
@@ -289,7 +289,7 @@ void AgentServer::dropSocket(QTcpSocket *socket)
 {
     m_readyHeads.removeAll(socket);
     m_heads.remove(socket);
-    if (m_upgrading.remove(socket) && m_http)
+    if (m_upgrading.remove(socket) && m_httpServer)
         scheduleTurn();
     socket->disconnect(this);
     socket->abort();
@@ -336,15 +336,15 @@ void AgentServer::onWebSocket()
 
 void AgentServer::onDiscovery()
 {
-    while (m_udp && m_udp->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_udp->receiveDatagram();
+    while (m_udpSocket && m_udpSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_udpSocket->receiveDatagram();
         if (!datagram.isValid())
             break;
         const QString text = QString::fromUtf8(datagram.data()).trimmed();
         if (text != QLatin1String(kDiscover))
             continue;
         const QByteArray reply = "TAVRIN-BRAX|" + QByteArray::number(port()) + '|' + m_name.toUtf8();
-        m_udp->writeDatagram(reply, datagram.senderAddress(), quint16(datagram.senderPort()));
+        m_udpSocket->writeDatagram(reply, datagram.senderAddress(), quint16(datagram.senderPort()));
     }
 }
 

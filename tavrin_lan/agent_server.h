@@ -155,9 +155,9 @@ private:
     QString m_name;
     AgentServerOptions m_options;
 
-    QTcpServer *m_http = nullptr;
+    QTcpServer *m_httpServer = nullptr;
     QWebSocketServer *m_ws = nullptr;
-    QUdpSocket *m_udp = nullptr;
+    QUdpSocket *m_udpSocket = nullptr;
     QTimer m_reaper;
     QTimer m_turn;
     QList<QPointer<Conn>> m_hellos;              // verified, waiting for completion

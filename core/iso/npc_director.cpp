@@ -11,7 +11,7 @@ std::int64_t posMod(std::int64_t v, std::int64_t m)
     return r < 0 ? r + m : r;
 }
 
-double polyLength(const std::vector<QPointF> &points)
+double len(const std::vector<QPointF> &points)
 {
     double sum = 0;
     for (std::size_t i = 1; i < points.size(); ++i)
@@ -28,7 +28,7 @@ NpcSeg walkSeg(double start, std::vector<QPointF> points)
 {
     NpcSeg seg;
     seg.start = start;
-    seg.end = start + std::max(polyLength(points) / 1.15, 0.5) + 0.5;
+    seg.end = start + std::max(len(points) / 1.15, 0.5) + 0.5;
     seg.cum.reserve(points.size());
     seg.cum.push_back(0);
     for (std::size_t i = 1; i < points.size(); ++i)
@@ -70,7 +70,7 @@ QPointF smooth(const NpcSeg &seg, double u)
 
 NpcDirector::NpcDirector(NpcWorld world, QStringList lines) : m_world(std::move(world)), m_lines(std::move(lines)) {}
 
-const std::vector<QPointF> &NpcDirector::walkPoints(const NpcCell &a, const NpcCell &b, WalkMemo &memo) const
+const std::vector<QPointF> &NpcDirector::walk(const NpcCell &a, const NpcCell &b, WalkMemo &memo) const
 {
     // Walks repeat while a plan is built again with fewer stops.
     const auto key = std::make_pair(m_world.cellIndex(a.x, a.y), m_world.cellIndex(b.x, b.y));
@@ -102,8 +102,8 @@ std::vector<NpcSeg> NpcDirector::segments(std::uint32_t hash, const QStringList 
             for (const NpcCell &c : m_world.approach)
                 points.push_back(centre(c));
         }
-        const std::vector<QPointF> &walk = walkPoints(current, spot, memo);
-        points.insert(points.end(), walk.begin(), walk.end());
+        const std::vector<QPointF> &path = walk(current, spot, memo);
+        points.insert(points.end(), path.begin(), path.end());
         segs.push_back(walkSeg(T, std::move(points)));
         T = segs.back().end;
 
@@ -126,7 +126,7 @@ std::vector<NpcSeg> NpcDirector::segments(std::uint32_t hash, const QStringList 
         T = segs.back().end;
         current = spot;
     }
-    std::vector<QPointF> out = walkPoints(current, m_world.entry, memo);
+    std::vector<QPointF> out = walk(current, m_world.entry, memo);
     for (auto it = m_world.approach.rbegin(); it != m_world.approach.rend(); ++it)
         out.push_back(centre(*it));
     segs.push_back(walkSeg(T, std::move(out)));

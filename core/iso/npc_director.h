@@ -64,7 +64,7 @@ public:
 
 private:
     using WalkMemo = std::map<std::pair<int, int>, std::vector<QPointF>>;
-    const std::vector<QPointF> &walkPoints(const NpcCell &a, const NpcCell &b, WalkMemo &memo) const;
+    const std::vector<QPointF> &walk(const NpcCell &a, const NpcCell &b, WalkMemo &memo) const;
     std::vector<NpcSeg> segments(std::uint32_t hash, const QStringList &lines, int stops, WalkMemo &memo) const;
 
     NpcWorld m_world;

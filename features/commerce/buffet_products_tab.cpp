@@ -24,7 +24,7 @@ BuffetProductsTab::BuffetProductsTab(FloorController &floor, QWidget *parent) : 
     m_count = new TextView(QString(), TextRole::bodyLarge(), &LauncherPalette::textMuted);
     m_count->setObjectName(QStringLiteral("productCount"));
     head->addWidget(m_count, 1);
-    auto *add = new PrimaryButton(QStringLiteral("محصول تازه"), [this] { showProductEditor(this, m_floor, std::nullopt); }, 44);
+    auto *add = new PrimaryButton(QStringLiteral("محصول تازه"), [this] { editProduct(this, m_floor, std::nullopt); }, 44);
     add->setIcon(QStringLiteral("add"));
     add->setObjectName(QStringLiteral("newProduct"));
     head->addWidget(add);
@@ -35,8 +35,8 @@ BuffetProductsTab::BuffetProductsTab(FloorController &floor, QWidget *parent) : 
     auto *panel = new GlassPanel;
     panel->setPadding(QMargins(10, 8, 10, 8));
     m_list = new ProductListView;
-    m_list->setOnEdit([this](const Product &p) { showProductEditor(this, m_floor, p); });
-    m_list->setOnStock([this](const Product &p) { showStockDialog(this, m_floor, p); });
+    m_list->setOnEdit([this](const Product &p) { editProduct(this, m_floor, p); });
+    m_list->setOnStock([this](const Product &p) { editStock(this, m_floor, p); });
     panel->setChild(m_list);
     m_stack->addWidget(panel);
     column->addWidget(host, 1);

@@ -40,7 +40,7 @@ struct ProductForm : QObject
     bool trackStock = false;
 };
 
-void removeProduct(QWidget *context, AppDialog *editor, FloorController &floor, const Product &product)
+void deleteProduct(QWidget *context, AppDialog *editor, FloorController &floor, const Product &product)
 {
     QPointer<QWidget> page(context);
     QPointer<AppDialog> open(editor);
@@ -63,7 +63,7 @@ void removeProduct(QWidget *context, AppDialog *editor, FloorController &floor, 
 
 } // namespace
 
-void showProductEditor(QWidget *context, FloorController &floor, const std::optional<Product> &product)
+void editProduct(QWidget *context, FloorController &floor, const std::optional<Product> &product)
 {
     auto *form = new ProductForm;
     form->setParent(context);
@@ -159,7 +159,7 @@ void showProductEditor(QWidget *context, FloorController &floor, const std::opti
             buttons->setSpacing(10);
             if (product) {
                 auto *remove = new GhostButton(QStringLiteral("حذف"), [page, dialog, floorPtr, p = *product] {
-                    removeProduct(page, dialog, *floorPtr, p);
+                    deleteProduct(page, dialog, *floorPtr, p);
                 }, 48);
                 remove->setIcon(QStringLiteral("delete_outline"));
                 remove->setObjectName(QStringLiteral("deleteProduct"));

@@ -11,4 +11,4 @@ class QWidget;
 // tracking with the first stock and the low-stock mark, and for an existing
 // product its removal from the menu after a confirmation. A refused save keeps
 // the editor open with what was typed.
-void showProductEditor(QWidget *context, FloorController &floor, const std::optional<Product> &product);
+void editProduct(QWidget *context, FloorController &floor, const std::optional<Product> &product);

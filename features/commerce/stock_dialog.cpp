@@ -29,7 +29,7 @@ struct StockForm : QObject
 
 } // namespace
 
-void showStockDialog(QWidget *context, FloorController &floor, const Product &product)
+void editStock(QWidget *context, FloorController &floor, const Product &product)
 {
     auto *form = new StockForm;
     form->setParent(context);

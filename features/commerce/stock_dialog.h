@@ -7,4 +7,4 @@ class QWidget;
 
 // The stock dialog of a product that tracks stock: goods in or taken out, a
 // quantity and a reason, booked as one stock move.
-void showStockDialog(QWidget *context, FloorController &floor, const Product &product);
+void editStock(QWidget *context, FloorController &floor, const Product &product);

@@ -65,7 +65,7 @@ GamenetPicker::GamenetPicker(BraxApp &app, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     m_register = new GhostButton(QStringLiteral("ثبت گیمنت تازه"), [] {
-        DesktopOpen::openInBrowser(siteBaseUrl() + QStringLiteral("/gamenets/new"));
+        DesktopOpen::openExternalUrl(siteBaseUrl() + QStringLiteral("/gamenets/new"));
     });
     m_register->setObjectName(QStringLiteral("register"));
     m_register->setIcon(QStringLiteral("add_business"));

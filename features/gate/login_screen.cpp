@@ -155,12 +155,12 @@ LoginScreen::LoginScreen(BraxApp &app, QWidget *parent)
     links->setSpacing(8);
     links->addStretch(1);
     m_registerLink = new TextButton(QStringLiteral("ثبتنام در تاورین"), &LauncherPalette::accent, 700, [] {
-        DesktopOpen::openInBrowser(siteBaseUrl() + QStringLiteral("/register"));
+        DesktopOpen::openExternalUrl(siteBaseUrl() + QStringLiteral("/register"));
     });
     m_registerLink->setObjectName(QStringLiteral("register"));
     links->addWidget(m_registerLink);
     m_forgotLink = new TextButton(QStringLiteral("فراموشی رمز"), &LauncherPalette::textMuted, 700, [] {
-        DesktopOpen::openInBrowser(siteBaseUrl() + QStringLiteral("/login"));
+        DesktopOpen::openExternalUrl(siteBaseUrl() + QStringLiteral("/login"));
     });
     m_forgotLink->setObjectName(QStringLiteral("forgot"));
     links->addWidget(m_forgotLink);

@@ -73,7 +73,7 @@ void MustUpdate::refresh()
     m_button->setLabel(u && u->manifest() ? QStringLiteral("بهروزرسانی و راهاندازی دوباره")
                                           : QStringLiteral("بررسی نسخهٔ جدید"));
     m_button->setBusy(status == UpdateStatus::downloading || status == UpdateStatus::installing);
-    const QString error = errorText(u ? u->err() : QString());
+    const QString error = errorText(u ? u->lastError() : QString());
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
 }

@@ -29,7 +29,7 @@ NoGamenets::NoGamenets(BraxApp &app, QWidget *parent) : QWidget(parent), m_app(a
     m_register = new PrimaryButton(QStringLiteral("ثبت گیمنت در سایت"));
     m_register->setObjectName(QStringLiteral("register"));
     m_register->setIcon(QStringLiteral("open_in_new"));
-    m_register->setAction([] { DesktopOpen::openInBrowser(siteBaseUrl() + QStringLiteral("/gamenets/new")); });
+    m_register->setAction([] { DesktopOpen::openExternalUrl(siteBaseUrl() + QStringLiteral("/gamenets/new")); });
     column->addWidget(m_register);
     column->addSpacing(12);
 

@@ -192,7 +192,7 @@ void BraxShell::runUpdate()
 void BraxShell::connectBookings()
 {
     if (LiveSync *live = m_app.liveSync()) {
-        connect(live, &LiveSync::newBooking, this,
+        connect(live, &LiveSync::newBookings, this,
                 [this](const SiteBooking &booking) { callSafely("BraxShell", [&] { showBooking(booking); }); });
     }
 }

@@ -259,7 +259,7 @@ LivePanel::LivePanel(LiveSync &liveSync, QString gamenetId, QString gamenetName,
     auto *flow = new FlowLayout(buttons, 10, 10);
     m_sync = actionButton(kSyncLabel, "sync", "sync", [this] { callSafely("LivePanel", [this] { askSync(); }); });
     m_open = actionButton(kOpenLabel, "open_in_new", "open", [this] {
-        callSafely("LivePanel", [this] { DesktopOpen::openInBrowser(pageUrl()); });
+        callSafely("LivePanel", [this] { DesktopOpen::openExternalUrl(pageUrl()); });
     });
     m_refresh = actionButton(kRefreshLabel, "refresh", "refresh", [this] {
         callSafely("LivePanel", [this] {

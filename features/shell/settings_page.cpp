@@ -300,7 +300,7 @@ void SettingsPage::versionAction()
         if (!self || !self->m_updater)
             return;
         const Updater &u = *self->m_updater;
-        if (u.err() == QLatin1String("uptodate"))
+        if (u.lastError() == QLatin1String("uptodate"))
             Toast::show(self, QStringLiteral("نسخهٔ شما بهروز است"), ToastKind::success);
         else if (!u.manifest())
             Toast::show(self, QStringLiteral("بررسی انجام نشد"), ToastKind::error);

@@ -216,7 +216,7 @@ void UpdateCard::refresh()
     m_notesBox->setVisible(!notes.isEmpty());
 
     const bool error = status == UpdateStatus::error;
-    m_explanation->setText(error ? explanationFor(m_updater.err()) : QString());
+    m_explanation->setText(error ? explanationFor(m_updater.lastError()) : QString());
     m_explanationBox->setVisible(error);
 
     const bool downloading = status == UpdateStatus::downloading;

@@ -361,7 +361,7 @@ TEST_F(AgentManagerTest, NoDropForAFreePcOrASessionThatEndedMeanwhile)
     TestAgent *busyAgent = online(busyId);
     freeAgent->disconnectFromHall();
     busyAgent->disconnectFromHall();
-    ASSERT_TRUE(spinUntil([&] { return manager->onlineAgents().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return manager->online().isEmpty(); }));
     clock.advanceSeconds(30);
     const qint64 due = store->session(sid)->amountAt(clock.now());
     ASSERT_EQ(floor->run([&] { store->closeSession(sid, std::nullopt, 0, QString(), {{PayMethod::cash, due}}); }),

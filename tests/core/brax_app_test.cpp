@@ -288,8 +288,8 @@ TEST_F(BraxAppTest, BootLoadsTheGameArtAndStartsTheUpdaterWithoutASignIn)
     EXPECT_FALSE(boot());
     EXPECT_TRUE(app->updater()->timersRunning());
     EXPECT_EQ(app->updater()->settings().manifestUrl, standin.baseUrl() + QStringLiteral("/desktop/brax-latest.json"));
-    ASSERT_TRUE(spinUntil([&] { return !app->art().items().empty(); }));
-    EXPECT_EQ(app->art().items().size(), CloudStandin::demoGames().size());
+    ASSERT_TRUE(spinUntil([&] { return !app->art().games().empty(); }));
+    EXPECT_EQ(app->art().games().size(), CloudStandin::demoGames().size());
     EXPECT_EQ(QDir(app->art().cacheDir()).absolutePath(), QDir(appDataDirectory() + QStringLiteral("/art")).absolutePath());
 }
 

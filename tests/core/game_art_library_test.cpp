@@ -54,7 +54,7 @@ protected:
     QStringList slugs() const
     {
         QStringList out;
-        for (const GameArt &a : library->items())
+        for (const GameArt &a : library->games())
             out.append(a.slug);
         return out;
     }
@@ -87,11 +87,11 @@ TEST_F(GameArtLibraryTest, LoadKeepsTheListAndCachesThePicturesOfItsGames)
         EXPECT_EQ(file.readAll(), CloudStandin::artPicture(QFileInfo(QString::fromLatin1(path)).completeBaseName()));
     }
     // The picture shown is the screenshot, else the cover; both from their files.
-    const auto a = gameArtImage(*library, library->items()[0]);
+    const auto a = gameArtImage(*library, library->games()[0]);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->kind, GameArtImage::Kind::file);
     EXPECT_EQ(a->location, fileOf(QStringLiteral("/art/a-1.jpg")));
-    EXPECT_EQ(gameArtImage(*library, library->items()[1])->location, fileOf(QStringLiteral("/art/b-cover.jpg")));
+    EXPECT_EQ(gameArtImage(*library, library->games()[1])->location, fileOf(QStringLiteral("/art/b-cover.jpg")));
 
     // The list is kept; a second run with no server shows it at once.
     const auto kept = prefs->getString(QStringLiteral("brax.games.json"));
@@ -110,7 +110,7 @@ TEST_F(GameArtLibraryTest, FirstStartWithoutNetworkHasNoGames)
     standin.http().script("GET", QStringLiteral("/games/paged"), HttpResponse::dropConnection());
     QSignalSpy changed(library.get(), &GameArtLibrary::changed);
     load();
-    EXPECT_TRUE(library->items().empty());
+    EXPECT_TRUE(library->games().empty());
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(prefs->contains(QStringLiteral("brax.games.json")));
 }
@@ -185,7 +185,7 @@ TEST_F(GameArtLibraryTest, OnlyPicturesLongerThan2000BytesAndAtMost10MBAreKept)
         if (c.kept) {
             EXPECT_EQ(file.size(), c.bytes);
         }
-        const auto image = gameArtImage(*library, library->items()[0]);
+        const auto image = gameArtImage(*library, library->games()[0]);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->kind, c.kept ? GameArtImage::Kind::file : GameArtImage::Kind::network);
     }
@@ -230,7 +230,7 @@ TEST_F(GameArtLibraryTest, OnlyTheFirstSixteenGamesAreCachedOneDownloadAtATime)
     for (std::size_t i = 1; i < arrivals.size(); ++i)
         EXPECT_GE(arrivals[i] - arrivals[i - 1], 5) << i;
     EXPECT_FALSE(QFileInfo::exists(fileOf(QStringLiteral("/art/g17-1.jpg"))));
-    const auto seventeenth = gameArtImage(*library, library->items()[16]);
+    const auto seventeenth = gameArtImage(*library, library->games()[16]);
     ASSERT_TRUE(seventeenth);
     EXPECT_EQ(seventeenth->kind, GameArtImage::Kind::network);
     EXPECT_EQ(seventeenth->location, standin.baseUrl() + QStringLiteral("/art/g17-1.jpg"));

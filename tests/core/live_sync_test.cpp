@@ -220,7 +220,7 @@ TEST_F(LiveSyncTest, TimersPublishAndPollOnTheirOwn)
 TEST_F(LiveSyncTest, OnlyBookingsSeenForTheFirstTimeAreAnnounced)
 {
     makeLive();
-    QSignalSpy fresh(live.get(), &LiveSync::newBooking);
+    QSignalSpy fresh(live.get(), &LiveSync::newBookings);
     standin.http().script("GET", bookingsPath, HttpResponse::json(500, {}));
     poll();
     EXPECT_FALSE(live->bookingsLoaded());

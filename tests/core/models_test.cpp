@@ -85,7 +85,7 @@ TEST(DeviceModels, FootprintsSwapForOddRotations)
     for (const Case &c : cases) {
         SCOPED_TRACE(name(c.model).toStdString() + " rot " + std::to_string(c.rot));
         EXPECT_EQ(footprint(c.model, c.rot), c.expected);
-        EXPECT_EQ(isMultiplayer(c.model), c.multiplayer);
+        EXPECT_EQ(multiplayer(c.model), c.multiplayer);
     }
 }
 

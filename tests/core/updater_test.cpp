@@ -243,7 +243,7 @@ TEST_F(UpdaterTest, ChecksTellWhetherANewerVersionExists)
         u.dismiss();
         check(c.manual);
         EXPECT_EQ(u.status(), c.status);
-        EXPECT_EQ(u.err(), QString::fromLatin1(c.err));
+        EXPECT_EQ(u.lastError(), QString::fromLatin1(c.err));
         EXPECT_EQ(u.manifest().has_value(), c.status == UpdateStatus::available);
         EXPECT_EQ(u.retryDelay().has_value(), c.retry);
         if (c.status == UpdateStatus::available) {
@@ -383,7 +383,7 @@ TEST_F(UpdaterTest, DownloadFailuresLeaveNothingBehind)
         u.updateNow(nullptr, [&] { stopped = true; });
         ASSERT_TRUE(spinUntil([&] { return stopped; }));
         EXPECT_EQ(u.status(), UpdateStatus::error);
-        EXPECT_EQ(u.err(), QString::fromLatin1(c.err));
+        EXPECT_EQ(u.lastError(), QString::fromLatin1(c.err));
         EXPECT_EQ(u.progress(), 0);
         EXPECT_EQ(installerRequests() - before, c.requests);
         EXPECT_TRUE(workFiles().isEmpty()) << workFiles().join(QLatin1Char(' ')).toStdString();
@@ -411,7 +411,7 @@ TEST_F(UpdaterTest, AnAttemptThatFailsIsTriedAgainAfterAWait)
     EXPECT_TRUE(download());
     EXPECT_GE(clock.elapsed(), 150);
     EXPECT_EQ(u.status(), UpdateStatus::ready);
-    EXPECT_EQ(u.err(), QString());
+    EXPECT_EQ(u.lastError(), QString());
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("دانلود ناموفق (تلاش 1 از 3): http 503")));
@@ -470,7 +470,7 @@ TEST_F(UpdaterTest, TheInstallChecksTheFileAgainRightBeforeItRuns)
         u.install(nullptr, [&] { stopped = true; });
         ASSERT_TRUE(spinUntil([&] { return stopped; }));
         EXPECT_EQ(u.status(), UpdateStatus::error);
-        EXPECT_EQ(u.err(), QStringLiteral("install-failed"));
+        EXPECT_EQ(u.lastError(), QStringLiteral("install-failed"));
         EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("اجرای نصبکننده ناموفق: فایل نصبکننده سالم نیست")));
         EXPECT_TRUE(exitCodes.empty());
         // Nothing was ended or started.
@@ -529,7 +529,7 @@ TEST_F(UpdaterTest, NothingHappensWithoutAnUpdateOrAWorkFolder)
     Updater &v = make(s);
     check(true);
     EXPECT_FALSE(download());
-    EXPECT_EQ(v.err(), QStringLiteral("no-work-dir"));
+    EXPECT_EQ(v.lastError(), QStringLiteral("no-work-dir"));
     EXPECT_EQ(installerRequests(), 0);
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
@@ -566,7 +566,7 @@ TEST_F(UpdaterTest, AWorkFolderSomebodyElseCouldMoveStopsTheDownload)
     Updater &u = make(s);
     check(true);
     EXPECT_FALSE(download());
-    EXPECT_EQ(u.err(), QStringLiteral("private-folder"));
+    EXPECT_EQ(u.lastError(), QStringLiteral("private-folder"));
     EXPECT_EQ(installerRequests(), 0);
     // The installer log would still go beside the shared folder: the
     // per-user one is not tried instead.

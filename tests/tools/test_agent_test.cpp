@@ -65,7 +65,7 @@ TEST_F(TestAgentProgram, FindsPairsRemembersItselfAndSignsACustomerIn)
     ASSERT_TRUE(spinUntil([&] { return store->openSessionOfDevice(device).has_value(); }));
     EXPECT_EQ(store->openSessionOfDevice(device)->customer, u("مینا"));
 
-    const auto online = manager->onlineAgents();
+    const auto online = manager->online();
     ASSERT_EQ(online.size(), 1);
     EXPECT_EQ(store->agent(online[0])->machineId, QStringLiteral("test-pc-1"));
     QFile file(ids);
@@ -76,10 +76,10 @@ TEST_F(TestAgentProgram, FindsPairsRemembersItselfAndSignsACustomerIn)
     // Started again with its file, it says hello at once without a code.
     process.kill();
     process.waitForFinished(5000);
-    ASSERT_TRUE(spinUntil([&] { return manager->onlineAgents().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return manager->online().isEmpty(); }));
     output.clear();
     run({QStringLiteral("--port"), QString::number(port()), QStringLiteral("--count"), QStringLiteral("1"),
          QStringLiteral("--ids"), ids});
     ASSERT_TRUE(printed(QStringLiteral("online 1")));
-    EXPECT_EQ(manager->onlineAgents(), online);
+    EXPECT_EQ(manager->online(), online);
 }

@@ -346,7 +346,7 @@ void ArtBackdrop::setChangeInterval(int ms)
 
 void ArtBackdrop::advance()
 {
-    if (!m_library || m_library->items().size() < 2)
+    if (!m_library || m_library->games().size() < 2)
         return;
     ++m_index;
     sync();
@@ -406,8 +406,8 @@ void ArtBackdrop::sync()
 {
     QString slug;
     std::optional<GameArtImage> source;
-    if (m_library && !m_library->items().empty()) {
-        const auto &items = m_library->items();
+    if (m_library && !m_library->games().empty()) {
+        const auto &items = m_library->games();
         const GameArt &art = items[std::size_t(m_index) % items.size()];
         slug = art.slug;
         source = gameArtImage(*m_library, art);

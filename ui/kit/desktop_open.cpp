@@ -8,7 +8,7 @@
 #include <QProcess>
 #endif
 
-bool DesktopOpen::openInBrowser(const QString &url)
+bool DesktopOpen::openExternalUrl(const QString &url)
 {
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();

@@ -8,7 +8,7 @@
 namespace DesktopOpen {
 
 // Opens an http(s) address in the browser; any other address is refused.
-bool openInBrowser(const QString &url);
+bool openExternalUrl(const QString &url);
 // Opens a folder of this machine in the file manager.
 bool openFolder(const QString &path);
 

@@ -214,7 +214,7 @@ TEST_F(ArtBackdropTest, APictureNotCachedIsShownFromTheNetwork)
     // The caching gets an error page; the backdrop asks the network itself.
     standin.http().script("GET", QStringLiteral("/art/{name}"), HttpResponse::empty(500));
     loadLibrary();
-    ASSERT_EQ(gameArtImage(*library, library->items()[0])->kind, GameArtImage::Kind::network);
+    ASSERT_EQ(gameArtImage(*library, library->games()[0])->kind, GameArtImage::Kind::network);
     art->setLibrary(library.get());
     host.show();
     settle();

@@ -44,7 +44,7 @@ TEST(DesktopOpen, OnlyWebPagesGoToTheBrowserAndFoldersGoAsFileUrls)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
         catcher.urls.clear();
-        EXPECT_EQ(DesktopOpen::openInBrowser(QString::fromLatin1(c.url)), c.opened);
+        EXPECT_EQ(DesktopOpen::openExternalUrl(QString::fromLatin1(c.url)), c.opened);
         EXPECT_EQ(catcher.urls.size(), c.opened ? 1 : 0);
         if (c.opened) {
             EXPECT_EQ(catcher.urls.front(), QUrl(QString::fromLatin1(c.url)));

@@ -134,14 +134,14 @@ gallery::Register shots{
      .build = [](QWidget *h) { host<BuffetPage>(h, DemoHall::Fill::hall, true)->setTab(1); }},
     {.name = QStringLiteral("buffet-product-new"), .size = big,
      .build = [](QWidget *h) { host<BuffetPage>(h, DemoHall::Fill::hall, true)->setTab(1); },
-     .act = [](QWidget *h) { showProductEditor(pageOf<BuffetPage>(h), DemoHall::of(h)->floor(), std::nullopt); },
+     .act = [](QWidget *h) { editProduct(pageOf<BuffetPage>(h), DemoHall::of(h)->floor(), std::nullopt); },
      .settleMs = 400, .alone = true},
     {.name = QStringLiteral("buffet-product-tracked"), .size = big,
      .build = [](QWidget *h) { host<BuffetPage>(h, DemoHall::Fill::hall, true)->setTab(1); },
      .act =
          [](QWidget *h) {
              FloorController &floor = DemoHall::of(h)->floor();
-             showProductEditor(pageOf<BuffetPage>(h), floor, productNamed(floor, QStringLiteral("نوشابه قوطی")));
+             editProduct(pageOf<BuffetPage>(h), floor, productNamed(floor, QStringLiteral("نوشابه قوطی")));
          },
      .settleMs = 400, .alone = true},
     {.name = QStringLiteral("buffet-stock"), .size = big,
@@ -149,7 +149,7 @@ gallery::Register shots{
      .act =
          [](QWidget *h) {
              FloorController &floor = DemoHall::of(h)->floor();
-             showStockDialog(pageOf<BuffetPage>(h), floor, productNamed(floor, QStringLiteral("نوشابه قوطی")));
+             editStock(pageOf<BuffetPage>(h), floor, productNamed(floor, QStringLiteral("نوشابه قوطی")));
          },
      .settleMs = 400, .alone = true},
 
