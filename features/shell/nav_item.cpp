@@ -1,7 +1,6 @@
 #include "features/shell/nav_item.h"
 
 #include "core/digits.h"
-#include "core/safe_call.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
@@ -9,7 +8,6 @@
 #include "ui/kit/palette_scope.h"
 #include "ui/motion/animated_value.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -31,11 +29,10 @@ AppTextStyle badgeStyle()
 } // namespace
 
 NavItem::NavItem(Page page, bool selected, std::function<void()> onTap, int count, QWidget *parent)
-    : QWidget(parent), m_page(page), m_selected(selected), m_onTap(std::move(onTap)), m_count(count)
+    : TapArea(std::move(onTap), parent), m_page(page), m_selected(selected), m_count(count)
 {
     m_select = new AnimatedValue(this, kMotionMs, Curve::easeOut(), selected ? 1.0 : 0.0);
     m_hover = new AnimatedValue(this, kMotionMs, Curve::easeOut(), 0.0);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setObjectName(QStringLiteral("nav-%1").arg(pageIndex(page)));
 }
@@ -77,29 +74,9 @@ QSize NavItem::minimumSizeHint() const
     return QSize(int(2 * kPad + kIcon), kHeight);
 }
 
-void NavItem::enterEvent(QEnterEvent *)
+void NavItem::hoverChanged(bool hovered)
 {
-    m_hovered = true;
-    m_hover->animateTo(1);
-}
-
-void NavItem::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    m_tap.cancel();
-    m_hover->animateTo(0);
-}
-
-void NavItem::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void NavItem::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
-    if (tap && m_onTap)
-        callSafely("NavItem", m_onTap);
+    m_hover->animateTo(hovered ? 1 : 0);
 }
 
 void NavItem::paintEvent(QPaintEvent *)

@@ -7,7 +7,6 @@
 #include "ui/kit/palette_scope.h"
 #include "ui/motion/animated_value.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -27,11 +26,11 @@ AppTextStyle labelStyle()
 } // namespace
 
 GhostButton::GhostButton(const QString &label, Action action, int height, QWidget *parent)
-    : QWidget(parent), m_label(label), m_action(std::move(action)), m_height(height)
+    : TapArea(std::move(action), parent), m_label(label), m_height(height)
 {
     m_hover = new AnimatedValue(this, 180, Curve::linear(), 0.0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setCursor(m_action ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setActionRequired(true);
 }
 
 void GhostButton::setLabel(const QString &label)
@@ -39,12 +38,6 @@ void GhostButton::setLabel(const QString &label)
     m_label = label;
     updateGeometry();
     update();
-}
-
-void GhostButton::setAction(Action action)
-{
-    m_action = std::move(action);
-    setCursor(m_action ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void GhostButton::setIcon(const QString &icon)
@@ -71,34 +64,9 @@ QSize GhostButton::minimumSizeHint() const
     return QSize(int(2 * kPad), m_height);
 }
 
-void GhostButton::enterEvent(QEnterEvent *)
+void GhostButton::hoverChanged(bool hovered)
 {
-    m_hovered = true;
-    m_hover->animateTo(1);
-}
-
-void GhostButton::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    m_tap.cancel();
-    m_hover->animateTo(0);
-}
-
-void GhostButton::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void GhostButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
-    if (tap && m_action) {
-        const Action action = m_action;
-        try {
-            action();
-        } catch (...) {
-        }
-    }
+    m_hover->animateTo(hovered ? 1 : 0);
 }
 
 GhostButton::BoxKey GhostButton::boxKey() const
