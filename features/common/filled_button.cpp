@@ -12,6 +12,7 @@
 FilledButton::FilledButton(const QString &label, const AppTextStyle &textStyle, StyleSource style, QWidget *parent)
     : TapArea({}, parent), m_label(label), m_textStyle(textStyle), m_style(std::move(style))
 {
+    setAccessibleName(label);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
