@@ -6,7 +6,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
-#include "ui/motion/animated_value.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -48,7 +47,7 @@ GamenetTile::GamenetTile(const BraxGamenet &gamenet, std::function<void()> actio
                          QWidget *parent)
     : TapArea(std::move(action), parent), m_gamenet(gamenet)
 {
-    m_hover = new AnimatedValue(this, hoverMs, Curve::easeOut(), 0);
+    setHoverMotion(hoverMs, Curve::easeOut());
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -63,11 +62,6 @@ GamenetTile::GamenetTile(const BraxGamenet &gamenet, std::function<void()> actio
             update();
         });
     }
-}
-
-qreal GamenetTile::hoverValue() const
-{
-    return m_hover->value();
 }
 
 QString GamenetTile::statusText(const QString &status)
@@ -135,15 +129,10 @@ int GamenetTile::heightForWidth(int width) const
     return int(partsFor(width).height);
 }
 
-void GamenetTile::hoverChanged(bool hovered)
-{
-    m_hover->animateTo(hovered ? 1 : 0);
-}
-
 void GamenetTile::paintEvent(QPaintEvent *)
 {
     const PalettePtr pal = PaletteScope::of(this);
-    const qreal h = std::clamp(m_hover->value(), 0.0, 1.0);
+    const qreal h = std::clamp(hoverLook(), 0.0, 1.0);
     const Parts parts = partsFor(width());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class AnimatedValue;
 class ImageFetcher;
 
 // One gamenet of the picker: a rounded card with the gamenet's logo (or a
@@ -29,7 +28,6 @@ public:
                 QWidget *parent = nullptr);
 
     const BraxGamenet &gamenet() const { return m_gamenet; }
-    qreal hoverValue() const;
     // The logo picture once it arrived; null while none is shown.
     const QImage &logo() const { return m_logo; }
     // Whether the logo fetch has ended (with a picture or without).
@@ -44,7 +42,6 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void hoverChanged(bool hovered) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -64,5 +61,4 @@ private:
     BraxGamenet m_gamenet;
     QImage m_logo;
     bool m_logoSettled = true;
-    AnimatedValue *m_hover;
 };

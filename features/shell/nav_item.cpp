@@ -32,7 +32,7 @@ NavItem::NavItem(Page page, bool selected, std::function<void()> onTap, int coun
     : TapArea(std::move(onTap), parent), m_page(page), m_selected(selected), m_count(count)
 {
     m_select = new AnimatedValue(this, kMotionMs, Curve::easeOut(), selected ? 1.0 : 0.0);
-    m_hover = new AnimatedValue(this, kMotionMs, Curve::easeOut(), 0.0);
+    setHoverMotion(kMotionMs, Curve::easeOut());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setObjectName(QStringLiteral("nav-%1").arg(pageIndex(page)));
 }
@@ -58,11 +58,6 @@ qreal NavItem::selectedLook() const
     return m_select->value();
 }
 
-qreal NavItem::hoverLook() const
-{
-    return m_hover->value();
-}
-
 QSize NavItem::sizeHint() const
 {
     const qreal text = KitText::measure(pageEntry(m_page).label, appTextStyle(13.5).withWeight(800)).width();
@@ -74,11 +69,6 @@ QSize NavItem::minimumSizeHint() const
     return QSize(int(2 * kPad + kIcon), kHeight);
 }
 
-void NavItem::hoverChanged(bool hovered)
-{
-    m_hover->animateTo(hovered ? 1 : 0);
-}
-
 void NavItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -88,7 +78,7 @@ void NavItem::paintEvent(QPaintEvent *)
 
 const QImage &NavItem::pictureFor(const PalettePtr &palette, qreal dpr)
 {
-    const Key key{palette, size(), dpr, layoutDirection(), m_select->value(), m_hover->value(), m_count};
+    const Key key{palette, size(), dpr, layoutDirection(), m_select->value(), hoverLook(), m_count};
     return m_pictures.picture(key, (QSizeF(size()) * dpr).toSize(), dpr, [&](QImage &image) {
         image.fill(Qt::transparent);
         QPainter ip(&image);

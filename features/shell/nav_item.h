@@ -32,14 +32,12 @@ public:
     void setCount(int count);
     // The animated looks, 0..1, for tests.
     qreal selectedLook() const;
-    qreal hoverLook() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void hoverChanged(bool hovered) override;
 
 private:
     struct Key
@@ -60,7 +58,6 @@ private:
     bool m_selected;
     int m_count;
     AnimatedValue *m_select;
-    AnimatedValue *m_hover;
     PictureSlots<Key> m_pictures;
     QImage m_mixed;
 };

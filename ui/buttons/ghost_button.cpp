@@ -5,7 +5,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
-#include "ui/motion/animated_value.h"
 
 #include <QPainter>
 
@@ -28,7 +27,7 @@ AppTextStyle labelStyle()
 GhostButton::GhostButton(const QString &label, Action action, int height, QWidget *parent)
     : TapArea(std::move(action), parent), m_label(label), m_height(height)
 {
-    m_hover = new AnimatedValue(this, 180, Curve::linear(), 0.0);
+    setHoverMotion(180, Curve::linear());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setActionRequired(true);
 }
@@ -64,15 +63,10 @@ QSize GhostButton::minimumSizeHint() const
     return QSize(int(2 * kPad), m_height);
 }
 
-void GhostButton::hoverChanged(bool hovered)
-{
-    m_hover->animateTo(hovered ? 1 : 0);
-}
-
 GhostButton::BoxKey GhostButton::boxKey() const
 {
     const PalettePtr pal = PaletteScope::of(this);
-    const qreal h = m_hover->value();
+    const qreal h = hoverLook();
     return {size(), PaletteColor::lerp(pal->panel, pal->panelStrong, h).rgba(),
             PaletteColor::lerp(pal->border, PaletteColor::withOpacity(pal->accent, 0.6), h).rgba()};
 }

@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class AnimatedValue;
-
 // The outlined secondary button. It lights up on hover also without an
 // action; a tap calls the action when there is one.
 class GhostButton : public TapArea
@@ -28,14 +26,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void hoverChanged(bool hovered) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_label;
     QString m_icon;
     int m_height;
-    AnimatedValue *m_hover;
     // The box as last drawn: size, fill and border colours.
     struct BoxKey
     {

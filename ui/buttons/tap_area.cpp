@@ -1,6 +1,7 @@
 #include "ui/buttons/tap_area.h"
 
 #include "core/safe_call.h"
+#include "ui/motion/animated_value.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -66,11 +67,26 @@ void TapArea::pressedChanged(bool)
     update();
 }
 
+void TapArea::setHoverMotion(int ms, Curve curve)
+{
+    delete m_hoverMotion;
+    m_hoverMotion = new AnimatedValue(this, ms, curve, m_hovered ? 1 : 0);
+}
+
+qreal TapArea::hoverLook() const
+{
+    if (m_hoverMotion)
+        return m_hoverMotion->value();
+    return m_hovered ? 1 : 0;
+}
+
 void TapArea::setHovered(bool hovered)
 {
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
+    if (m_hoverMotion)
+        m_hoverMotion->animateTo(hovered ? 1 : 0);
     hoverChanged(hovered);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ui/buttons/tap_guard.h"
+#include "ui/motion/curve.h"
 
 #include <QWidget>
 
 #include <functional>
+
+class AnimatedValue;
 
 // The base of the clickable elements: a painted widget that acts when tapped
 // (a left press on it and the release on it; a double click is one tap, see
@@ -32,6 +35,9 @@ public:
     // place keeps counting (TapGuard).
     void setRepeatTaps(bool on, const QString &key = QString()) { m_tap.setRepeatTaps(on, key); }
     bool isHovered() const { return m_hovered; }
+    // The hover look, 0..1: animated where the element set a motion, else
+    // the flag.
+    qreal hoverLook() const;
     bool isPressed() const { return m_pressed; }
     // Taps act: enabled, and the element takes them now (takesTaps).
     bool isTappable() const { return isEnabled() && takesTaps(); }
@@ -50,6 +56,8 @@ protected:
     virtual bool isTarget(const QPointF &at) const;
     // A tap released at `at`: tap() unless the element reads where.
     virtual void tapAt(const QPointF &at);
+    // The hover look moves between 0 and 1 over ms along curve.
+    void setHoverMotion(int ms, Curve curve);
     // The flags changed; the default repaints.
     virtual void hoverChanged(bool hovered);
     virtual void pressedChanged(bool pressed);
@@ -78,5 +86,6 @@ private:
     bool m_pressed = false;
     bool m_keyTaps = false;
     bool m_actionRequired = false;
+    AnimatedValue *m_hoverMotion = nullptr;
     Qt::CursorShape m_cursor = Qt::PointingHandCursor;
 };

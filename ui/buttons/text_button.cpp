@@ -3,7 +3,6 @@
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
-#include "ui/motion/animated_value.h"
 
 #include <QPainter>
 
@@ -17,7 +16,7 @@ constexpr int buttonHeight = 36;
 TextButton::TextButton(const QString &label, ColorRef color, int weight, Action action, QWidget *parent)
     : TapArea(std::move(action), parent), m_label(label), m_color(color), m_weight(weight)
 {
-    m_hover = new AnimatedValue(this, 160, Curve::easeOut(), 0);
+    setHoverMotion(160, Curve::easeOut());
     setFocusPolicy(Qt::TabFocus);
     setKeyTaps(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -54,17 +53,12 @@ QSize TextButton::sizeHint() const
     return QSize(int(std::ceil(text.width())) + 2 * padX, buttonHeight);
 }
 
-void TextButton::hoverChanged(bool hovered)
-{
-    m_hover->animateTo(hovered ? 1 : 0);
-}
-
 void TextButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = labelColor();
-    const qreal hover = isTappable() ? m_hover->value() : 0;
+    const qreal hover = isTappable() ? hoverLook() : 0;
     if (hover > 0) {
         p.setPen(Qt::NoPen);
         p.setBrush(PaletteColor::withOpacity(color, 0.10 * hover));

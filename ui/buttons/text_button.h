@@ -5,8 +5,6 @@
 
 #include <functional>
 
-class AnimatedValue;
-
 // A flat button that is only its label (links under a form, "resend"): the
 // text in a colour and weight, a faint tint of that colour on hover. Disabled
 // (no action, or setEnabled(false)) it is muted and ignores taps.
@@ -29,7 +27,6 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void hoverChanged(bool hovered) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -37,5 +34,4 @@ private:
     ColorRef m_color;
     int m_weight;
     qreal m_size = 13;
-    AnimatedValue *m_hover;
 };
