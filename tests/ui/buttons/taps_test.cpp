@@ -451,3 +451,66 @@ TEST_F(TapAreaTest, AFailingActionStaysInside)
     EXPECT_EQ(calls, 2);
     pointer.move(false);
 }
+
+TEST(TapGuard, AShadeTapsOnlyOnAPressAndReleaseOffItsPanel)
+{
+    // The guard of a shade: its target is everything outside the panel.
+    enum Where { outside, panel };
+    struct Event
+    {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Where where;
+    };
+    const Event press{QEvent::MouseButtonPress, Qt::LeftButton, outside};
+    const Event release{QEvent::MouseButtonRelease, Qt::LeftButton, outside};
+    const struct
+    {
+        const char *name;
+        bool openedByATap;   // a tap at the same spot just before, as the opener's
+        std::vector<Event> events;
+        int taps;
+    } cases[] = {
+        {"click outside", false, {press, release}, 1},
+        {"pressed on the panel", false, {{QEvent::MouseButtonPress, Qt::LeftButton, panel}, release}, 0},
+        {"released on the panel", false, {press, {QEvent::MouseButtonRelease, Qt::LeftButton, panel}}, 0},
+        {"a right press in between",
+         false,
+         {press,
+          {QEvent::MouseButtonPress, Qt::RightButton, outside},
+          {QEvent::MouseButtonRelease, Qt::RightButton, outside},
+          release},
+         0},
+        {"the second half of the opener's double click",
+         true,
+         {{QEvent::MouseButtonDblClick, Qt::LeftButton, outside}, release},
+         0},
+    };
+    ulong time = QTest::lastMouseTimestamp + 10 * ulong(QTest::mouseDoubleClickInterval);
+    // Hands guard one event, 40 ms after the last, at one spot; true for a tap.
+    const auto send = [&time](TapGuard &guard, const Event &e) {
+        const Qt::MouseButtons held = e.type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(e.button);
+        QMouseEvent m(e.type, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), e.button, held, {});
+        time += 40;
+        m.setTimestamp(time);
+        if (e.type == QEvent::MouseButtonRelease)
+            return guard.release(&m, e.where == outside);
+        guard.press(&m, e.where == outside);
+        return false;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.openedByATap) {
+            TapGuard opener;
+            send(opener, press);
+            send(opener, release);
+        }
+        TapGuard shade;
+        int taps = 0;
+        for (const Event &e : c.events)
+            taps += send(shade, e) ? 1 : 0;
+        EXPECT_EQ(taps, c.taps);
+        time += 10 * ulong(QTest::mouseDoubleClickInterval);
+    }
+    QTest::lastMouseTimestamp = time;
+}
