@@ -1,5 +1,6 @@
 #include "features/common/app_dialog.h"
 
+#include "ui/buttons/tap_area.h"
 #include "ui/glass/barrier_snapshot.h"
 #include "ui/glass/glass_panel.h"
 #include "ui/kit/app_text_style.h"
@@ -31,50 +32,28 @@ constexpr int kBarWidth = 8;
 constexpr int kBarInset = (kPadH - kBarWidth) / 2;
 
 // The header's close button: a muted rounded cross, tooltip "بستن".
-class CloseButton : public QWidget
+class CloseButton : public TapArea
 {
 public:
-    CloseButton(AppDialog *dialog, QWidget *parent) : QWidget(parent), m_dialog(dialog)
+    CloseButton(AppDialog *dialog, QWidget *parent) : TapArea([dialog] { dialog->pop(); }, parent)
     {
         setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("بستن"));
     }
 
 protected:
-    void enterEvent(QEnterEvent *) override
-    {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        m_hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent *event) override { m_tap.press(event); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (m_tap.release(event, rect().contains(event->position().toPoint())))
-            m_dialog->pop();
-    }
     void paintEvent(QPaintEvent *) override
     {
         const PalettePtr pal = PaletteScope::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (m_hovered) {
+        if (isHovered()) {
             p.setPen(Qt::NoPen);
             p.setBrush(PaletteColor::withOpacity(pal->textMuted, 0.08));
             p.drawEllipse(QRectF(rect()));
         }
         Icons::paint(p, QRectF(rect()), QStringLiteral("close"), 24, pal->textMuted);
     }
-
-private:
-    AppDialog *m_dialog;
-    bool m_hovered = false;
-    TapGuard m_tap;
 };
 
 // The header icon in the accent colour.
@@ -264,15 +243,13 @@ void AppDialog::paintEvent(QPaintEvent *)
 void AppDialog::mousePressEvent(QMouseEvent *event)
 {
     // The second half of the double click that opened the dialog closes nothing.
-    m_barrierDown = m_barrier.press(event) && !m_panel->geometry().contains(event->position().toPoint());
+    m_barrier.press(event, !m_panel->geometry().contains(event->position().toPoint()));
 }
 
 void AppDialog::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool outside = !m_panel->geometry().contains(event->position().toPoint());
-    if (m_barrier.release(event, m_barrierDown && outside))
+    if (m_barrier.release(event, !m_panel->geometry().contains(event->position().toPoint())))
         pop();
-    m_barrierDown = false;
 }
 
 void AppDialog::keyPressEvent(QKeyEvent *event)

@@ -89,7 +89,6 @@ private:
     // What the scrolling area holds: the body, or a frame around it.
     QPointer<QWidget> m_content;
     bool m_closing = false;
-    bool m_barrierDown = false;
     TapGuard m_barrier;
     quint64 m_version = 0;
     QImage m_snapshot;

@@ -65,7 +65,7 @@ AppDialog *showConfirmDialog(QWidget *context, const QString &title, const QStri
             auto *button = new FilledButton(okLabel, TextRole::buttonLabel(), [content] {
                 return dialogButtonStyle(PaletteScope::of(content)->danger, QColor(255, 255, 255), 16, QSizeF(0, 46));
             });
-            QObject::connect(button, &QAbstractButton::clicked, button, [guard] {
+            button->setOnTap([guard] {
                 if (guard)
                     guard->pop(true);
             });

@@ -3,16 +3,16 @@
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
 
-#include <QMouseEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
 
 FilledButton::FilledButton(const QString &label, const AppTextStyle &textStyle, StyleSource style, QWidget *parent)
-    : QAbstractButton(parent), m_textStyle(textStyle), m_style(std::move(style))
+    : TapArea({}, parent), m_label(label), m_textStyle(textStyle), m_style(std::move(style))
 {
-    setText(label);
-    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(label);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -21,11 +21,11 @@ qreal FilledButton::overlayOpacity() const
 {
     if (!isEnabled())
         return 0;
-    if (isDown())
+    if (isPressed())
         return DialogButtonStyle::pressedOverlay;
     if (hasFocus())
         return DialogButtonStyle::focusedOverlay;
-    if (m_hovered)
+    if (isHovered())
         return DialogButtonStyle::hoveredOverlay;
     return 0;
 }
@@ -33,7 +33,7 @@ qreal FilledButton::overlayOpacity() const
 QSize FilledButton::sizeHint() const
 {
     const DialogButtonStyle s = m_style();
-    const QSizeF label = KitText::measure(text(), m_textStyle);
+    const QSizeF label = KitText::measure(m_label, m_textStyle);
     return QSize(std::max(int(std::ceil(label.width() + 48)), int(std::ceil(s.minimumSize.width()))),
                  std::max(int(std::ceil(label.height() + 16)), int(std::ceil(s.minimumSize.height()))));
 }
@@ -42,36 +42,6 @@ QSize FilledButton::minimumSizeHint() const
 {
     const DialogButtonStyle s = m_style();
     return QSize(64, std::max(36, int(std::ceil(s.minimumSize.height()))));
-}
-
-void FilledButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void FilledButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void FilledButton::mousePressEvent(QMouseEvent *event)
-{
-    // A press the tap rule turns down (a double click's second) starts no click.
-    if (event->button() == Qt::LeftButton && !m_tap.press(event)) {
-        event->accept();
-        return;
-    }
-    QAbstractButton::mousePressEvent(event);
-}
-
-void FilledButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_tap.release(event, hitButton(event->position().toPoint()));
-    QAbstractButton::mouseReleaseEvent(event);
 }
 
 void FilledButton::paintEvent(QPaintEvent *)
@@ -93,5 +63,52 @@ void FilledButton::paintEvent(QPaintEvent *)
     }
     KitText::Options opt;
     opt.align = Qt::AlignCenter;
-    KitText::paint(p, box.adjusted(12, 0, -12, 0), text(), m_textStyle, ink, opt);
+    KitText::paint(p, box.adjusted(12, 0, -12, 0), m_label, m_textStyle, ink, opt);
+}
+
+void FilledButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Select:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            setPressed(true);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // Left goes back (right, right to left); the other arrows go on.
+        const QWidget *w = parentWidget() ? parentWidget() : this;
+        const bool back = event->key() == (w->layoutDirection() == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left);
+        focusNextPrevChild(!back);
+        return;
+    }
+    default:
+        if (event->matches(QKeySequence::Cancel) && isPressed()) {
+            setPressed(false);
+            return;
+        }
+        event->ignore();
+    }
+}
+
+void FilledButton::keyReleaseEvent(QKeyEvent *event)
+{
+    const bool key = event->key() == Qt::Key_Select || event->key() == Qt::Key_Space;
+    if (!key) {
+        event->ignore();
+        return;
+    }
+    if (!event->isAutoRepeat() && isPressed()) {
+        setPressed(false);
+        tap();
+    }
+}
+
+void FilledButton::focusOutEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::PopupFocusReason)
+        setPressed(false);
+    TapArea::focusOutEvent(event);
 }

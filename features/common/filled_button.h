@@ -1,17 +1,17 @@
 #pragma once
 
 #include "features/common/dialog_button_style.h"
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 #include "ui/kit/app_text_style.h"
-
-#include <QAbstractButton>
 
 #include <functional>
 
 // A filled button drawn by a DialogButtonStyle, with a label in its own text
 // style. The style is asked for at paint time, so colours may follow the
-// palette. While disabled it takes the toolkit's disabled colours.
-class FilledButton : public QAbstractButton
+// palette. While disabled it takes the toolkit's disabled colours. It takes
+// the focus; Space holds it down and taps on release, the arrow keys move
+// the focus on, as the toolkit's buttons do.
+class FilledButton : public TapArea
 {
     Q_OBJECT
 
@@ -20,6 +20,7 @@ public:
 
     FilledButton(const QString &label, const AppTextStyle &textStyle, StyleSource style, QWidget *parent = nullptr);
 
+    QString label() const { return m_label; }
     // The state layer now: the foreground's opacity over the fill (0 at rest).
     qreal overlayOpacity() const;
     DialogButtonStyle buttonStyle() const { return m_style(); }
@@ -29,14 +30,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    QString m_label;
     AppTextStyle m_textStyle;
     StyleSource m_style;
-    bool m_hovered = false;
-    TapGuard m_tap;
 };

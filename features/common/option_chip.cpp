@@ -1,6 +1,5 @@
 #include "features/common/option_chip.h"
 
-#include "core/safe_call.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
@@ -8,8 +7,6 @@
 #include "ui/kit/text_roles.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -30,11 +27,11 @@ AppTextStyle labelStyle()
 
 OptionChip::OptionChip(const QString &label, bool selected, std::function<void()> onTap, std::optional<ColorRef> color,
                        QWidget *parent)
-    : QWidget(parent), m_label(label), m_selected(selected), m_onTap(std::move(onTap)), m_color(color)
+    : TapArea(std::move(onTap), parent), m_label(label), m_selected(selected), m_color(color)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
+    setKeyTaps(true);
 }
 
 void OptionChip::setLabel(const QString &label)
@@ -52,11 +49,6 @@ void OptionChip::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
-}
-
-void OptionChip::setOnTap(std::function<void()> onTap)
-{
-    m_onTap = std::move(onTap);
 }
 
 void OptionChip::setIcon(const QString &icon, ColorRef iconColor)
@@ -79,7 +71,7 @@ QColor OptionChip::fillColor() const
     if (m_selected && isEnabled())
         return m_color ? m_color->resolve(*pal) : pal->accent;
     QColor fill = pal->panel;
-    if (m_hovered && isEnabled())
+    if (isHovered())
         fill = PaletteColor::alphaBlend(PaletteColor::withOpacity(pal->text, 0.05), fill);
     return fill;
 }
@@ -106,15 +98,6 @@ QColor OptionChip::iconColor() const
     if (!isEnabled())
         return pal->textMuted;
     return m_selected ? pal->onAccent : m_iconColor.resolve(*pal);
-}
-
-void OptionChip::tap()
-{
-    if (!isEnabled() || !m_onTap)
-        return;
-    // The action may rebuild the owner and delete this chip: run a copy.
-    const std::function<void()> action = m_onTap;
-    callSafely("OptionChip", action);
 }
 
 QSize OptionChip::sizeHint() const
@@ -153,39 +136,6 @@ void OptionChip::paintEvent(QPaintEvent *)
     KitText::paint(p, textBox.adjusted(-1, 0, 1, 0), m_label, labelStyle(), labelColor(), opt);
 }
 
-void OptionChip::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void OptionChip::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
-    if (hit)
-        tap();
-}
-
-void OptionChip::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void OptionChip::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void OptionChip::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    update();
-}
-
 void OptionChip::focusInEvent(QFocusEvent *event)
 {
     m_keyFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
@@ -198,13 +148,6 @@ void OptionChip::focusOutEvent(QFocusEvent *event)
     m_keyFocus = false;
     QWidget::focusOutEvent(event);
     update();
-}
-
-void OptionChip::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange)
-        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QWidget::changeEvent(event);
 }
 
 OptionChip *optionChip(const QString &label, bool selected, std::function<void()> onTap, std::optional<ColorRef> color,

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 #include "ui/kit/color_ref.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -14,7 +12,7 @@
 // in text. Every tap runs the action, also on the selected chip: a chip never
 // deselects itself. A disabled chip shows icon and label muted and ignores
 // taps.
-class OptionChip : public QWidget
+class OptionChip : public TapArea
 {
     Q_OBJECT
 
@@ -26,11 +24,6 @@ public:
 
     void setLabel(const QString &label);
     void setSelected(bool selected);
-    void setOnTap(std::function<void()> onTap);
-    // Each tap counts, also both halves of a double click (chips that add one); key
-    // names what the element stands for, so that one built anew in its
-    // place keeps counting (TapGuard).
-    void setRepeatTaps(bool on, const QString &key = QString()) { m_tap.setRepeatTaps(on, key); }
     // An icon before the label, in iconColor while not selected.
     void setIcon(const QString &icon, ColorRef iconColor = &LauncherPalette::accent);
     // The outline of the unselected chip (border unless given).
@@ -45,33 +38,21 @@ public:
     QColor labelColor() const;
     QColor iconColor() const;
 
-    // Runs the action as a tap does (nothing while disabled).
-    void tap();
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_label;
     bool m_selected;
-    std::function<void()> m_onTap;
     std::optional<ColorRef> m_color;
     QString m_icon;
     ColorRef m_iconColor = &LauncherPalette::accent;
     std::optional<ColorRef> m_border;
-    TapGuard m_tap;
-    bool m_hovered = false;
     // The focus came from the keyboard: the ring shows.
     bool m_keyFocus = false;
 };

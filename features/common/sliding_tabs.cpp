@@ -1,5 +1,6 @@
 #include "features/common/sliding_tabs.h"
 
+#include "core/safe_call.h"
 #include "ui/glass/blur.h"
 #include "ui/glass/layer_effect.h"
 #include "ui/glass/shadow_cache.h"
@@ -10,7 +11,7 @@
 #include "ui/kit/text_roles.h"
 #include "ui/motion/animated_value.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -31,7 +32,7 @@ AppTextStyle tabStyle(int weight)
 
 SlidingTabs::SlidingTabs(const QStringList &labels, const QStringList &icons, int index,
                          std::function<void(int)> onChanged, QWidget *parent)
-    : QWidget(parent), m_labels(labels), m_icons(icons), m_index(index), m_onChanged(std::move(onChanged))
+    : TapArea({}, parent), m_labels(labels), m_icons(icons), m_index(index), m_onChanged(std::move(onChanged))
 {
     m_slide = new AnimatedValue(this, 380, Curve::easeOutBack(), index);
     for (int i = 0; i < m_labels.size(); ++i)
@@ -40,7 +41,6 @@ SlidingTabs::SlidingTabs(const QStringList &labels, const QStringList &icons, in
     m_effect = new LayerEffect([this](QPainter &p) { paintContent(p); }, this);
     m_effect->setOverflow(QMarginsF(30, 30, 30, 30));
     setGraphicsEffect(m_effect);
-    setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -93,27 +93,20 @@ int SlidingTabs::tabAt(const QPointF &pos) const
     return -1;
 }
 
-void SlidingTabs::mousePressEvent(QMouseEvent *event)
+void SlidingTabs::tapAt(const QPointF &at)
 {
-    m_tap.press(event);
-}
-
-void SlidingTabs::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int i = tabAt(event->position());
-    if (m_tap.release(event, i >= 0) && m_onChanged) {
-        try {
-            m_onChanged(i);
-        } catch (...) {
-        }
-    }
+    const int i = tabAt(at);
+    // The owner may replace the report or delete the tabs: call a copy.
+    const std::function<void(int)> report = m_onChanged;
+    if (report)
+        callSafely("SlidingTabs", report, i);
 }
 
 void SlidingTabs::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)
         update();
-    QWidget::changeEvent(event);
+    TapArea::changeEvent(event);
 }
 
 void SlidingTabs::paintEvent(QPaintEvent *)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 
@@ -13,7 +12,7 @@ class LayerEffect;
 // A tab switch whose accent highlight slides to the selected tab. It keeps no
 // choice of its own: a tap reports the tab's index (also of the selected
 // one) and the owner passes the new index back with setIndex.
-class SlidingTabs : public QWidget
+class SlidingTabs : public TapArea
 {
     Q_OBJECT
 
@@ -31,8 +30,9 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    // Each tab is a target: a tap reports the one it was released on.
+    bool isTarget(const QPointF &at) const override { return tabAt(at) >= 0; }
+    void tapAt(const QPointF &at) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -44,7 +44,6 @@ private:
     QStringList m_icons;
     int m_index;
     std::function<void(int)> m_onChanged;
-    TapGuard m_tap;
     AnimatedValue *m_slide;   // the highlight's position in tabs
     std::vector<AnimatedValue *> m_selected;   // 0..1 selected look per tab
     LayerEffect *m_effect;

@@ -1,9 +1,8 @@
 #include "features/customers/customer_rows.h"
 
 #include "core/digits.h"
-#include "core/safe_call.h"
 #include "features/common/balance_pill.h"
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_scroll.h"
@@ -11,20 +10,18 @@
 #include "ui/kit/palette_scope.h"
 #include "ui/kit/text_roles.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 namespace {
 
 // One customer of the list.
-class CustomerRow : public QWidget
+class CustomerRow : public TapArea
 {
 public:
     CustomerRow(std::function<void(const Customer &)> onTap, QWidget *parent)
-        : QWidget(parent), m_onTap(std::move(onTap))
+        : TapArea([this] { choose(); }, parent), m_onTap(std::move(onTap))
     {
-        setCursor(Qt::PointingHandCursor);
         m_pill = new BalancePill(0, this);
     }
 
@@ -43,32 +40,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { placePill(); }
-    void enterEvent(QEnterEvent *) override
-    {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        m_hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent *event) override { m_tap.press(event); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
-        if (hit && m_onTap) {
-            const auto tap = m_onTap;
-            const Customer chosen = m_customer;
-            callSafely("CustomerRow", tap, chosen);
-        }
-    }
     void paintEvent(QPaintEvent *) override
     {
         const PalettePtr pal = PaletteScope::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (m_hovered)
+        if (isHovered())
             p.fillRect(rect(), PaletteColor::withOpacity(pal->text, 0.04));
         if (m_divider)
             p.fillRect(QRectF(0, height() - 1, width(), 1), pal->border);
@@ -101,6 +78,15 @@ protected:
     }
 
 private:
+    // The choice may rebuild the list: report copies.
+    void choose()
+    {
+        const auto tap = m_onTap;
+        const Customer chosen = m_customer;
+        if (tap)
+            tap(chosen);
+    }
+
     void placePill()
     {
         const QSize s = m_pill->sizeHint();
@@ -112,8 +98,6 @@ private:
     Customer m_customer;
     BalancePill *m_pill;
     bool m_divider = false;
-    bool m_hovered = false;
-    TapGuard m_tap;
 };
 
 } // namespace

@@ -89,14 +89,12 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override
     {
-        m_barrierDown = m_barrier.press(event) && !m_panel->geometry().contains(event->position().toPoint());
+        m_barrier.press(event, !m_panel->geometry().contains(event->position().toPoint()));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        const bool outside = !m_panel->geometry().contains(event->position().toPoint());
-        if (m_barrier.release(event, m_barrierDown && outside))
+        if (m_barrier.release(event, !m_panel->geometry().contains(event->position().toPoint())))
             close();
-        m_barrierDown = false;
     }
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -157,7 +155,6 @@ private:
     QScrollArea *m_scroll;
     DeviceSessionPanel *m_session;
     bool m_closing = false;
-    bool m_barrierDown = false;
     TapGuard m_barrier;
     QImage m_snapshot;
     quint64 m_version = 0;

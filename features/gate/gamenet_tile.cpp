@@ -2,15 +2,12 @@
 
 #include "core/api_client.h"
 #include "core/image_fetcher.h"
-#include "core/safe_call.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
 #include "ui/kit/text_roles.h"
-#include "ui/motion/animated_value.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,10 +46,9 @@ Qt::LayoutDirection directionOf(const QString &text)
 
 GamenetTile::GamenetTile(const BraxGamenet &gamenet, std::function<void()> action, ImageFetcher *fetcher,
                          QWidget *parent)
-    : QWidget(parent), m_gamenet(gamenet), m_action(std::move(action))
+    : TapArea(std::move(action), parent), m_gamenet(gamenet)
 {
-    m_hover = new AnimatedValue(this, hoverMs, Curve::easeOut(), 0);
-    setCursor(Qt::PointingHandCursor);
+    setHoverMotion(hoverMs, Curve::easeOut());
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -67,11 +63,6 @@ GamenetTile::GamenetTile(const BraxGamenet &gamenet, std::function<void()> actio
             update();
         });
     }
-}
-
-qreal GamenetTile::hoverValue() const
-{
-    return m_hover->value();
 }
 
 QString GamenetTile::statusText(const QString &status)
@@ -139,37 +130,10 @@ int GamenetTile::heightForWidth(int width) const
     return int(partsFor(width).height);
 }
 
-void GamenetTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    m_hover->animateTo(1);
-    QWidget::enterEvent(event);
-}
-
-void GamenetTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    m_tap.cancel();
-    m_hover->animateTo(0);
-    QWidget::leaveEvent(event);
-}
-
-void GamenetTile::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void GamenetTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
-    if (tap && m_action)
-        callSafely("GamenetTile", m_action);
-}
-
 void GamenetTile::paintEvent(QPaintEvent *)
 {
     const PalettePtr pal = PaletteScope::of(this);
-    const qreal h = std::clamp(m_hover->value(), 0.0, 1.0);
+    const qreal h = std::clamp(hoverLook(), 0.0, 1.0);
     const Parts parts = partsFor(width());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -2,22 +2,20 @@
 
 #include "core/brax_models.h"
 #include "core/launcher_palette.h"
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 
 #include <QImage>
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
-class AnimatedValue;
 class ImageFetcher;
 
 // One gamenet of the picker: a rounded card with the gamenet's logo (or a
 // shop-front icon), its name on at most two lines, its city, a status line
 // unless it is approved, and an onward arrow. The card lights up on hover; a
 // tap runs the action whatever the status.
-class GamenetTile : public QWidget
+class GamenetTile : public TapArea
 {
     Q_OBJECT
 
@@ -30,8 +28,6 @@ public:
                 QWidget *parent = nullptr);
 
     const BraxGamenet &gamenet() const { return m_gamenet; }
-    bool isHovered() const { return m_hovered; }
-    qreal hoverValue() const;
     // The logo picture once it arrived; null while none is shown.
     const QImage &logo() const { return m_logo; }
     // Whether the logo fetch has ended (with a picture or without).
@@ -46,10 +42,6 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -67,10 +59,6 @@ private:
     QRectF placed(const QRectF &r) const;
 
     BraxGamenet m_gamenet;
-    std::function<void()> m_action;
     QImage m_logo;
     bool m_logoSettled = true;
-    bool m_hovered = false;
-    TapGuard m_tap;
-    AnimatedValue *m_hover;
 };

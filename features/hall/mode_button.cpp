@@ -1,14 +1,11 @@
 #include "features/hall/mode_button.h"
 
-#include "core/safe_call.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
 #include "ui/kit/text_roles.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -30,11 +27,11 @@ AppTextStyle labelStyle()
 
 ModeButton::ModeButton(const QString &icon, const QString &label, bool selected, std::function<void()> onTap,
                        QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_label(label), m_selected(selected), m_onTap(std::move(onTap))
+    : TapArea(std::move(onTap), parent), m_icon(icon), m_label(label), m_selected(selected)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
+    setKeyTaps(true);
 }
 
 void ModeButton::setSelected(bool selected)
@@ -60,7 +57,7 @@ void ModeButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
     if (m_selected)
         p.setBrush(PaletteColor::withOpacity(pal->accent, 0.2));
-    else if (m_hovered)
+    else if (isHovered())
         p.setBrush(PaletteColor::withOpacity(pal->text, 0.05));
     else
         p.setBrush(Qt::NoBrush);
@@ -75,46 +72,4 @@ void ModeButton::paintEvent(QPaintEvent *)
     KitText::Options opt;
     opt.align = Qt::AlignLeading | Qt::AlignVCenter;
     KitText::paint(p, textBox.adjusted(-1, 0, 1, 0), m_label, labelStyle(), m_selected ? pal->accent : pal->text, opt);
-}
-
-void ModeButton::tap()
-{
-    if (!m_onTap)
-        return;
-    // The action may rebuild the owner: run a copy.
-    const std::function<void()> action = m_onTap;
-    callSafely("ModeButton", action);
-}
-
-void ModeButton::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void ModeButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool hit = m_tap.release(event, rect().contains(event->position().toPoint()));
-    if (hit)
-        tap();
-}
-
-void ModeButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void ModeButton::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void ModeButton::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    update();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ui/buttons/tap_guard.h"
-
-#include <QWidget>
+#include "ui/buttons/tap_area.h"
 
 #include <functional>
 
@@ -10,7 +8,7 @@
 // icon and a label. Selected, it is filled with accent at 20 % and drawn and
 // outlined in accent; otherwise it has a border outline, the icon muted and
 // the label in text. A tap runs the action.
-class ModeButton : public QWidget
+class ModeButton : public TapArea
 {
     Q_OBJECT
 
@@ -27,19 +25,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
-    void tap();
-
     QString m_icon;
     QString m_label;
     bool m_selected;
-    std::function<void()> m_onTap;
-    TapGuard m_tap;
-    bool m_hovered = false;
 };

@@ -1,7 +1,6 @@
 #include "features/sessions/game_picker.h"
 
 #include "core/floor_controller.h"
-#include "core/safe_call.h"
 #include "core/store.h"
 #include "features/common/editor_field.h"
 #include "features/common/filled_button.h"
@@ -57,8 +56,7 @@ GamePicker::GamePicker(FloorController &floor, std::optional<QString> current, O
         return dialogButtonStyle(pal->accent, pal->onAccent, 14, QSizeF(72, kRowHeight));
     }, this);
     button->setObjectName(QStringLiteral("game-add"));
-    button->setCursor(Qt::PointingHandCursor);
-    connect(button, &QAbstractButton::clicked, this, [this] { callSafely("GamePicker", [this] { add(); }); });
+    button->setOnTap([this] { add(); });
     row->addWidget(m_field, 1);
     row->addWidget(button);
     column->addLayout(row);

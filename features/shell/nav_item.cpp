@@ -1,7 +1,6 @@
 #include "features/shell/nav_item.h"
 
 #include "core/digits.h"
-#include "core/safe_call.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
@@ -10,7 +9,6 @@
 #include "ui/kit/text_roles.h"
 #include "ui/motion/animated_value.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -32,11 +30,10 @@ AppTextStyle badgeStyle()
 } // namespace
 
 NavItem::NavItem(Page page, bool selected, std::function<void()> onTap, int count, QWidget *parent)
-    : QWidget(parent), m_page(page), m_selected(selected), m_onTap(std::move(onTap)), m_count(count)
+    : TapArea(std::move(onTap), parent), m_page(page), m_selected(selected), m_count(count)
 {
     m_select = new AnimatedValue(this, kMotionMs, Curve::easeOut(), selected ? 1.0 : 0.0);
-    m_hover = new AnimatedValue(this, kMotionMs, Curve::easeOut(), 0.0);
-    setCursor(Qt::PointingHandCursor);
+    setHoverMotion(kMotionMs, Curve::easeOut());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setObjectName(QStringLiteral("nav-%1").arg(pageIndex(page)));
 }
@@ -62,11 +59,6 @@ qreal NavItem::selectedLook() const
     return m_select->value();
 }
 
-qreal NavItem::hoverLook() const
-{
-    return m_hover->value();
-}
-
 QSize NavItem::sizeHint() const
 {
     const qreal text = KitText::measure(pageEntry(m_page).label, TextRole::tabLabel()).width();
@@ -78,31 +70,6 @@ QSize NavItem::minimumSizeHint() const
     return QSize(int(2 * kPad + kIcon), kHeight);
 }
 
-void NavItem::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    m_hover->animateTo(1);
-}
-
-void NavItem::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    m_tap.cancel();
-    m_hover->animateTo(0);
-}
-
-void NavItem::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void NavItem::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
-    if (tap && m_onTap)
-        callSafely("NavItem", m_onTap);
-}
-
 void NavItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -112,7 +79,7 @@ void NavItem::paintEvent(QPaintEvent *)
 
 const QImage &NavItem::pictureFor(const PalettePtr &palette, qreal dpr)
 {
-    const Key key{palette, size(), dpr, layoutDirection(), m_select->value(), m_hover->value(), m_count};
+    const Key key{palette, size(), dpr, layoutDirection(), m_select->value(), hoverLook(), m_count};
     return m_pictures.picture(key, (QSizeF(size()) * dpr).toSize(), dpr, [&](QImage &image) {
         image.fill(Qt::transparent);
         QPainter ip(&image);

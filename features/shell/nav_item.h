@@ -2,11 +2,10 @@
 
 #include "core/launcher_palette.h"
 #include "features/shell/shell_pages.h"
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 #include "ui/kit/picture_slots.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -18,7 +17,7 @@ class AnimatedValue;
 // outlined; the others light up under the pointer. Fill and border changes
 // take 180 ms. It paints from pictures kept per look; during a theme blend,
 // the mix of its pictures in the blend's two ends.
-class NavItem : public QWidget
+class NavItem : public TapArea
 {
     Q_OBJECT
 
@@ -28,23 +27,17 @@ public:
     Page page() const { return m_page; }
     bool isSelected() const { return m_selected; }
     int count() const { return m_count; }
-    bool isHovered() const { return m_hovered; }
 
     void setSelected(bool selected);
     void setCount(int count);
     // The animated looks, 0..1, for tests.
     qreal selectedLook() const;
-    qreal hoverLook() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     struct Key
@@ -63,12 +56,8 @@ private:
 
     Page m_page;
     bool m_selected;
-    std::function<void()> m_onTap;
     int m_count;
-    bool m_hovered = false;
-    TapGuard m_tap;
     AnimatedValue *m_select;
-    AnimatedValue *m_hover;
     PictureSlots<Key> m_pictures;
     QImage m_mixed;
 };

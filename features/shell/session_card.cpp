@@ -1,7 +1,6 @@
 #include "features/shell/session_card.h"
 
 #include "core/pricing.h"
-#include "core/safe_call.h"
 #include "features/common/text_format.h"
 #include "features/hall/device_tile.h"
 #include "ui/kit/app_text_style.h"
@@ -11,7 +10,6 @@
 #include "ui/kit/palette_scope.h"
 #include "ui/kit/text_roles.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -42,11 +40,10 @@ AppTextStyle clockStyle()
 
 SessionCard::SessionCard(const QString &deviceName, const SessionRow &session, const QDateTime &now,
                          std::optional<Device> device, QWidget *parent)
-    : QWidget(parent)
+    : TapArea({}, parent)
 {
     setObjectName(QStringLiteral("session-card"));
     setFixedSize(cardWidth, kHeight);
-    setCursor(Qt::PointingHandCursor);
     set(deviceName, session, now, std::move(device));
 }
 
@@ -176,16 +173,4 @@ void SessionCard::render(QImage &image, const Key &key)
     subOptions.direction = key.subtitle.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     KitText::paint(p, span(from, textW, top + nameStyle().lineHeight(), subH), key.subtitle, subStyle(), pal.textMuted,
                    subOptions);
-}
-
-void SessionCard::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void SessionCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
-    if (tap && m_onTap)
-        callSafely("SessionCard", m_onTap);
 }

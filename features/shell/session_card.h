@@ -2,14 +2,13 @@
 
 #include "core/launcher_palette.h"
 #include "core/models.h"
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 #include "ui/glass/box_layer.h"
 #include "ui/glass/box_shadow.h"
 #include "ui/kit/picture_slots.h"
 
 #include <QDateTime>
 #include <QImage>
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -26,7 +25,7 @@
 // cards lie on (shadowOf), all cards' shadows in one kept picture, so that
 // the twelve cards of the dashboard repaint within a frame. During a theme
 // blend it mixes its pictures of the blend's two ends.
-class SessionCard : public QWidget
+class SessionCard : public TapArea
 {
     Q_OBJECT
 
@@ -40,7 +39,6 @@ public:
 
     void set(const QString &deviceName, const SessionRow &session, const QDateTime &now,
              std::optional<Device> device);
-    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
 
     // What the card shows now.
     DeviceState state() const;
@@ -58,8 +56,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // What a kept picture shows.
@@ -81,8 +77,6 @@ private:
     SessionRow m_session;
     QDateTime m_now;
     std::optional<Device> m_device;
-    std::function<void()> m_onTap;
-    TapGuard m_tap;
 
     PictureSlots<Key> m_pictures;
     QImage m_mixed;

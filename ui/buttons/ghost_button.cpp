@@ -5,9 +5,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
-#include "ui/motion/animated_value.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -27,11 +25,11 @@ AppTextStyle labelStyle()
 } // namespace
 
 GhostButton::GhostButton(const QString &label, Action action, int height, QWidget *parent)
-    : QWidget(parent), m_label(label), m_action(std::move(action)), m_height(height)
+    : TapArea(std::move(action), parent), m_label(label), m_height(height)
 {
-    m_hover = new AnimatedValue(this, 180, Curve::linear(), 0.0);
+    setHoverMotion(180, Curve::linear());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setCursor(m_action ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setActionRequired(true);
 }
 
 void GhostButton::setLabel(const QString &label)
@@ -39,12 +37,6 @@ void GhostButton::setLabel(const QString &label)
     m_label = label;
     updateGeometry();
     update();
-}
-
-void GhostButton::setAction(Action action)
-{
-    m_action = std::move(action);
-    setCursor(m_action ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void GhostButton::setIcon(const QString &icon)
@@ -71,40 +63,10 @@ QSize GhostButton::minimumSizeHint() const
     return QSize(int(2 * kPad), m_height);
 }
 
-void GhostButton::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    m_hover->animateTo(1);
-}
-
-void GhostButton::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    m_tap.cancel();
-    m_hover->animateTo(0);
-}
-
-void GhostButton::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void GhostButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
-    if (tap && m_action) {
-        const Action action = m_action;
-        try {
-            action();
-        } catch (...) {
-        }
-    }
-}
-
 GhostButton::BoxKey GhostButton::boxKey() const
 {
     const PalettePtr pal = PaletteScope::of(this);
-    const qreal h = m_hover->value();
+    const qreal h = hoverLook();
     return {size(), PaletteColor::lerp(pal->panel, pal->panelStrong, h).rgba(),
             PaletteColor::lerp(pal->border, PaletteColor::withOpacity(pal->accent, 0.6), h).rgba()};
 }

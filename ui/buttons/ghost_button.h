@@ -1,52 +1,37 @@
 #pragma once
 
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 #include "ui/glass/box_layer.h"
 #include "ui/kit/cached_picture.h"
 
-#include <QWidget>
-
 #include <functional>
-
-class AnimatedValue;
 
 // The outlined secondary button. It lights up on hover also without an
 // action; a tap calls the action when there is one.
-class GhostButton : public QWidget
+class GhostButton : public TapArea
 {
     Q_OBJECT
 
 public:
-    using Action = std::function<void()>;
-
     explicit GhostButton(const QString &label, Action action = {}, int height = 46, QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
-    void setAction(Action action);
+    void setAction(Action action) { setOnTap(std::move(action)); }
     void setIcon(const QString &icon);
     void setButtonHeight(int height);
 
     QString label() const { return m_label; }
-    bool isHovered() const { return m_hovered; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_label;
-    Action m_action;
     QString m_icon;
     int m_height;
-    bool m_hovered = false;
-    TapGuard m_tap;
-    AnimatedValue *m_hover;
     // The box as last drawn: size, fill and border colours.
     struct BoxKey
     {

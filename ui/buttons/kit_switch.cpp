@@ -1,20 +1,17 @@
 #include "ui/buttons/kit_switch.h"
 
-#include "core/safe_call.h"
 #include "ui/kit/palette_scope.h"
 #include "ui/motion/animated_value.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 KitSwitch::KitSwitch(bool checked, std::function<void(bool)> onToggle, QWidget *parent)
-    : QWidget(parent), m_checked(checked), m_onToggle(std::move(onToggle))
+    : TapArea([this] { toggle(); }, parent), m_checked(checked), m_onToggle(std::move(onToggle))
 {
     m_position = new AnimatedValue(this, 180, Curve::easeOut(), checked ? 1 : 0);
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setKeyTaps(true);
 }
 
 void KitSwitch::setChecked(bool checked)
@@ -32,27 +29,10 @@ qreal KitSwitch::position() const
 
 void KitSwitch::toggle()
 {
-    if (m_onToggle)
-        callSafely("KitSwitch", m_onToggle, !m_checked);
-}
-
-void KitSwitch::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void KitSwitch::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_tap.release(event, rect().contains(event->position().toPoint())))
-        toggle();
-}
-
-void KitSwitch::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        toggle();
-    else
-        QWidget::keyPressEvent(event);
+    // The owner may delete the switch: ask through a copy.
+    const std::function<void(bool)> onToggle = m_onToggle;
+    if (onToggle)
+        onToggle(!m_checked);
 }
 
 void KitSwitch::paintEvent(QPaintEvent *)

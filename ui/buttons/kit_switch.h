@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ui/buttons/tap_guard.h"
-
-#include <QWidget>
+#include "ui/buttons/tap_area.h"
 
 #include <functional>
 
@@ -12,7 +10,7 @@ class AnimatedValue;
 // when off) with a round thumb at the end of its side. It shows the value
 // it is given; a tap asks for the other one through the toggle action, and
 // the owner sets the value it then holds. The thumb moves in 180 ms.
-class KitSwitch : public QWidget
+class KitSwitch : public TapArea
 {
     Q_OBJECT
 
@@ -28,9 +26,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void toggle();
@@ -38,5 +33,4 @@ private:
     bool m_checked;
     std::function<void(bool)> m_onToggle;
     AnimatedValue *m_position;
-    TapGuard m_tap;
 };

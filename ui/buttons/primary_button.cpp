@@ -11,8 +11,7 @@
 #include "ui/motion/animated_value.h"
 #include "ui/motion/dots.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,13 +57,13 @@ AppTextStyle labelStyle()
 } // namespace
 
 PrimaryButton::PrimaryButton(const QString &label, Action action, int height, QWidget *parent)
-    : QWidget(parent), m_label(label), m_action(std::move(action)), m_height(height)
+    : TapArea(std::move(action), parent), m_label(label), m_height(height)
 {
     m_effect = new LayerEffect([this](QPainter &p) { paintContent(p, true); }, this);
     m_effect->setOverflow(QMarginsF(glowMargins()));
     setGraphicsEffect(m_effect);
     m_scale = new AnimatedValue(this, 160, Curve::easeOutCubic(), 1.0);
-    m_opacity = new AnimatedValue(this, 200, Curve::linear(), m_action ? 1.0 : 0.5);
+    m_opacity = new AnimatedValue(this, 200, Curve::linear(), hasOnTap() ? 1.0 : 0.5);
     m_glow = new AnimatedValue(this, 220, Curve::linear(), 0.0);
     m_busyMix = new AnimatedValue(this, 220, Curve::linear(), 0.0);
     for (AnimatedValue *v : {m_scale, m_opacity, m_glow})
@@ -78,6 +77,7 @@ PrimaryButton::PrimaryButton(const QString &label, Action action, int height, QW
     });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover, false);
+    setActionRequired(true);
     refresh();
     updateEffect();
 }
@@ -91,7 +91,7 @@ void PrimaryButton::setLabel(const QString &label)
 
 void PrimaryButton::setAction(Action action)
 {
-    m_action = std::move(action);
+    setOnTap(std::move(action));
     refresh();
 }
 
@@ -103,6 +103,7 @@ void PrimaryButton::setBusy(bool busy)
     if (m_busy && !m_dots)
         m_dots = new Dots(this);
     m_busyMix->animateTo(m_busy ? 1.0 : 0.0);
+    refreshTappable();
     refresh();
 }
 
@@ -137,12 +138,9 @@ qreal PrimaryButton::lookGlow() const
 void PrimaryButton::refresh()
 {
     const bool enabled = isTappable();
-    if (!enabled)
-        m_pressed = false;
-    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_scale->animateTo(m_pressed ? 0.97 : (m_hovered && enabled ? std::min(kHoverScale, roomScale()) : 1.0));
-    m_opacity->animateTo(!m_action && !m_busy ? 0.5 : 1.0);
-    m_glow->animateTo(m_hovered && enabled ? 1.0 : 0.0);
+    m_scale->animateTo(isPressed() ? 0.97 : (isHovered() && enabled ? std::min(kHoverScale, roomScale()) : 1.0));
+    m_opacity->animateTo(!hasOnTap() && !m_busy ? 0.5 : 1.0);
+    m_glow->animateTo(isHovered() && enabled ? 1.0 : 0.0);
     update();
 }
 
@@ -248,48 +246,21 @@ QSize PrimaryButton::minimumSizeHint() const
     return QSize(int(2 * kPad + Dots::size().width()), m_height);
 }
 
-void PrimaryButton::enterEvent(QEnterEvent *)
+void PrimaryButton::hoverChanged(bool)
 {
-    m_hovered = true;
     refresh();
 }
 
-void PrimaryButton::leaveEvent(QEvent *)
+void PrimaryButton::pressedChanged(bool)
 {
-    m_hovered = false;
-    m_pressed = false;
     refresh();
-}
-
-void PrimaryButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_pressed = m_tap.press(event) && isTappable();
-    refresh();
-}
-
-void PrimaryButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool tap = m_tap.release(event, rect().contains(event->position().toPoint()));
-    m_pressed = false;
-    refresh();
-    if (tap && isTappable()) {
-        const Action action = m_action;   // the action may replace itself
-        try {
-            action();
-        } catch (...) {
-        }
-    }
 }
 
 void PrimaryButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
         updateEffect();
-    QWidget::changeEvent(event);
+    TapArea::changeEvent(event);
 }
 
 void PrimaryButton::paintEvent(QPaintEvent *)

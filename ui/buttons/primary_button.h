@@ -1,11 +1,9 @@
 #pragma once
 
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 #include "ui/glass/box_layer.h"
 #include "ui/kit/cached_picture.h"
 #include "ui/kit/picture_slots.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -16,13 +14,11 @@ class LayerEffect;
 // The filled accent button of a form's or card's main action. Without an
 // action it is disabled (half opacity); while busy it shows bouncing dots and
 // ignores taps. It reports only through its action.
-class PrimaryButton : public QWidget
+class PrimaryButton : public TapArea
 {
     Q_OBJECT
 
 public:
-    using Action = std::function<void()>;
-
     explicit PrimaryButton(const QString &label, Action action = {}, int height = 48, QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
@@ -34,11 +30,7 @@ public:
 
     QString label() const { return m_label; }
     bool isBusy() const { return m_busy; }
-    bool hasAction() const { return bool(m_action); }
-    // A tap would call the action.
-    bool isTappable() const { return m_action && !m_busy; }
-    bool isHovered() const { return m_hovered; }
-    bool isPressed() const { return m_pressed; }
+    bool hasAction() const { return hasOnTap(); }
     // The animated look, for tests: scale, opacity, hover glow 0..1.
     qreal lookScale() const;
     qreal lookOpacity() const;
@@ -48,10 +40,10 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    // Not while busy.
+    bool takesTaps() const override { return TapArea::takesTaps() && !m_busy; }
+    void hoverChanged(bool hovered) override;
+    void pressedChanged(bool pressed) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -72,13 +64,9 @@ private:
     void paintBusy(QPainter &p, const QRectF &box, qreal opacity, qreal scale);
 
     QString m_label;
-    Action m_action;
     QString m_icon;
     int m_height;
     bool m_busy = false;
-    bool m_hovered = false;
-    bool m_pressed = false;
-    TapGuard m_tap;
     LayerEffect *m_effect;
     AnimatedValue *m_scale;
     AnimatedValue *m_opacity;

@@ -77,6 +77,12 @@ bool TapGuard::press(const QMouseEvent *event)
     return m_down;
 }
 
+bool TapGuard::press(const QMouseEvent *event, bool onTarget)
+{
+    m_down = press(event) && onTarget;
+    return m_down;
+}
+
 bool TapGuard::release(const QMouseEvent *event, bool onTarget)
 {
     if (event->button() != Qt::LeftButton)

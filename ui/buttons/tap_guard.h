@@ -34,6 +34,10 @@ public:
 
     // A press or double-click event on the element: whether it starts a tap.
     bool press(const QMouseEvent *event);
+    // The same where only part of the element takes taps (a shade outside
+    // its panel): a press elsewhere, or of another button, starts none and
+    // ends the one under way.
+    bool press(const QMouseEvent *event, bool onTarget);
     // The release; onTarget: it ends over what was pressed. Whether the tap
     // is complete, in which case the element acts.
     bool release(const QMouseEvent *event, bool onTarget);

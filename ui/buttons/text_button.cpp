@@ -1,13 +1,9 @@
 #include "ui/buttons/text_button.h"
 
-#include "core/safe_call.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
-#include "ui/motion/animated_value.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -18,12 +14,13 @@ constexpr int buttonHeight = 36;
 } // namespace
 
 TextButton::TextButton(const QString &label, ColorRef color, int weight, Action action, QWidget *parent)
-    : QWidget(parent), m_label(label), m_color(color), m_weight(weight), m_action(std::move(action))
+    : TapArea(std::move(action), parent), m_label(label), m_color(color), m_weight(weight)
 {
-    m_hover = new AnimatedValue(this, 160, Curve::easeOut(), 0);
+    setHoverMotion(160, Curve::easeOut());
     setFocusPolicy(Qt::TabFocus);
+    setKeyTaps(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    refreshCursor();
+    setActionRequired(true);
 }
 
 void TextButton::setLabel(const QString &label)
@@ -32,13 +29,6 @@ void TextButton::setLabel(const QString &label)
         return;
     m_label = label;
     updateGeometry();
-    update();
-}
-
-void TextButton::setAction(Action action)
-{
-    m_action = std::move(action);
-    refreshCursor();
     update();
 }
 
@@ -63,64 +53,12 @@ QSize TextButton::sizeHint() const
     return QSize(int(std::ceil(text.width())) + 2 * padX, buttonHeight);
 }
 
-void TextButton::refreshCursor()
-{
-    setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void TextButton::trigger()
-{
-    if (isTappable())
-        callSafely("TextButton", m_action);
-}
-
-void TextButton::enterEvent(QEnterEvent *event)
-{
-    m_hover->animateTo(1);
-    QWidget::enterEvent(event);
-}
-
-void TextButton::leaveEvent(QEvent *event)
-{
-    m_hover->animateTo(0);
-    m_tap.cancel();
-    QWidget::leaveEvent(event);
-}
-
-void TextButton::mousePressEvent(QMouseEvent *event)
-{
-    m_tap.press(event);
-}
-
-void TextButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_tap.release(event, rect().contains(event->position().toPoint())))
-        trigger();
-}
-
-void TextButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        trigger();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void TextButton::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange) {
-        refreshCursor();
-        update();
-    }
-    QWidget::changeEvent(event);
-}
-
 void TextButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = labelColor();
-    const qreal hover = isTappable() ? m_hover->value() : 0;
+    const qreal hover = isTappable() ? hoverLook() : 0;
     if (hover > 0) {
         p.setPen(Qt::NoPen);
         p.setBrush(PaletteColor::withOpacity(color, 0.10 * hover));

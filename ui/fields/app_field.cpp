@@ -1,6 +1,6 @@
 #include "ui/fields/app_field.h"
 
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 #include "ui/fields/kit_line_edit.h"
 #include "ui/glass/layer_effect.h"
 #include "ui/kit/app_text_style.h"
@@ -34,12 +34,12 @@ int labelHeight()
 }
 
 // The eye that shows or hides the password.
-class RevealButton : public QWidget
+class RevealButton : public TapArea
 {
 public:
-    RevealButton(AppField *field, QWidget *parent) : QWidget(parent), m_field(field)
+    RevealButton(AppField *field, QWidget *parent)
+        : TapArea([field] { field->toggleReveal(); }, parent), m_field(field)
     {
-        setCursor(Qt::PointingHandCursor);
         setFixedSize(40, 40);
         m_swap = new AnimatedValue(this, 180, Curve::linear(), 1.0);
         refresh();
@@ -53,13 +53,6 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override { m_tap.press(event); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (m_tap.release(event, rect().contains(event->position().toPoint())))
-            m_field->toggleReveal();
-    }
-
     void paintEvent(QPaintEvent *) override
     {
         const PalettePtr pal = PaletteScope::of(this);
@@ -76,7 +69,6 @@ protected:
 private:
     AppField *m_field;
     AnimatedValue *m_swap;
-    TapGuard m_tap;
 };
 
 } // namespace

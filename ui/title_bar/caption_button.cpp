@@ -3,30 +3,21 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/palette_scope.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 
 CaptionButton::CaptionButton(Text icon, Text tooltip, std::function<void()> action, bool danger, qreal iconSize,
                              QWidget *parent)
-    : QAbstractButton(parent), m_icon(std::move(icon)), m_tooltip(std::move(tooltip)), m_action(std::move(action)),
-      m_danger(danger), m_iconSize(iconSize)
+    : TapArea(std::move(action), parent), m_icon(std::move(icon)), m_tooltip(std::move(tooltip)), m_danger(danger),
+      m_iconSize(iconSize)
 {
     setFixedSize(buttonWidth, buttonHeight);
     setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::ArrowCursor);
+    setTapCursor(Qt::ArrowCursor);
     m_hoverAnim.setDuration(hoverMs);
     m_hoverAnim.setStartValue(0.0);
     m_hoverAnim.setEndValue(1.0);
     connect(&m_hoverAnim, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        try {
-            if (m_action)
-                m_action();
-        } catch (...) {
-            // Window calls report nothing; a failure leaves the window as it is.
-        }
-    });
 }
 
 QColor CaptionButton::backgroundColor() const
@@ -38,16 +29,13 @@ QColor CaptionButton::backgroundColor() const
 
 QColor CaptionButton::iconColor() const
 {
-    if (m_danger && m_hovered)
+    if (m_danger && isHovered())
         return Qt::white;
     return PaletteScope::of(this)->textMuted;
 }
 
-void CaptionButton::setHovered(bool hovered)
+void CaptionButton::hoverChanged(bool hovered)
 {
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
     // Fade from wherever the background is now.
     const double from = m_hoverAnim.currentValue().isValid() ? m_hoverAnim.currentValue().toDouble() : 0.0;
     m_hoverAnim.stop();
@@ -61,35 +49,7 @@ bool CaptionButton::event(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip)
         setToolTip(tooltipText());
-    return QAbstractButton::event(e);
-}
-
-void CaptionButton::enterEvent(QEnterEvent *e)
-{
-    setHovered(true);
-    QAbstractButton::enterEvent(e);
-}
-
-void CaptionButton::leaveEvent(QEvent *e)
-{
-    setHovered(false);
-    QAbstractButton::leaveEvent(e);
-}
-
-void CaptionButton::mousePressEvent(QMouseEvent *e)
-{
-    // A press the tap rule turns down (a double click's second) starts no click.
-    if (e->button() == Qt::LeftButton && !m_tap.press(e)) {
-        e->accept();
-        return;
-    }
-    QAbstractButton::mousePressEvent(e);
-}
-
-void CaptionButton::mouseReleaseEvent(QMouseEvent *e)
-{
-    m_tap.release(e, hitButton(e->position().toPoint()));
-    QAbstractButton::mouseReleaseEvent(e);
+    return TapArea::event(e);
 }
 
 void CaptionButton::paintEvent(QPaintEvent *)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/buttons/tap_guard.h"
+#include "ui/buttons/tap_area.h"
 
-#include <QAbstractButton>
 #include <QVariantAnimation>
 
 #include <functional>
@@ -11,7 +10,7 @@
 // fades in on hover (panelStrong, or red for the close button) over 140 ms.
 // Icon and tooltip are read when painted and shown, so they can follow the
 // palette.
-class CaptionButton : public QAbstractButton
+class CaptionButton : public TapArea
 {
     Q_OBJECT
 
@@ -30,7 +29,6 @@ public:
     QString tooltipText() const { return m_tooltip ? m_tooltip() : QString(); }
     bool isDanger() const { return m_danger; }
     qreal iconSize() const { return m_iconSize; }
-    bool isHovered() const { return m_hovered; }
 
     // The background and icon colours now (the background mid-fade while the
     // hover animation runs).
@@ -42,21 +40,13 @@ public:
 
 protected:
     bool event(QEvent *e) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    void hoverChanged(bool hovered) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void setHovered(bool hovered);
-
     Text m_icon;
     Text m_tooltip;
-    std::function<void()> m_action;
     bool m_danger;
     qreal m_iconSize;
-    bool m_hovered = false;
-    TapGuard m_tap;
     QVariantAnimation m_hoverAnim;
 };

@@ -282,9 +282,9 @@ TEST_F(DialogsTest, FilledButtonStateLayers)
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(button, &enter);
     EXPECT_DOUBLE_EQ(button->overlayOpacity(), 0.08);
-    button->setDown(true);
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_DOUBLE_EQ(button->overlayOpacity(), 0.10);
-    button->setDown(false);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
     button->setFocus();

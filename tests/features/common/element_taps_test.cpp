@@ -12,7 +12,6 @@
 #include "support/kit_host.h"
 #include "support/pointer.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -73,7 +72,7 @@ TEST(ElementTaps, ADoubleClickIsOneTapUnlessEachTapCounts)
              auto *button = new FilledButton(QStringLiteral("حذف"), appTextStyle(14), [] {
                  return dialogButtonStyle(Qt::red, Qt::white, 16, QSizeF(0, 46));
              });
-             QObject::connect(button, &QAbstractButton::clicked, a);
+             button->setOnTap(a);
              return whole(button);
          },
          false},

@@ -313,8 +313,8 @@ TEST_F(AppFlowTest, TilesShowTheirLogoOrTheIconAndLightUpUnderThePointer)
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(tiles[0], &enter);
     EXPECT_TRUE(tiles[0]->isHovered());
-    ASSERT_TRUE(spinUntil([&] { return tiles[0]->hoverValue() >= 1.0; }, 1000));
+    ASSERT_TRUE(spinUntil([&] { return tiles[0]->hoverLook() >= 1.0; }, 1000));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(tiles[0], &leave);
-    ASSERT_TRUE(spinUntil([&] { return tiles[0]->hoverValue() <= 0.0; }, 1000));
+    ASSERT_TRUE(spinUntil([&] { return tiles[0]->hoverLook() <= 0.0; }, 1000));
 }

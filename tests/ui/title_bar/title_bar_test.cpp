@@ -161,9 +161,9 @@ TEST_F(TitleBarTest, HoverFadesOver140Ms)
 TEST_F(TitleBarTest, MaximiseAndRestoreBothWays)
 {
     ASSERT_FALSE(window.isMaximized());
-    bar->maximizeButton()->click();
+    bar->maximizeButton()->tap();
     EXPECT_TRUE(window.isMaximized());
-    bar->maximizeButton()->click();
+    bar->maximizeButton()->tap();
     EXPECT_FALSE(window.isMaximized());
 
     // A double-click on the drag area does the same.
@@ -175,11 +175,11 @@ TEST_F(TitleBarTest, MaximiseAndRestoreBothWays)
 
 TEST_F(TitleBarTest, MinimiseAndCloseRequest)
 {
-    bar->closeButton()->click();
+    bar->closeButton()->tap();
     EXPECT_EQ(window.closeRequests, 1);
     EXPECT_TRUE(window.isVisible()); // the window decided to stay
 
-    bar->minimizeButton()->click();
+    bar->minimizeButton()->tap();
     EXPECT_TRUE(window.isMinimized());
 }
 
@@ -190,14 +190,14 @@ TEST_F(TitleBarTest, ThemeButtonSwitchesAndStores)
     EXPECT_EQ(theme->tooltipText(), QStringLiteral("تم روشن"));
     EXPECT_FALSE(prefs->contains(ThemeController::preferenceKey));
 
-    theme->click();
+    theme->tap();
     EXPECT_EQ(controller->id(), ThemeId::braxLight);
     EXPECT_EQ(prefs->getString(ThemeController::preferenceKey).value_or(QString()), QStringLiteral("braxLight"));
     scope->blendAnimation()->setCurrentTime(PaletteScope::blendMs);
     EXPECT_EQ(theme->iconName(), QStringLiteral("dark_mode"));
     EXPECT_EQ(theme->tooltipText(), QStringLiteral("تم تیره"));
 
-    theme->click();
+    theme->tap();
     EXPECT_EQ(controller->id(), ThemeId::braxDark);
     EXPECT_EQ(prefs->getString(ThemeController::preferenceKey).value_or(QString()), QStringLiteral("braxDark"));
 }
