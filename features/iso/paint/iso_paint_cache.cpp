@@ -1,0 +1,5 @@
+#include "features/iso/paint/iso_paint_cache.h"
+
+void IsoPaintCache::dispose()
+{
+}
