@@ -1,6 +1,7 @@
 #include "features/shell/shell_pages.h"
 
 #include "core/brax_app.h"
+#include "features/agents/agents_page.h"
 #include "features/commerce/buffet_page.h"
 #include "features/commerce/register_page.h"
 #include "features/common/empty_state.h"
@@ -62,7 +63,7 @@ QWidget *createPage(Page page, const PageContext &context)
     case Page::agents:
         if (!context.app.agents())
             return new EmptyState(pageEntry(Page::agents).icon, QStringLiteral("ایجنتها در این حالت فعال نیست"));
-        return pageSeam(page);
+        return new AgentsPage(context.app.agents());
     case Page::settings:
         return new SettingsPage(context.app);
     case Page::buffet:

@@ -83,6 +83,28 @@ void CloudStandin::seedDemo()
                          QStringLiteral("09121111111")});
     setWalletTokens(QString::fromLatin1(demoSiteUser), 2000);
     setGames(demoGames());
+    setAccounting(QString::fromLatin1(demoGamenetId), demoAccounting(8));
+}
+
+json CloudStandin::demoAccounting(int settlements) const
+{
+    json list = json::array();
+    for (int i = 0; i < settlements; ++i) {
+        json s = {{"netToman", 1250000 - i * 90000},
+                  {"createdAt", QDateTime::fromSecsSinceEpoch(nowSeconds() - qint64(i + 1) * 6 * 86400, Qt::UTC)
+                                    .toString(Qt::ISODate)
+                                    .toStdString()}};
+        if (i % 3 != 2)
+            s["reference"] = "TRX-" + std::to_string(884120 + i * 17);
+        list.push_back(s);
+    }
+    return {{"walletGrossToman", 18450000},
+            {"commissionToman", 1845000},
+            {"cashToman", 3200000},
+            {"settledToman", 12000000},
+            {"outstandingToman", 4605000},
+            {"commissionPercent", 10},
+            {"settlements", list}};
 }
 
 void CloudStandin::addAccount(Account account)

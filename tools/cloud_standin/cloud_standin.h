@@ -91,6 +91,10 @@ public:
     void setBookings(const QString &gamenetId, nlohmann::json bookings) { m_bookings[gamenetId] = std::move(bookings); }
     bool reservationEnabled(const QString &gamenetId) const;
     void setAccounting(const QString &gamenetId, nlohmann::json summary) { m_accounting[gamenetId] = std::move(summary); }
+    // A settlement account with `settlements` settlements, newest first, one
+    // every six days back from the stand-in's now (every third without a
+    // reference); seedDemo gives the demo gamenet one with eight.
+    nlohmann::json demoAccounting(int settlements) const;
     void setGames(nlohmann::json items) { m_games = std::move(items); }
     // Every customer-account request body, in arrival order.
     const nlohmann::json &customerAccounts() const { return m_customerAccounts; }
@@ -121,6 +125,11 @@ public:
     // screenshots and covers point there; seedDemo() offers them.
     static nlohmann::json demoGames();
     static QByteArray artPicture(const QString &name, const QSize &size = QSize(1280, 720));
+    // Steam's image CDN: "/steam/apps/{id}/capsule_184x69.jpg" answers a
+    // capsule painted for the id, except missingCapsuleAppId (404) and the
+    // ids given an answer of their own (not a picture, too big, slow).
+    static constexpr qint64 missingCapsuleAppId = 404;
+    void setCapsuleAnswer(qint64 appId, HttpResponse answer) { m_capsuleAnswers[appId] = std::move(answer); }
 
     // The usage reports accepted, oldest first.
     const nlohmann::json &usageReports() const { return m_usage; }
@@ -234,6 +243,7 @@ private:
     nlohmann::json m_games = nlohmann::json::array();
     nlohmann::json m_forecast;
     std::map<QString, QByteArray> m_pictures;
+    std::map<qint64, HttpResponse> m_capsuleAnswers;
     QByteArray m_updateKey; // Ed25519 private key
     QString m_updateTag = QString::fromLatin1(defaultUpdateTag);
     QString m_updateVersion;

@@ -108,6 +108,22 @@ QByteArray CloudStandin::artPicture(const QString &name, const QSize &size)
 
 void CloudStandin::installArtRoutes()
 {
+    m_http->route("GET", QStringLiteral("/steam/apps/{id}/capsule_184x69.jpg"), [this](const HttpRequest &r) {
+        bool ok = false;
+        const qint64 id = r.params.value(0).toLongLong(&ok);
+        if (!ok || id == missingCapsuleAppId)
+            return HttpResponse::json(404, {{"statusCode", 404}, {"message", "Not Found"}});
+        if (const auto it = m_capsuleAnswers.find(id); it != m_capsuleAnswers.end())
+            return it->second;
+        const QString key = QStringLiteral("capsule-%1").arg(id);
+        QByteArray &bytes = m_pictures[key];
+        if (bytes.isEmpty())
+            bytes = artPicture(key, QSize(184, 69));
+        HttpResponse answer;
+        answer.body = bytes;
+        answer.contentType = "image/jpeg";
+        return answer;
+    });
     m_http->route("GET", QStringLiteral("/art/{name}"), [this](const HttpRequest &r) {
         const QString name = r.params.value(0);
         if (!name.endsWith(QLatin1String(".jpg")))

@@ -1,0 +1,71 @@
+#include "features/agents/agent_list.h"
+
+#include "features/common/empty_state.h"
+#include "ui/kit/divider.h"
+
+#include <QVBoxLayout>
+
+AgentList::AgentList(std::function<void(AgentRowView *, QWidget *)> onDeviceMenu,
+                     std::function<void(AgentRowView *, QWidget *)> onActions, QWidget *parent)
+    : GlassPanel(parent), m_onDeviceMenu(std::move(onDeviceMenu)), m_onActions(std::move(onActions))
+{
+    setObjectName(QStringLiteral("agentList"));
+    setPadding(QMargins(20, 8, 20, 8));
+    contentLayout()->setSpacing(0);
+    m_empty = new EmptyState(QStringLiteral("computer"), QStringLiteral("هنوز کامپیوتری جفت نشده"),
+                             QStringLiteral("کد جفتسازی بگیر و در برنامهٔ ایجنت وارد کن."));
+    m_empty->setObjectName(QStringLiteral("agentsEmpty"));
+    m_empty->setFixedHeight(180);
+    contentLayout()->addWidget(m_empty);
+}
+
+QList<AgentRowView *> AgentList::rows() const
+{
+    QList<AgentRowView *> out;
+    for (const QString &id : m_order)
+        out << m_rows.value(id);
+    return out;
+}
+
+void AgentList::setRows(const QList<AgentRowView::Data> &rows)
+{
+    QStringList order;
+    order.reserve(rows.size());
+    for (const AgentRowView::Data &d : rows)
+        order << d.row.id;
+    if (order != m_order) {
+        // Agents came, went or moved: make and drop rows, then lay them out
+        // again in order.
+        QHash<QString, AgentRowView *> kept;
+        for (const QString &id : order) {
+            AgentRowView *row = m_rows.take(id);
+            if (!row)
+                row = new AgentRowView(m_onDeviceMenu, m_onActions);
+            kept.insert(id, row);
+        }
+        for (AgentRowView *gone : std::as_const(m_rows)) {
+            gone->hide();
+            gone->deleteLater();
+        }
+        m_rows = kept;
+        while (contentLayout()->count() > 0)
+            delete contentLayout()->takeAt(0);
+        contentLayout()->addWidget(m_empty);
+        while (m_dividers.size() < order.size() - 1)
+            m_dividers << new Divider(Qt::Horizontal, this);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (i > 0) {
+                contentLayout()->addWidget(m_dividers[i - 1]);
+                m_dividers[i - 1]->show();
+            }
+            contentLayout()->addWidget(m_rows.value(order[i]));
+            m_rows.value(order[i])->show();
+        }
+        for (qsizetype i = qMax<qsizetype>(0, order.size() - 1); i < m_dividers.size(); ++i)
+            m_dividers[i]->hide();
+        m_order = order;
+        m_empty->setVisible(order.isEmpty());
+    }
+    for (const AgentRowView::Data &d : rows)
+        m_rows.value(d.row.id)->setData(d);
+}
