@@ -41,6 +41,8 @@ std::optional<QImage> CapsuleLoader::capsule(qint64 appId)
 {
     if (const auto it = m_done.constFind(appId); it != m_done.cend())
         return *it;
+    if (m_fetching.contains(appId))
+        return std::nullopt;
     m_queue.removeOne(appId);
     m_queue.append(appId);
     pump();
@@ -52,12 +54,14 @@ void CapsuleLoader::pump()
     while (m_running < parallel && !m_queue.isEmpty()) {
         const qint64 appId = m_queue.takeLast();
         ++m_running;
+        m_fetching.insert(appId);
         HttpFetch::Request request;
         request.url = QUrl(SteamCdn::capsuleUrl(appId));
         request.timeout = std::chrono::milliseconds(m_timeoutMs);
         request.maxBytes = m_maxBytes;
         m_fetch->get(request, this, [this, appId](const HttpFetch::Result &result) {
             --m_running;
+            m_fetching.remove(appId);
             QImage image;
             if (result.status == 200)
                 image = decode(result.body).value_or(QImage());

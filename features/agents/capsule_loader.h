@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
@@ -50,5 +51,6 @@ private:
     int m_timeoutMs = defaultTimeoutMs;
     QHash<qint64, QImage> m_done;
     QList<qint64> m_queue; // newest last
+    QSet<qint64> m_fetching;
     int m_running = 0;
 };
