@@ -61,7 +61,12 @@ QPointF IsoPainter::origin(const QSizeF &size) const
 {
     const int gw = m_in.scene ? m_in.scene->gridW : isoGridW;
     const int gh = m_in.scene ? m_in.scene->gridH : isoGridH;
-    return QPointF(size.width() / 2, size.height() / 2) + m_in.pan - isoProject(gw / 2.0, gh / 2.0, 0) * m_in.zoom;
+    const QPointF o =
+        QPointF(size.width() / 2, size.height() / 2) + m_in.pan - isoProject(gw / 2.0, gh / 2.0, 0) * m_in.zoom;
+    // On whole device pixels, so that a pan moves the static raster by whole
+    // pixels.
+    const double r = std::clamp<double>(m_in.dpr, 1, 3);
+    return QPointF(std::round(o.x() * r) / r, std::round(o.y() * r) / r);
 }
 
 int IsoPainter::pixelScale() const
@@ -240,13 +245,11 @@ void IsoPainter::rasterStatic(QPainter &p, const QSizeF &size)
     const double zoom = m_in.zoom;
     const double r = std::clamp<double>(m_in.dpr, 1, 3);
     const QPointF o = m_origin;
-    // The raster is kept relative to the origin so that a pan by whole pixels
-    // moves it without drawing it again.
-    const QPointF phase(o.x() - std::floor(o.x()), o.y() - std::floor(o.y()));
+    // The raster is kept relative to the origin (on whole device pixels) so
+    // that a pan moves it without drawing it again.
+    const QPointF phase(0, 0);
     quint64 key = mix(*c.staticSig, static_cast<quint64>(roundHalfAway(size.width())));
     key = mix(key, static_cast<quint64>(roundHalfAway(size.height())));
-    key = mixD(key, 4 * phase.x());
-    key = mixD(key, 4 * phase.y());
     key = mixD(key, 1000 * zoom);
     key = mixD(key, 10 * r);
 
