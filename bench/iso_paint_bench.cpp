@@ -168,6 +168,38 @@ BENCHMARK(BM_SteadyAnimatedFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(240);
 
+// Where a steady 1280 x 800 smooth frame goes: 0 everything, 1 labels off,
+// 2 also no guests, 3 also no players, 4 the static layer alone.
+void BM_SteadyFrameParts(benchmark::State &state)
+{
+    const QSize size(1280, 800);
+    IsoPaintCache cache;
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    IsoPaintInput in = hall().input(cache, size, false);
+    const int part = static_cast<int>(state.range(0));
+    in.showLabels = part < 1;
+    if (part >= 2) {
+        in.director = nullptr;
+        in.guestCount = 0;
+    }
+    if (part >= 3)
+        in.players.clear();
+    in.animate = part < 4;
+    double t = 100;
+    for (int i = 0; i < 10; ++i, t += 1.0 / 60) {
+        in.time = t;
+        paintInto(img, in, nullptr);
+    }
+    Frames frames;
+    for (auto _ : state) {
+        in.time = t;
+        t += 1.0 / 60;
+        paintInto(img, in, &frames);
+    }
+    frames.report(state);
+}
+BENCHMARK(BM_SteadyFrameParts)->DenseRange(0, 4)->ArgName("part")->Unit(benchmark::kMillisecond)->Iterations(120);
+
 // A signature change (a device changes colour): the frame that re-records
 // the static layer, and the fourth, which rasterises it.
 void BM_SignatureChange(benchmark::State &state)
