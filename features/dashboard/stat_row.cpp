@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,9 +75,24 @@ void StatRow::setSpark(std::optional<std::pair<QList<std::optional<int>>, QList<
 
 void StatRow::changed()
 {
+    // Only a new size lays out what holds the row: a page of hundreds of
+    // rows would otherwise be laid out again for every figure.
+    const bool placed = m_sizes && isVisible() && width() > 0;
+    const int height = placed ? heightForWidth(width()) : -1;
+    const int hint = placed ? sizeHint().width() : -1;
     m_sizes.reset();
-    updateGeometry();
+    if (!placed || sizeMatters(height, hint))
+        updateGeometry();
     update();
+}
+
+bool StatRow::sizeMatters(int height, int hint) const
+{
+    if (heightForWidth(width()) != height)
+        return true;
+    // One line that stops or starts fitting in the width: a row beside
+    // others may get more room. Within a wrapped row a wider figure doesn't.
+    return (sizeHint().width() <= width()) != (hint <= width());
 }
 
 QSizeF StatRow::measureStat(const Stat &stat)

@@ -74,6 +74,9 @@ private:
     QList<QRectF> place(qreal width, qreal *height) const;
     QList<QSizeF> itemSizes() const;
     void changed();
+    // Whether the row's new size, against the old height for its width and
+    // old width hint, is one its layout must hear of.
+    bool sizeMatters(int height, int hint) const;
 
     QList<Stat> m_stats;
     QStringList m_pills;

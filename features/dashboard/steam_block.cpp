@@ -40,8 +40,13 @@ void SteamBlock::setStatus(const SteamStatus &status)
 {
     if (status == m_status)
         return;
+    // As with the stat row: the layout hears of new sizes only.
+    const bool placed = isVisible() && width() > 0;
+    const int height = placed ? heightForWidth(width()) : -1;
+    const int hint = placed ? sizeHint().width() : -1;
     m_status = status;
-    updateGeometry();
+    if (!placed || heightForWidth(width()) != height || (sizeHint().width() <= width()) != (hint <= width()))
+        updateGeometry();
     update();
 }
 

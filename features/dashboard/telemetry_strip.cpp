@@ -147,13 +147,24 @@ QList<Stat> TelemetryStrip::networkRow(const QList<AgentTelemetry> &history)
 
 void TelemetryStrip::apply()
 {
+    // What holds the strip hears of it at once, and only when its size
+    // changed: a new figure in a page of hundreds of strips lays out nothing.
+    const bool placed = isVisible() && width() > 0;
+    const QSize hint = placed ? sizeHint() : QSize();
+    const int height = placed ? heightForWidth(width()) : -1;
+    fill();
+    if (!placed || sizeHint() != hint || heightForWidth(width()) != height)
+        updateGeometry();
+}
+
+void TelemetryStrip::fill()
+{
     if (m_history.isEmpty()) {
         m_column->setContentsMargins(0, 0, 0, 0);
         m_stats->hide();
         m_network->hide();
         if (m_steam)
             m_steam->hide();
-        updateGeometry();
         return;
     }
     m_column->setContentsMargins(m_padding);
@@ -194,5 +205,4 @@ void TelemetryStrip::apply()
     } else if (m_steam) {
         m_steam->hide();
     }
-    updateGeometry();
 }

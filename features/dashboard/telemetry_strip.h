@@ -50,6 +50,7 @@ public:
 
 private:
     void apply();
+    void fill();
 
     QMargins m_padding;
     QList<AgentTelemetry> m_history;

@@ -384,3 +384,56 @@ TEST_F(TelemetryStripTest, ChipsWrapOntoMoreLinesWhenNarrow)
         EXPECT_LE(r.bottom(), row->height() + 0.5) << i;
     }
 }
+
+// A new sample of the same size repaints its chips without laying out the
+// page around it (a page of hundreds of strips would redo all of them); one
+// that changes the strip's height still gets the room it needs.
+TEST_F(TelemetryStripTest, NewSamplesLayOutThePageOnlyWhenTheHeightChanges)
+{
+    struct Counter : QObject
+    {
+        int requests = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            requests += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    };
+    AgentTelemetry wide = sample(20);
+    wide.app = QString(60, QLatin1Char('x'));
+    AgentTelemetry withNetwork = sample(20);
+    withNetwork.rx = 2000000;
+    AgentTelemetry busier = sample(20);
+    busier.cpu = 77;
+    busier.up = 7200;
+    struct Case
+    {
+        const char *name;
+        AgentTelemetry next;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"other figures", busier, false},
+        {"a network row", withNetwork, true},
+        {"chips wrap onto a new line", wide, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KitHost local{ThemeId::braxDark, QSize(420, 400)};
+        auto *column = new QVBoxLayout(&local.window);
+        auto *strip = new TelemetryStrip({sample(0), sample(10)}, {}, QMargins(12, 8, 12, 8));
+        column->addWidget(strip);
+        column->addStretch(1);
+        local.show();
+        QApplication::processEvents();
+        const int before = strip->height();
+        Counter counter;
+        local.window.installEventFilter(&counter);
+        strip->setData({sample(0), sample(10), c.next}, {});
+        QApplication::processEvents();
+        local.window.removeEventFilter(&counter);
+        EXPECT_EQ(counter.requests > 0, c.grows);
+        EXPECT_EQ(strip->height() > before, c.grows);
+        EXPECT_EQ(strip->height(), strip->heightForWidth(strip->width()));
+    }
+}
