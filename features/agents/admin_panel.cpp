@@ -66,6 +66,9 @@ AdminPanel::AdminPanel(AgentManager *manager, Toast toast, QWidget *parent)
 void AdminPanel::refresh()
 {
     const bool has = m_manager && !m_manager->isDisposed() && m_manager->hasAdmin();
+    if (m_has == has)
+        return;
+    m_has = has;
     m_pill->setLabel(has ? QStringLiteral("تنظیم شده") : QStringLiteral("تنظیم نشده"));
     m_pill->setColor(has ? &LauncherPalette::success : &LauncherPalette::warning);
     m_save->setLabel(has ? QStringLiteral("تغییر رمز مدیر") : QStringLiteral("ذخیره"));

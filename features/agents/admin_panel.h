@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class AgentManager;
 class AgentsField;
@@ -37,6 +38,7 @@ public:
 private:
     QPointer<AgentManager> m_manager;
     Toast m_toast;
+    std::optional<bool> m_has;
     TextController *m_user;
     TextController *m_password;
     TextController *m_repeat;

@@ -2,21 +2,25 @@
 
 #include "features/common/empty_state.h"
 #include "ui/kit/divider.h"
+#include "ui/kit/palette_scope.h"
 
+#include <QPainter>
+#include <QPaintEvent>
 #include <QVBoxLayout>
 
 AgentList::AgentList(std::function<void(AgentRowView *, QWidget *)> onDeviceMenu,
                      std::function<void(AgentRowView *, QWidget *)> onActions, QWidget *parent)
-    : GlassPanel(parent), m_onDeviceMenu(std::move(onDeviceMenu)), m_onActions(std::move(onActions))
+    : QWidget(parent), m_onDeviceMenu(std::move(onDeviceMenu)), m_onActions(std::move(onActions)),
+      m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("agentList"));
-    setPadding(QMargins(20, 8, 20, 8));
-    contentLayout()->setSpacing(0);
+    m_column->setContentsMargins(20, 8, 20, 8);
+    m_column->setSpacing(0);
     m_empty = new EmptyState(QStringLiteral("computer"), QStringLiteral("هنوز کامپیوتری جفت نشده"),
                              QStringLiteral("کد جفتسازی بگیر و در برنامهٔ ایجنت وارد کن."));
     m_empty->setObjectName(QStringLiteral("agentsEmpty"));
     m_empty->setFixedHeight(180);
-    contentLayout()->addWidget(m_empty);
+    m_column->addWidget(m_empty);
 }
 
 QList<AgentRowView *> AgentList::rows() const
@@ -48,17 +52,17 @@ void AgentList::setRows(const QList<AgentRowView::Data> &rows)
             gone->deleteLater();
         }
         m_rows = kept;
-        while (contentLayout()->count() > 0)
-            delete contentLayout()->takeAt(0);
-        contentLayout()->addWidget(m_empty);
+        while (m_column->count() > 0)
+            delete m_column->takeAt(0);
+        m_column->addWidget(m_empty);
         while (m_dividers.size() < order.size() - 1)
             m_dividers << new Divider(Qt::Horizontal, this);
         for (qsizetype i = 0; i < order.size(); ++i) {
             if (i > 0) {
-                contentLayout()->addWidget(m_dividers[i - 1]);
+                m_column->addWidget(m_dividers[i - 1]);
                 m_dividers[i - 1]->show();
             }
-            contentLayout()->addWidget(m_rows.value(order[i]));
+            m_column->addWidget(m_rows.value(order[i]));
             m_rows.value(order[i])->show();
         }
         for (qsizetype i = qMax<qsizetype>(0, order.size() - 1); i < m_dividers.size(); ++i)
@@ -68,4 +72,15 @@ void AgentList::setRows(const QList<AgentRowView::Data> &rows)
     }
     for (const AgentRowView::Data &d : rows)
         m_rows.value(d.row.id)->setData(d);
+}
+
+void AgentList::paintEvent(QPaintEvent *event)
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(event->rect());
+    p.setBrush(pal->panel);
+    p.setPen(QPen(pal->border, 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
 }

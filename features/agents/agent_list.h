@@ -1,17 +1,19 @@
 #pragma once
 
 #include "features/agents/agent_row_view.h"
-#include "ui/glass/glass_panel.h"
 
 #include <QHash>
 #include <QList>
 
 class EmptyState;
+class QVBoxLayout;
 
 // The paired PCs, one row each in pairing order with thin lines between
 // them, or the empty state. Rows are kept by agent id: a refresh hands each
-// its data, and rows are made or dropped only when agents come or go.
-class AgentList : public GlassPanel
+// its data, and rows are made or dropped only when agents come or go. A hall
+// of hundreds of PCs makes a list taller than many screens, so the panel is
+// a plain rounded fill: a glass panel keeps a picture of all it holds.
+class AgentList : public QWidget
 {
     Q_OBJECT
 
@@ -25,7 +27,11 @@ public:
     QList<AgentRowView *> rows() const;
     EmptyState *emptyState() const { return m_empty; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    QVBoxLayout *m_column;
     std::function<void(AgentRowView *, QWidget *)> m_onDeviceMenu;
     std::function<void(AgentRowView *, QWidget *)> m_onActions;
     QStringList m_order;

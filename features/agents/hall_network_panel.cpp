@@ -119,6 +119,10 @@ HallNetworkPanel::HallNetworkPanel(Toast toast, Lookup lookup, QWidget *parent)
 
 void HallNetworkPanel::setServer(bool running, const std::optional<QString> &error)
 {
+    if (m_shown && m_running == running && m_error->text() == error.value_or(QString()) &&
+        m_error->isVisibleTo(this) == error.has_value())
+        return;
+    m_shown = true;
     m_running = running;
     m_icon->setColor(running ? &LauncherPalette::success : &LauncherPalette::danger);
     m_pill->setLabel(running ? QStringLiteral("در حال گوش دادن") : QStringLiteral("خاموش"));

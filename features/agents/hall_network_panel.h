@@ -38,6 +38,7 @@ private:
     Toast m_toast;
     Lookup m_lookup;
     bool m_running = false;
+    bool m_shown = false;
     bool m_lookupQueued = false;
     std::optional<QStringList> m_addresses;
     IconView *m_icon;

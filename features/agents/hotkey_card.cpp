@@ -103,7 +103,8 @@ void HotkeyCard::showState()
 {
     AgentManager *m = manager();
     const QString current = m ? m->hotkey() : kDefault;
-    m_pill->setLabel(hotkeyLabel(current));
+    if (m_pill->label() != hotkeyLabel(current))
+        m_pill->setLabel(hotkeyLabel(current));
     if (m_recorded)
         m_recorder->setText(hotkeyLabel(*m_recorded), true);
     else if (m_recorder->hasFocus())
@@ -112,7 +113,8 @@ void HotkeyCard::showState()
         m_recorder->setText(QStringLiteral("اینجا کلیک کن و ترکیب جدید را بزن"), false);
     m_errorView->setText(m_error.value_or(QString()));
     m_errorView->setVisible(m_error.has_value());
-    m_save->setAction(m_recorded ? PrimaryButton::Action([this] { save(); }) : PrimaryButton::Action());
+    if (m_save->hasAction() != m_recorded.has_value())
+        m_save->setAction(m_recorded ? PrimaryButton::Action([this] { save(); }) : PrimaryButton::Action());
     m_default->setVisible(current != kDefault || m_recorded);
 }
 

@@ -138,6 +138,9 @@ void PairingPanel::setState(const std::optional<std::pair<QString, QDateTime>> &
     m_code.clear();
     m_codeHost->hide();
     m_new->show();
+    if (m_running == running)
+        return;
+    m_running = running;
     m_new->setAction(running ? PrimaryButton::Action([this] {
         if (m_newCode)
             m_newCode();

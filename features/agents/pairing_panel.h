@@ -38,6 +38,7 @@ private:
     std::function<void()> m_newCode;
     Toast m_toast;
     QString m_code;
+    std::optional<bool> m_running;
     QWidget *m_codeHost;
     TapArea *m_box;
     TextView *m_left;
