@@ -82,6 +82,9 @@ void GhostButton::paintEvent(QPaintEvent *)
     const PalettePtr pal = PaletteScope::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Disabled: faded, as the kit's other disabled elements.
+    if (!isEnabled())
+        p.setOpacity(0.45);
     const BoxKey key = boxKey();
     const QColor fill = QColor::fromRgba(key.fill);
     const QColor line = QColor::fromRgba(key.line);

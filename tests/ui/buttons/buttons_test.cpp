@@ -140,6 +140,33 @@ TEST_F(ButtonsTest, GhostLightsUpWithoutActionButDoesNothing)
     EXPECT_EQ(taps, 1);
 }
 
+// A disabled ghost button (one that can't act now, like "update every agent"
+// with none online) is drawn faded, unlike one merely without an action.
+TEST_F(ButtonsTest, GhostFadesWhenDisabled)
+{
+    auto *on = place(new GhostButton(QStringLiteral("انصراف"), [] {}));
+    auto *off = place(new GhostButton(QStringLiteral("انصراف"), [] {}));
+    off->move(100, 200);
+    off->setEnabled(false);
+    QApplication::processEvents();
+    const QImage shot = host.window.grab().toImage();
+    // How far each button's pixels stand from the background beside it.
+    const auto contrast = [&](const QWidget *button) {
+        const QColor ground = shot.pixelColor(button->x() - 20, button->y() + 24);
+        double sum = 0;
+        for (int y = button->y(); y < button->y() + button->height(); ++y)
+            for (int x = button->x(); x < button->x() + button->width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                sum += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                       std::abs(c.blue() - ground.blue());
+            }
+        return sum;
+    };
+    const double ratio = contrast(off) / contrast(on);
+    EXPECT_GT(ratio, 0.3);
+    EXPECT_LT(ratio, 0.6);
+}
+
 TEST_F(ButtonsTest, PrimaryDrawsTheAccentGradientAtHalfOpacityWithoutAction)
 {
     // Rendered over the dark background: the enabled fill is brighter than the
