@@ -566,6 +566,23 @@ TEST_F(AgentsPageTest, HealthAlertsOfOnlinePcs)
     EXPECT_FALSE(page->alerts()->isVisibleTo(page));
 }
 
+// An agent's name of any length stays on its one line inside the row.
+TEST_F(AgentsPageTest, ALongNameIsCutOnItsLine)
+{
+    open();
+    pairMachine(QStringLiteral("m-1"), QString(300, QLatin1Char('W')));
+    refresh();
+    AgentRowView *row = page->agentList()->rows().value(0);
+    ASSERT_TRUE(row);
+    TextView *name = row->nameView();
+    EXPECT_LE(name->height(), 30);
+    EXPECT_LE(row->width(), page->agentList()->width());
+    const QRect inRow(name->mapTo(row, QPoint(0, 0)), name->size());
+    EXPECT_GE(inRow.left(), 0);
+    EXPECT_LE(inRow.right(), row->width());
+    EXPECT_EQ(page->width(), host.window.width());
+}
+
 TEST(AgentEventLabel, KindsInWords)
 {
     const std::pair<const char *, const char *> cases[] = {
