@@ -242,7 +242,7 @@ gallery::Shot pageShot(const char *name, Look look, std::function<void(QWidget *
             std::move(act), settle, true};
 }
 
-// Every stage of the update bar, one under the other.
+// Every stage of the update bar, three to a row.
 void stages(QWidget *host)
 {
     gallery::testBackdrop(host);
@@ -259,10 +259,12 @@ void stages(QWidget *host)
         auto *panel = new GlassPanel;
         panel->setPadding(QMargins(10, 10, 10, 10));
         panel->contentLayout()->addWidget(new UpdateBar(p));
-        grid->addWidget(panel, i / 2, i % 2, Qt::AlignTop);
+        grid->addWidget(panel, i / 3, i % 3, Qt::AlignTop);
         ++i;
     }
-    grid->setRowStretch(5, 1);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
+    grid->setRowStretch(3, 1);
 }
 
 const gallery::Register shots{
