@@ -22,6 +22,9 @@ void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Disabled: faded, as the kit's other disabled elements.
+    if (!isEnabled())
+        p.setOpacity(0.45);
     const QColor c = iconColor();
     if (isHovered()) {
         p.setPen(Qt::NoPen);

@@ -1,4 +1,5 @@
 #include "ui/buttons/ghost_button.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/buttons/primary_button.h"
 
 #include "support/kit_host.h"
@@ -20,6 +21,24 @@ void leave(QWidget *w)
 {
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(w, &e);
+}
+
+// How far the disabled button's pixels stand from the background beside it,
+// against the enabled one's.
+double fadedContrast(const QImage &shot, const QWidget *on, const QWidget *off)
+{
+    const auto contrast = [&](const QWidget *button) {
+        const QColor ground = shot.pixelColor(button->x() - 20, button->y() + 24);
+        double sum = 0;
+        for (int y = button->y(); y < button->y() + button->height(); ++y)
+            for (int x = button->x(); x < button->x() + button->width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                sum += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                       std::abs(c.blue() - ground.blue());
+            }
+        return sum;
+    };
+    return contrast(off) / contrast(on);
 }
 
 class ButtonsTest : public ::testing::Test
@@ -142,29 +161,39 @@ TEST_F(ButtonsTest, GhostLightsUpWithoutActionButDoesNothing)
 
 // A disabled ghost button (one that can't act now, like "update every agent"
 // with none online) is drawn faded, unlike one merely without an action.
-TEST_F(ButtonsTest, GhostFadesWhenDisabled)
+TEST_F(ButtonsTest, GhostAndIconButtonsFadeWhenDisabled)
 {
-    auto *on = place(new GhostButton(QStringLiteral("انصراف"), [] {}));
-    auto *off = place(new GhostButton(QStringLiteral("انصراف"), [] {}));
-    off->move(100, 200);
-    off->setEnabled(false);
-    QApplication::processEvents();
-    const QImage shot = host.window.grab().toImage();
-    // How far each button's pixels stand from the background beside it.
-    const auto contrast = [&](const QWidget *button) {
-        const QColor ground = shot.pixelColor(button->x() - 20, button->y() + 24);
-        double sum = 0;
-        for (int y = button->y(); y < button->y() + button->height(); ++y)
-            for (int x = button->x(); x < button->x() + button->width(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                sum += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
-                       std::abs(c.blue() - ground.blue());
-            }
-        return sum;
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> make;
     };
-    const double ratio = contrast(off) / contrast(on);
-    EXPECT_GT(ratio, 0.3);
-    EXPECT_LT(ratio, 0.6);
+    const Case cases[] = {
+        {"ghost", [] { return new GhostButton(QStringLiteral("انصراف"), [] {}); }},
+        // The account card's refresh while the account loads.
+        {"icon", [] { return new IconButton(QStringLiteral("refresh"), &LauncherPalette::text, QString(), [] {}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KitHost local;
+        local.show();
+        const auto put = [&](int y) {
+            QWidget *button = c.make();
+            button->setParent(&local.window);
+            button->move(100, y);
+            if (qobject_cast<GhostButton *>(button))
+                button->resize(220, 48);
+            button->show();
+            return button;
+        };
+        QWidget *on = put(100);
+        QWidget *off = put(200);
+        off->setEnabled(false);
+        QApplication::processEvents();
+        const double ratio = fadedContrast(local.window.grab().toImage(), on, off);
+        EXPECT_GT(ratio, 0.3);
+        EXPECT_LT(ratio, 0.6);
+    }
 }
 
 TEST_F(ButtonsTest, PrimaryDrawsTheAccentGradientAtHalfOpacityWithoutAction)
