@@ -6,6 +6,7 @@
 #include "core/sql_database.h"
 #include "core/store_exception.h"
 #include "core/store_schema.h"
+#include "core/store_session_totals.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,7 +16,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // How BraxStore::open opens the file.
@@ -58,16 +62,6 @@ struct StoreStartSessionFields
     // More writes that belong to the start, run with plain statements inside
     // its transaction once the session row is in, with the new session's id.
     std::function<void(qint64 sessionId)> withinStart;
-};
-// The figures of the closed sessions of a period: how many, their played
-// minutes (whole minutes of each session, added up) and their stored amounts.
-struct StoreSessionTotals
-{
-    qint64 sessions = 0;
-    qint64 minutes = 0;
-    qint64 amount = 0;
-
-    bool operator==(const StoreSessionTotals &) const = default;
 };
 // What an account close took: debt written, credit used and the amount.
 struct StoreAccountClose
@@ -242,7 +236,8 @@ public:
     std::vector<SessionRow> closedSessions(std::optional<qint64> deviceId, int limit,
                                            const std::optional<QDateTime> &from = std::nullopt);
     // The totals of every closed session that closedSessions would list
-    // without a limit; a session without an end counts up to now.
+    // without a limit; a session without an end counts up to now. Kept per
+    // filter and brought up to date with the sessions closed since.
     SessionTotals closedSessionTotals(std::optional<qint64> deviceId, const std::optional<QDateTime> &from,
                                       const QDateTime &now);
     // Closed sessions started in [from, to) and counter sales made in it.
@@ -531,12 +526,22 @@ private:
     // itself are dropped so that the first error is the one rethrown.
     void rollbackAfterError() noexcept;
     std::optional<SessionRow> sessionOrNone(std::string_view sql, qint64 id);
-    // A sessions row with its snapshot tariff already read.
-    static SessionRow sessionWithTariff(const SqlRow &row, Tariff tariff);
+    // A sessions row read in place (the columns of store_rows::SessionColumns).
+    SessionRow sessionAt(const SqlCursor &row);
+    // The tariff of a snapshot column: each snapshot text is read once.
+    Tariff snapshotTariff(const SqlCursor &row, int column);
 
     std::unique_ptr<SqlDatabase> m_db;
     QString m_path;
     bool m_queryOnly = false;
+    // Tariff snapshots already read, by their text (a snapshot never changes).
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Tariff, TextHash, std::equal_to<>> m_snapshots;
+    StoreSessionTotalsCache m_sessionTotals;
     // Row changes per table, counted by the connection's update hook, with
     // the row ids of the latest ones.
     struct TableChanges

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -78,6 +79,8 @@ const std::map<std::string, std::vector<std::string>> kSchema = {
     {"session_games", {"id", "session_id", "game", "from_sec", "to_sec", "at"}},
     {"device_live", {"device_id", "app", "at"}},
 };
+
+const std::set<std::string> kReadIndexes = {"sessions_closed_ended", "sales_created"};
 
 const std::set<std::string> kIndexes = {
     "one_open_session_per_device", "sessions_started", "items_session", "items_sale", "payments_created",
@@ -250,7 +253,74 @@ TEST_F(StoreTest, NewFileRunsEveryStepAndEndsAtVersion10)
     }
     std::set<std::string> present = namesOf(db, "table");
     EXPECT_EQ(present, tables);
-    EXPECT_EQ(namesOf(db, "index"), kIndexes);
+    std::set<std::string> indexes = kIndexes;
+    indexes.insert(kReadIndexes.begin(), kReadIndexes.end());
+    EXPECT_EQ(namesOf(db, "index"), indexes);
+}
+
+// The indexes that only make reads fast are made at each main opening when
+// missing, without a version step: a file that an older build kept (or
+// made) gets them and stays at its version, so an older build still opens
+// it. The query-only store never makes them, nor does a file of a newer
+// version get them; a failure to make them leaves the file as it was.
+TEST_F(StoreTest, ReadIndexesAreMadeAtOpeningWithoutAVersionStep)
+{
+    const auto dropReadIndexes = [&] {
+        SqlDatabase db(path);
+        for (const std::string &index : kReadIndexes)
+            db.execBatch("DROP INDEX " + index);
+    };
+    const auto readIndexes = [&] {
+        SqlDatabase db(path, SqlDatabase::OpenMode::readOnly);
+        std::set<std::string> present;
+        for (const std::string &index : namesOf(db, "index"))
+            if (kReadIndexes.count(index))
+                present.insert(index);
+        return present;
+    };
+    {
+        auto store = openMain();
+        addSession(*store, addDevice(*store, QStringLiteral("PC 1")), "closed", 1000);
+    }
+    dropReadIndexes();
+    const QString kept = dumpOf(path);
+
+    // Query-only: nothing made, and the reads still work without them.
+    {
+        auto tv = BraxStore::openFile(path, {.queryOnly = true});
+        EXPECT_EQ(tv->registerSummary().sessions, 0);
+        EXPECT_EQ(tv->closedSessionTotals(std::nullopt, std::nullopt, QDateTime::fromMSecsSinceEpoch(2000)).sessions, 1);
+    }
+    EXPECT_EQ(readIndexes(), std::set<std::string>());
+    EXPECT_EQ(dumpOf(path), kept);
+
+    // Main: made, at the same version, the rows as they were.
+    openMain()->close();
+    EXPECT_EQ(readIndexes(), kReadIndexes);
+    {
+        SqlDatabase db(path);
+        EXPECT_EQ(db.queryOne("PRAGMA user_version")->integer(0), 10);
+        EXPECT_EQ(db.queryOne("SELECT COUNT(*) FROM sessions")->integer(0), 1);
+    }
+
+    // A name taken by something else: the opening still succeeds, and
+    // neither index is made.
+    dropReadIndexes();
+    {
+        SqlDatabase db(path);
+        db.execBatch("CREATE TABLE sales_created(x)");
+    }
+    const QString blocked = dumpOf(path);
+    EXPECT_NO_THROW(openMain()->close());
+    EXPECT_EQ(dumpOf(path), blocked);
+
+    // A newer version's file is left as it is.
+    {
+        SqlDatabase db(path);
+        db.execBatch("DROP TABLE sales_created; PRAGMA user_version = 11");
+    }
+    openMain()->close();
+    EXPECT_EQ(readIndexes(), std::set<std::string>());
 }
 
 TEST_F(StoreTest, SchemaGuardsItsRulesItself)
