@@ -8,6 +8,7 @@
 #include "core/game_name.h"
 #include "core/pricing.h"
 #include "core/sql_error.h"
+#include "core/store_checkpointer.h"
 #include "core/store_row_readers.h"
 #include "core/store_schema.h"
 
@@ -75,12 +76,14 @@ std::unique_ptr<BraxStore> BraxStore::openFile(const QString &path, OpenOptions 
         // process must write, so this fails now rather than at the first write.
         if (db->isReadOnly())
             throw SqlError(SQLITE_READONLY, QStringLiteral("attempt to write a readonly database"));
-        db->exec("PRAGMA journal_mode = WAL");
+        const bool wal = db->queryOne("PRAGMA journal_mode = WAL")->text(0) == QLatin1String("wal");
         db->exec("PRAGMA foreign_keys = ON");
         db->exec("PRAGMA synchronous = NORMAL");
         std::unique_ptr<BraxStore> store(new BraxStore(std::move(db), path, false));
         store->migrate();
         StoreSchema::ensureReadIndexes(store->db());
+        if (wal)
+            store->checkpointOffThread();
         return store;
     }
 
@@ -115,6 +118,33 @@ BraxStore::BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool 
 BraxStore::~BraxStore()
 {
     close();
+}
+
+void BraxStore::checkpointOffThread()
+{
+    try {
+        m_checkpointer = std::make_unique<StoreCheckpointer>(m_path);
+    } catch (const std::exception &e) {
+        // The connection keeps checkpointing itself.
+        qWarning("The log is checkpointed on the store's own thread: %s", e.what());
+        return;
+    }
+    // Replaces the connection's automatic checkpoints.
+    sqlite3_wal_autocheckpoint(m_db->handle(), 0);
+    sqlite3_wal_hook(
+        m_db->handle(),
+        [](void *checkpointer, sqlite3 *, const char *, int pages) {
+            static_cast<StoreCheckpointer *>(checkpointer)->logGrew(pages);
+            return SQLITE_OK;
+        },
+        m_checkpointer.get());
+}
+
+std::optional<quint64> BraxStore::workerCheckpoints() const
+{
+    if (!m_checkpointer)
+        return std::nullopt;
+    return m_checkpointer->checkpoints();
 }
 
 void BraxStore::migrate()
@@ -152,6 +182,12 @@ void BraxStore::close()
 {
     onCustomerSaved = nullptr;
     onSessionClosed = nullptr;
+    if (m_checkpointer) {
+        m_checkpointer->stop();
+        if (m_db && m_db->isOpen())
+            sqlite3_wal_hook(m_db->handle(), nullptr, nullptr);
+        m_checkpointer.reset();
+    }
     if (m_db)
         m_db->close();
 }

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QString>
 
+class StoreCheckpointer;
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -132,6 +134,10 @@ public:
 
     // The statement primitives every store operation is written on.
     SqlDatabase &db();
+    // Checkpoints of the log that the main store's own thread ran so far;
+    // none when the connection checkpoints itself (query-only, or a file
+    // that is not in WAL mode).
+    std::optional<quint64> workerCheckpoints() const;
 
     // =====================================================================
     // Hooks, set by the application's services
@@ -521,6 +527,9 @@ private:
     // ---- private members of core/store.cpp ----
 
     BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool queryOnly);
+    // Hands the log's checkpoints to a thread of their own; on failure the
+    // connection keeps making them itself.
+    void checkpointOffThread();
 
     // Rolls back an open transaction after an error; errors of the rollback
     // itself are dropped so that the first error is the one rethrown.
@@ -532,6 +541,7 @@ private:
     Tariff snapshotTariff(const SqlCursor &row, int column);
 
     std::unique_ptr<SqlDatabase> m_db;
+    std::unique_ptr<StoreCheckpointer> m_checkpointer;
     QString m_path;
     bool m_queryOnly = false;
     // Tariff snapshots already read, by their text (a snapshot never changes).

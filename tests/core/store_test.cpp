@@ -3,10 +3,12 @@
 #include "core/store.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -645,6 +647,45 @@ TEST_F(StoreTest, TransactionsDoNotNest)
 }
 
 // ---- life cycle and hooks ----
+
+// The log is copied back into the file by the store's own thread: the
+// connection the operations use has no automatic checkpoints (a checkpoint
+// waits for the disk), the worker's checkpoints leave the data version
+// alone (no reader takes them for another connection's commit), and the
+// worker stops with the store. The query-only store has none.
+TEST_F(StoreTest, TheLogIsCheckpointedOffTheOperationsThread)
+{
+    auto store = openMain();
+    EXPECT_EQ(store->db().queryOne("PRAGMA wal_autocheckpoint")->integer(0), 0);
+    ASSERT_EQ(store->workerCheckpoints(), 0u);
+    const qint64 version = store->dataVersion();
+    const qint64 fileBefore = QFileInfo(path).size();
+
+    // About 6 MB through the log (each value different throughout, as the
+    // engine writes only the pages that change): past the worker's threshold.
+    const auto value = [](int i) { return QString(60000, QLatin1Char(char('a' + i % 26))); };
+    for (int i = 0; i < 100; ++i)
+        store->setMeta(QStringLiteral("big.%1").arg(i % 4), value(i));
+    QElapsedTimer waited;
+    waited.start();
+    while (store->workerCheckpoints() == 0u && waited.elapsed() < 20000)
+        QThread::msleep(5);
+    EXPECT_GT(*store->workerCheckpoints(), 0u);
+    EXPECT_GT(QFileInfo(path).size(), fileBefore + 200000); // the four values copied into the file
+    EXPECT_EQ(store->dataVersion(), version);
+    EXPECT_EQ(store->getMeta(QStringLiteral("big.3")), value(99));
+
+    {
+        auto tv = BraxStore::openFile(path, {.queryOnly = true});
+        EXPECT_EQ(tv->workerCheckpoints(), std::nullopt);
+        EXPECT_EQ(tv->getMeta(QStringLiteral("big.3")), value(99));
+    }
+    store->close();
+    EXPECT_EQ(store->workerCheckpoints(), std::nullopt);
+    // The last connection folded the log into the file.
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    EXPECT_EQ(openMain()->getMeta(QStringLiteral("big.0")), value(96));
+}
 
 TEST_F(StoreTest, CloseTwiceAndNoCallsAfterwards)
 {
