@@ -9,8 +9,11 @@
 #include "ui/kit/toolkit_translations.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
+
+#include <ctime>
 
 namespace {
 
@@ -33,6 +36,32 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     return c;
 }
 
+std::optional<QByteArray> localZoneSetting(const std::optional<QByteArray> &tz, bool zoneFileExists)
+{
+#if defined(Q_OS_LINUX)
+    if (tz || !zoneFileExists)
+        return std::nullopt;
+    return QByteArrayLiteral(":/etc/localtime");
+#else
+    Q_UNUSED(tz);
+    Q_UNUSED(zoneFileExists);
+    return std::nullopt;
+#endif
+}
+
+void pinLocalTimeZone()
+{
+#if defined(Q_OS_LINUX)
+    const std::optional<QByteArray> tz =
+        qEnvironmentVariableIsSet("TZ") ? std::optional<QByteArray>(qgetenv("TZ")) : std::nullopt;
+    if (const std::optional<QByteArray> setting =
+            localZoneSetting(tz, QFileInfo::exists(QStringLiteral("/etc/localtime")))) {
+        qputenv("TZ", *setting);
+        tzset();
+    }
+#endif
+}
+
 bool startsMinimized(const CommandLine &commandLine, const Preferences &prefs)
 {
     return commandLine.minimized && prefs.getBool(QStringLiteral("brax.startMinimized"), true);
@@ -40,6 +69,8 @@ bool startsMinimized(const CommandLine &commandLine, const Preferences &prefs)
 
 int braxMain(const QStringList &arguments)
 {
+    // Before anything reads a local time, in the TV wall's process too.
+    pinLocalTimeZone();
     const CommandLine commandLine = CommandLine::parse(arguments);
     if (commandLine.afterUpdate)
         QThread::msleep(2000);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+
+#include <optional>
 
 class Preferences;
 
@@ -25,3 +28,12 @@ struct CommandLine
 // Whether the window stays hidden at start: only for a start by the logon
 // task while "brax.startMinimized" is true or absent.
 bool startsMinimized(const CommandLine &commandLine, const Preferences &prefs);
+
+// On Linux, what TZ is set to at start when it is not set at all: the
+// system's zone file by name (":/etc/localtime"), so that the C library reads
+// the zone once instead of looking at the file again at every local-time
+// conversion. None when TZ is set (even empty), when there is no zone file,
+// and on other systems.
+std::optional<QByteArray> localZoneSetting(const std::optional<QByteArray> &tz, bool zoneFileExists);
+// Sets TZ by localZoneSetting for this process; braxMain does it first.
+void pinLocalTimeZone();

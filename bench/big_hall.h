@@ -3,19 +3,34 @@
 // The big hall of the benchmarks: 200 devices (every third a console),
 // 150 open sessions, 5,000 customers, 50,000 closed sessions over a year with
 // their payments and, on the consoles, their games, and 60 products.
+// The sizes come from the environment when set, for the growth figures:
+//   BRAX_BENCH_DEVICES    devices (200)
+//   BRAX_BENCH_OPEN       open sessions, at most one per device (150)
+//   BRAX_BENCH_CUSTOMERS  customers (5000)
+//   BRAX_BENCH_CLOSED     closed sessions (50000) over the last year
 #include "core/store.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace bench {
 
-constexpr int kDevices = 200;
-constexpr int kOpen = 150;
-constexpr int kCustomers = 5000;
-constexpr int kClosed = 50000;
+// A size from the environment, or the default when unset or not a number
+// above 0.
+inline int sizeFromEnv(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+inline const int kDevices = sizeFromEnv("BRAX_BENCH_DEVICES", 200);
+inline const int kOpen = std::min(sizeFromEnv("BRAX_BENCH_OPEN", 150), kDevices);
+inline const int kCustomers = sizeFromEnv("BRAX_BENCH_CUSTOMERS", 5000);
+inline const int kClosed = sizeFromEnv("BRAX_BENCH_CLOSED", 50000);
 constexpr int kProducts = 60;
 constexpr qint64 kNow = 1773124200000; // 2026-03-10 10:00 in Tehran
 
@@ -44,7 +59,9 @@ inline void fillHall(BraxStore &s)
     const std::vector<Device> devices = s.devices();
     const Tariff pcT = s.tariffs()[0];
     const Tariff consoleT = s.tariffs()[1];
-    // A year of history, written directly in one transaction.
+    // A year of history, written directly in one transaction: ten minutes
+    // apart, closer when there are more than a year holds.
+    const qint64 spacing = std::min<qint64>(600000, 86400000LL * 365 / kClosed);
     s.transaction([&] {
         for (int i = 0; i < kCustomers; ++i) {
             db.exec("INSERT INTO customers(name, phone, note, balance, created_at) VALUES(?, ?, ?, ?, ?)",
@@ -54,7 +71,7 @@ inline void fillHall(BraxStore &s)
                      (i % 7 - 3) * 10000, kNow - 86400000LL * 30});
         }
         for (int i = 0; i < kClosed; ++i) {
-            const qint64 start = kNow - 86400000LL * 365 + qint64(i) * 600000;
+            const qint64 start = kNow - 86400000LL * 365 + qint64(i) * spacing;
             const std::optional<qint64> customer =
                 i % 4 == 0 ? std::optional<qint64>(i % kCustomers + 1) : std::nullopt;
             db.exec("INSERT INTO sessions(device_id, tariff_json, customer, customer_id, started_at, ended_at,"

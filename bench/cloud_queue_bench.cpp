@@ -1,10 +1,12 @@
 // The persistent queues of the cloud services at 1,000 entries: the pending
 // site accounts and the site wallet's jobs, each sent whole against the cloud
 // stand-in on loopback, with the longest single step of the UI thread as a
-// counter (it must stay under 16 ms) and the number of steps over 8 ms; and
-// the single steps that write a queue of that size (queueing an account,
-// settling a session). The database lies in TMPDIR: on a disk, SQLite's WAL
-// checkpoints (with their file syncs) land in some steps.
+// counter (it must stay under 16 ms; wall time, with the UI thread's CPU time
+// in that step and the most CPU time of any step beside it) and the number of
+// steps over 8 ms; and the single steps that write a queue of that size
+// (queueing an account, settling a session). The database lies in TMPDIR (on
+// a disk the log's checkpoints sync files; they run on the store's own
+// thread). BRAX_BENCH_ENTRIES sets the queue's length (1000).
 #include "bench/bench_main.h"
 #include "bench/step_timer.h"
 #include "core/site_accounts.h"
@@ -16,7 +18,14 @@
 
 namespace {
 
-constexpr int kEntries = 1000;
+int entriesFromEnv()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("BRAX_BENCH_ENTRIES", &ok);
+    return ok && value > 0 ? value : 1000;
+}
+
+const int kEntries = entriesFromEnv();
 
 std::vector<PendingAccount> accounts(int count)
 {
@@ -37,6 +46,8 @@ void BM_FlushThousandAccounts(benchmark::State &state)
 {
     LiveScene scene;
     double longest = 0;
+    double longestCpu = 0;
+    double mostCpu = 0;
     int slow = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -47,13 +58,19 @@ void BM_FlushThousandAccounts(benchmark::State &state)
         scene.live->flushPendingAccounts([&] { done = true; });
         LiveScene::wait([&] { return done; }, 120000);
         state.PauseTiming();
-        longest = std::max(longest, StepTimedApplication::instance().longestStepMs());
+        if (StepTimedApplication::instance().longestStepMs() > longest) {
+            longest = StepTimedApplication::instance().longestStepMs();
+            longestCpu = StepTimedApplication::instance().longestStepCpuMs();
+        }
+        mostCpu = std::max(mostCpu, StepTimedApplication::instance().mostStepCpuMs());
         slow = std::max(slow, StepTimedApplication::instance().slowSteps());
         if (!loadPendingAccounts(*scene.store).empty())
             state.SkipWithError("the queue was not sent");
         state.ResumeTiming();
     }
     state.counters["longest_step_ms"] = longest;
+    state.counters["longest_step_cpu_ms"] = longestCpu;
+    state.counters["most_step_cpu_ms"] = mostCpu;
     state.counters["steps_over_8ms"] = slow;
     state.counters["accounts_per_s"] = benchmark::Counter(double(kEntries) * double(state.iterations()),
                                                           benchmark::Counter::kIsRate);
@@ -94,6 +111,8 @@ void BM_WalletRunThousandJobs(benchmark::State &state)
     LiveScene scene;
     ApiWalletBridge bridge(*scene.api, *scene.session, LiveScene::gamenetId);
     double longest = 0;
+    double longestCpu = 0;
+    double mostCpu = 0;
     int slow = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -107,13 +126,19 @@ void BM_WalletRunThousandJobs(benchmark::State &state)
         wallet.processJobs(nullptr, [&](bool f) { failed = f; });
         LiveScene::wait([&] { return failed.has_value(); }, 120000);
         state.PauseTiming();
-        longest = std::max(longest, StepTimedApplication::instance().longestStepMs());
+        if (StepTimedApplication::instance().longestStepMs() > longest) {
+            longest = StepTimedApplication::instance().longestStepMs();
+            longestCpu = StepTimedApplication::instance().longestStepCpuMs();
+        }
+        mostCpu = std::max(mostCpu, StepTimedApplication::instance().mostStepCpuMs());
         slow = std::max(slow, StepTimedApplication::instance().slowSteps());
         if (!wallet.jobs().empty())
             state.SkipWithError("the queue was not sent");
         state.ResumeTiming();
     }
     state.counters["longest_step_ms"] = longest;
+    state.counters["longest_step_cpu_ms"] = longestCpu;
+    state.counters["most_step_cpu_ms"] = mostCpu;
     state.counters["steps_over_8ms"] = slow;
     state.counters["jobs_per_s"] =
         benchmark::Counter(double(kEntries) * double(state.iterations()), benchmark::Counter::kIsRate);

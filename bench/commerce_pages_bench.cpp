@@ -3,6 +3,8 @@
 // in 12 categories and a 20-line cart (rebuild after a notification, a tile
 // tap) and the register page over 50,000 closed sessions, 150,000 payments and
 // 20,000 sales (a build: figures and history).
+// BRAX_BENCH_CLOSED sets the closed sessions (50000), a minute apart, each
+// with two payments (the growth figures of the register).
 #include "base/clock.h"
 #include "bench/bench_main.h"
 #include "core/floor_controller.h"
@@ -31,6 +33,15 @@ namespace {
 
 constexpr qint64 kNow = 1773124200000; // 2026-03-10 10:00 Tehran
 
+// A size from the environment, or the default when unset or not a number
+// above 0.
+int benchSize(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 const QString kNames[] = {QStringLiteral("علی"),  QStringLiteral("رضا"),  QStringLiteral("مریم"),
                           QStringLiteral("زهرا"), QStringLiteral("حسین"), QStringLiteral("سارا")};
 
@@ -58,7 +69,8 @@ struct Hall
                          i % 10});
             db.exec("INSERT INTO devices(name, kind, created_at) VALUES('PC 1', 'pc', 1)");
             const QString tariff = QStringLiteral("{\"id\":1,\"name\":\"t\",\"mode\":\"hourly\",\"rate\":60000}");
-            for (int i = 0; i < 50000; ++i) {
+            const int closed = benchSize("BRAX_BENCH_CLOSED", 50000);
+            for (int i = 0; i < closed; ++i) {
                 const qint64 end = kNow - qint64(i) * 60000;
                 db.exec("INSERT INTO sessions(device_id, tariff_json, started_at, ended_at, status, amount)"
                         " VALUES(1, ?, ?, ?, 'closed', 30000)",

@@ -1,8 +1,13 @@
 // The floor controller's two hot paths on a busy hall: the reload after every
 // change and the one-second tick. The hall: 200 devices, 150 open sessions,
-// 5,000 customers, 50,000 closed sessions with their payments, 60 products.
+// 5,000 customers, 50,000 closed sessions with their payments, 60 products;
+// its sizes come from BRAX_BENCH_DEVICES, BRAX_BENCH_OPEN,
+// BRAX_BENCH_CUSTOMERS and BRAX_BENCH_CLOSED (bench/big_hall.h). Local times
+// are converted as the program does (its TZ step at start). The CPU column
+// is the benchmark's (the UI) thread's time.
 #include "bench/bench_main.h"
 #include "big_hall.h"
+#include "main.h"
 
 #include "base/clock.h"
 #include "core/floor_controller.h"
@@ -114,6 +119,7 @@ BENCHMARK(BM_FloorTickWithFigures)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     return runBenchmarks(argc, argv);
 }

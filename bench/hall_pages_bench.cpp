@@ -228,7 +228,13 @@ void BM_ChipCounting(benchmark::State &state)
 BENCHMARK(BM_ChipCounting)->Unit(benchmark::kMicrosecond);
 
 // The sessions page over all time: what its load reads (the newest 500 and
-// the totals of the 50,000), and the whole change of period with its rows.
+// the totals of every closed session), the list alone, the totals alone,
+// and the whole change of period with its rows. The store keeps the totals
+// between loads: BM_SessionsAllLoad is every load after the first, and
+// BM_SessionsAllLoadAfterClose one after a session closed since (as in a
+// running hall); BM_SessionsAllLoadCold sums them afresh each time (another
+// connection committed in between), as the first load does. The history's
+// size comes from BRAX_BENCH_CLOSED (bench/big_hall.h).
 void BM_SessionsAllLoad(benchmark::State &state)
 {
     holdClock();
@@ -240,6 +246,45 @@ void BM_SessionsAllLoad(benchmark::State &state)
     Clock::setSource({});
 }
 BENCHMARK(BM_SessionsAllLoad)->Unit(benchmark::kMillisecond);
+
+void BM_SessionsAllLoadCold(benchmark::State &state)
+{
+    holdClock();
+    BraxStore &store = hall();
+    SqlDatabase other(store.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.exec("INSERT INTO meta(k, v) VALUES('bench', '1') ON CONFLICT(k) DO UPDATE SET v = v + 1");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.closedSessions(std::nullopt, SessionsPage::listLimit));
+        benchmark::DoNotOptimize(store.closedSessionTotals(std::nullopt, std::nullopt, Clock::now()));
+    }
+    Clock::setSource({});
+}
+BENCHMARK(BM_SessionsAllLoadCold)->Unit(benchmark::kMillisecond);
+
+void BM_SessionsAllLoadAfterClose(benchmark::State &state)
+{
+    holdClock();
+    BraxStore &store = hall();
+    const std::vector<Device> devices = store.devices();
+    if (kOpen >= kDevices) {
+        state.SkipWithError("no free device");
+        return;
+    }
+    const Device free = devices[std::size_t(kOpen)];
+    const Tariff tariff = store.tariffs().front();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = store.startSession(std::nullopt, free.id, std::nullopt, tariff);
+        store.closeSession(id, std::nullopt, 1000000000, QString(), {}); // a discount: nothing to pay
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.closedSessions(std::nullopt, SessionsPage::listLimit));
+        benchmark::DoNotOptimize(store.closedSessionTotals(std::nullopt, std::nullopt, Clock::now()));
+    }
+    Clock::setSource({});
+}
+BENCHMARK(BM_SessionsAllLoadAfterClose)->Unit(benchmark::kMillisecond);
 
 void BM_SessionsAllRows(benchmark::State &state)
 {

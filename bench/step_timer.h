@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <ctime>
 
 class StepTimedApplication : public QApplication
 {
@@ -21,9 +22,15 @@ public:
         ++m_depth;
         QElapsedTimer t;
         t.start();
+        const qint64 cpuBefore = threadCpuNs();
         const bool result = QApplication::notify(receiver, event);
         const qint64 ns = t.nsecsElapsed();
-        m_longestNs = std::max(m_longestNs, ns);
+        const qint64 cpuNs = threadCpuNs() - cpuBefore;
+        if (ns > m_longestNs) {
+            m_longestNs = ns;
+            m_longestCpuNs = cpuNs;
+        }
+        m_mostCpuNs = std::max(m_mostCpuNs, cpuNs);
         if (ns > 8000000)
             ++m_slowSteps;
         --m_depth;
@@ -32,9 +39,14 @@ public:
 
     // The longest step since the last reset, in milliseconds.
     double longestStepMs() const { return double(m_longestNs) / 1e6; }
+    // The UI thread's CPU time in that step, and the most any step took.
+    double longestStepCpuMs() const { return double(m_longestCpuNs) / 1e6; }
+    double mostStepCpuMs() const { return double(m_mostCpuNs) / 1e6; }
     void resetSteps()
     {
         m_longestNs = 0;
+        m_longestCpuNs = 0;
+        m_mostCpuNs = 0;
         m_slowSteps = 0;
     }
     // Steps over 8 ms since the last reset.
@@ -43,7 +55,16 @@ public:
     static StepTimedApplication &instance() { return *static_cast<StepTimedApplication *>(QCoreApplication::instance()); }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
     int m_depth = 0;
     qint64 m_longestNs = 0;
+    qint64 m_longestCpuNs = 0;
+    qint64 m_mostCpuNs = 0;
     int m_slowSteps = 0;
 };

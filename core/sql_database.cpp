@@ -14,7 +14,8 @@ constexpr std::size_t kMaxCachedStatements = 200;
 
 SqlDatabase::SqlDatabase(const QString &path, OpenMode mode) : m_path(path)
 {
-    int flags = 0;
+    // A connection is used by one thread at a time: no mutex around each call.
+    int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case OpenMode::readWriteCreate:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -64,7 +65,7 @@ SqlStatement &SqlDatabase::statement(std::string_view sql)
     sqlite3 *db = connection();
     if (const auto it = m_cache.find(sql); it != m_cache.end())
         return *it->second;
-    if (m_cache.size() >= kMaxCachedStatements)
+    if (m_cache.size() >= kMaxCachedStatements && m_stepping == 0)
         m_cache.clear();
     auto stmt = std::make_unique<SqlStatement>(db, sql, /*persistent=*/true);
     SqlStatement &ref = *stmt;

@@ -11,12 +11,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
 
 // An open SQLite connection with a cache of prepared statements keyed by their
 // SQL text. Every call runs synchronously; SQLite errors are thrown as SqlError.
+// One thread at a time may use a connection (it has no mutex of its own).
 //
 //   db.exec("UPDATE devices SET note = ? WHERE id = ?", {note, id});
 //   for (const SqlRow &row : db.query("SELECT * FROM devices WHERE archived = 0"))
@@ -46,6 +48,11 @@ public:
     std::vector<SqlRow> query(std::string_view sql, const SqlParams &params = {});
     // The first row of one statement, or empty.
     std::optional<SqlRow> queryOne(std::string_view sql, const SqlParams &params = {});
+    // Calls onRow with each row of one statement, read in place by position
+    // (SqlCursor): no row is copied. onRow may run other statements, but not
+    // this one again.
+    template <typename Fn>
+    void each(std::string_view sql, const SqlParams &params, Fn &&onRow);
     // Several statements separated by semicolons, without parameters, run in
     // order; stops at the first error.
     void execBatch(std::string_view sql);
@@ -74,4 +81,19 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     std::unordered_map<std::string, std::unique_ptr<SqlStatement>, Hash, std::equal_to<>> m_cache;
+    // Statements being stepped by each(): the cache is not emptied under them.
+    int m_stepping = 0;
 };
+
+template <typename Fn>
+void SqlDatabase::each(std::string_view sql, const SqlParams &params, Fn &&onRow)
+{
+    SqlStatement &stmt = statement(sql);
+    ++m_stepping;
+    struct Done
+    {
+        int &stepping;
+        ~Done() { --stepping; }
+    } done{m_stepping};
+    stmt.each(params, std::forward<Fn>(onRow));
+}

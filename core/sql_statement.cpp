@@ -4,22 +4,11 @@
 
 #include <sqlite3.h>
 
-// Resets the statement and clears its bindings when a run ends, however it ends.
-class SqlStatement::Run
+SqlStatement::Run::~Run()
 {
-public:
-    explicit Run(sqlite3_stmt *stmt) : m_stmt(stmt) {}
-    ~Run()
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-    Run(const Run &) = delete;
-    Run &operator=(const Run &) = delete;
-
-private:
-    sqlite3_stmt *m_stmt;
-};
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
 
 SqlStatement::SqlStatement(sqlite3 *db, std::string_view sql, bool persistent) : m_db(db), m_sql(sql)
 {

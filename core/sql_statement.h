@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/sql_cursor.h"
 #include "core/sql_row.h"
 #include "core/sql_value.h"
+
+#include <utility>
 
 #include <string>
 #include <string_view>
@@ -35,11 +38,27 @@ public:
     std::vector<SqlRow> query(const SqlParams &params = {});
     // The first result row, or empty; the rest is not read.
     std::optional<SqlRow> queryOne(const SqlParams &params = {});
+    // Calls onRow with each result row in turn, read in place (no copy of the
+    // row is made). onRow must not run this statement again.
+    template <typename Fn>
+    void each(const SqlParams &params, Fn &&onRow);
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
-    class Run;
+    // Resets the statement and clears its bindings when a run ends, however
+    // it ends.
+    class Run
+    {
+    public:
+        explicit Run(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+        ~Run();
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+
+    private:
+        sqlite3_stmt *m_stmt;
+    };
 
     void bind(const SqlParams &params);
     // Steps once: true for a row, false when done; throws SqlError.
@@ -51,3 +70,13 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     std::string m_sql;
 };
+
+template <typename Fn>
+void SqlStatement::each(const SqlParams &params, Fn &&onRow)
+{
+    Run run(m_stmt);
+    bind(params);
+    const SqlCursor cursor(m_stmt);
+    while (step())
+        onRow(cursor);
+}

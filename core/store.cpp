@@ -8,6 +8,8 @@
 #include "core/game_name.h"
 #include "core/pricing.h"
 #include "core/sql_error.h"
+#include "core/store_checkpointer.h"
+#include "core/store_row_readers.h"
 #include "core/store_schema.h"
 
 #include <QDir>
@@ -28,18 +30,6 @@ namespace {
 
 const QString kMissingFile = QStringLiteral("دیتابیس این گیمنت پیدا نشد؛ اول Brax اصلی را باز کن");
 const QString kOldVersion = QStringLiteral("نسخهٔ دیتابیس قدیمی است؛ اول Brax اصلی را باز کن تا بهروز شود");
-
-int intOf(qint64 v)
-{
-    return static_cast<int>(std::clamp<qint64>(v, INT_MIN, INT_MAX));
-}
-
-std::optional<QDateTime> optDate(const std::optional<qint64> &ms)
-{
-    if (!ms)
-        return std::nullopt;
-    return dateFromMillis(*ms);
-}
 
 } // namespace
 
@@ -86,11 +76,14 @@ std::unique_ptr<BraxStore> BraxStore::openFile(const QString &path, OpenOptions 
         // process must write, so this fails now rather than at the first write.
         if (db->isReadOnly())
             throw SqlError(SQLITE_READONLY, QStringLiteral("attempt to write a readonly database"));
-        db->exec("PRAGMA journal_mode = WAL");
+        const bool wal = db->queryOne("PRAGMA journal_mode = WAL")->text(0) == QLatin1String("wal");
         db->exec("PRAGMA foreign_keys = ON");
         db->exec("PRAGMA synchronous = NORMAL");
         std::unique_ptr<BraxStore> store(new BraxStore(std::move(db), path, false));
         store->migrate();
+        StoreSchema::ensureReadIndexes(store->db());
+        if (wal)
+            store->checkpointOffThread();
         return store;
     }
 
@@ -125,6 +118,33 @@ BraxStore::BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool 
 BraxStore::~BraxStore()
 {
     close();
+}
+
+void BraxStore::checkpointOffThread()
+{
+    try {
+        m_checkpointer = std::make_unique<StoreCheckpointer>(m_path);
+    } catch (const std::exception &e) {
+        // The connection keeps checkpointing itself.
+        qWarning("The log is checkpointed on the store's own thread: %s", e.what());
+        return;
+    }
+    // Replaces the connection's automatic checkpoints.
+    sqlite3_wal_autocheckpoint(m_db->handle(), 0);
+    sqlite3_wal_hook(
+        m_db->handle(),
+        [](void *checkpointer, sqlite3 *, const char *, int pages) {
+            static_cast<StoreCheckpointer *>(checkpointer)->logGrew(pages);
+            return SQLITE_OK;
+        },
+        m_checkpointer.get());
+}
+
+std::optional<quint64> BraxStore::workerCheckpoints() const
+{
+    if (!m_checkpointer)
+        return std::nullopt;
+    return m_checkpointer->checkpoints();
 }
 
 void BraxStore::migrate()
@@ -162,6 +182,12 @@ void BraxStore::close()
 {
     onCustomerSaved = nullptr;
     onSessionClosed = nullptr;
+    if (m_checkpointer) {
+        m_checkpointer->stop();
+        if (m_db && m_db->isOpen())
+            sqlite3_wal_hook(m_db->handle(), nullptr, nullptr);
+        m_checkpointer.reset();
+    }
     if (m_db)
         m_db->close();
 }
@@ -178,78 +204,66 @@ SqlDatabase &BraxStore::db()
 
 // ---- row readers ----
 
+using namespace store_rows;
+
+namespace {
+
+const std::string kSelectDevices = selectOf<DeviceColumns>("devices WHERE archived = 0 ORDER BY id");
+const std::string kSelectDevice = selectOf<DeviceColumns>("devices WHERE id = ? AND archived = 0");
+const std::string kSelectGroups = selectOf<GroupColumns>("groups WHERE archived = 0 ORDER BY id");
+const std::string kSelectTariffs = selectOf<TariffColumns>("tariffs WHERE archived = 0 ORDER BY id");
+// The partial index holds only the open sessions: read through it rather
+// than walking every session in start order.
+const std::string kSelectOpenSessions = selectOf<SessionColumns>(
+    "sessions INDEXED BY one_open_session_per_device WHERE status IN ('active','paused') ORDER BY started_at");
+const std::string kSelectSession = selectOf<SessionColumns>("sessions WHERE id = ?");
+const std::string kSelectOpenSessionOfDevice =
+    selectOf<SessionColumns>("sessions WHERE device_id = ? AND status IN ('active','paused')");
+const std::string kSelectOpenSessionOfCustomer =
+    selectOf<SessionColumns>("sessions WHERE customer_id = ? AND status IN ('active','paused') LIMIT 1");
+
+// Snapshots kept read at most; past it the store starts afresh.
+constexpr std::size_t kMaxSnapshots = 64;
+
+} // namespace
+
 Device BraxStore::deviceOf(const SqlRow &row)
 {
-    Device d;
-    d.id = row.integer("id");
-    d.name = row.text("name");
-    d.kind = deviceKindFromName(row.optText("kind").value_or(QString()));
-    d.groupId = row.optInteger("group_id");
-    d.zone = row.optText("zone");
-    d.x = row.real("x");
-    d.y = row.real("y");
-    d.note = row.optText("note");
-    d.maintenance = row.flag("maintenance");
-    d.gx = row.optInteger("gx");
-    d.gy = row.optInteger("gy");
-    d.rot = intOf(row.optInteger("rot").value_or(0));
-    d.model = deviceModelFromName(row.optText("model").value_or(QString()));
-    return d;
+    return readDevice(Named<DeviceColumns>(row));
 }
 
 DeviceGroup groupFromRow(const SqlRow &row)
 {
-    DeviceGroup g;
-    g.id = row.integer("id");
-    g.name = row.text("name");
-    g.kind = deviceKindFromName(row.optText("kind").value_or(QString()));
-    g.tariffId = row.optInteger("tariff_id");
-    g.color = intOf(row.integer("color"));
-    return g;
+    return readGroup(Named<GroupColumns>(row));
 }
 
 Tariff BraxStore::tariffOf(const SqlRow &row)
 {
-    Tariff t;
-    t.id = row.integer("id");
-    t.name = row.text("name");
-    t.mode = tariffModeFromName(row.optText("mode").value_or(QString()));
-    t.ratePerHour = row.integer("rate_per_hour");
-    t.packageMinutes = row.integer("package_minutes");
-    t.packagePrice = row.integer("package_price");
-    t.roundMinutes = row.integer("round_minutes");
-    t.minimumMinutes = row.integer("minimum_minutes");
-    t.controllerRates = parseControllerRates(row.optText("controller_rates"));
-    return t;
+    return readTariff(Named<TariffColumns>(row));
 }
 
 SessionRow BraxStore::sessionOf(const SqlRow &row)
 {
-    return sessionWithTariff(row, Tariff::fromJson(row.text("tariff_json")));
+    return readSession(Named<SessionColumns>(row), Tariff::fromJson(row.text("tariff_json")));
 }
 
-SessionRow BraxStore::sessionWithTariff(const SqlRow &row, Tariff tariff)
+Tariff BraxStore::snapshotTariff(const SqlCursor &row, int column)
 {
-    SessionRow s;
-    s.id = row.integer("id");
-    s.deviceId = row.integer("device_id");
-    s.tariff = std::move(tariff);
-    s.startedAt = dateFromMillis(row.integer("started_at"));
-    s.status = sessionStatusFromName(row.optText("status").value_or(QString()));
-    s.customer = row.optText("customer");
-    s.endedAt = optDate(row.optInteger("ended_at"));
-    s.pausedAt = optDate(row.optInteger("paused_at"));
-    s.pausedTotalSec = row.integer("paused_total_sec");
-    s.amount = row.optInteger("amount");
-    s.discount = row.integer("discount");
-    s.limitMinutes = row.optInteger("limit_minutes");
-    s.note = row.optText("note");
-    s.customerId = row.optInteger("customer_id");
-    s.itemsTotal = row.integer("items_total");
-    s.agentId = row.optText("agent_id");
-    s.controllers = intOf(row.optInteger("controllers").value_or(1));
-    s.controllerChanges = parseControllerChanges(row.optText("controller_changes"));
-    return s;
+    const std::optional<std::string_view> bytes = row.utf8(column);
+    if (!bytes)
+        return Tariff::fromJson(row.text(column));
+    if (const auto it = m_snapshots.find(*bytes); it != m_snapshots.end())
+        return it->second;
+    Tariff tariff = Tariff::fromJson(QString::fromUtf8(bytes->data(), qsizetype(bytes->size())));
+    if (m_snapshots.size() >= kMaxSnapshots)
+        m_snapshots.clear();
+    m_snapshots.emplace(std::string(*bytes), tariff);
+    return tariff;
+}
+
+SessionRow BraxStore::sessionAt(const SqlCursor &row)
+{
+    return readSession(row, snapshotTariff(row, SessionColumns::tariffJson));
 }
 
 // ---- change tracking ----
@@ -324,47 +338,34 @@ void BraxStore::setMeta(const QString &key, const QString &value)
 
 std::vector<SessionRow> BraxStore::openSessions()
 {
-    const std::vector<SqlRow> rows =
-        // The partial index holds only the open sessions: read through it
-        // rather than walking every session in start order.
-        db().query("SELECT * FROM sessions INDEXED BY one_open_session_per_device"
-                   " WHERE status IN ('active','paused') ORDER BY started_at");
     std::vector<SessionRow> sessions;
-    sessions.reserve(rows.size());
-    // Open sessions mostly share a few tariffs: each snapshot text is read once.
-    QHash<QString, Tariff> tariffs;
-    for (const SqlRow &row : rows) {
-        const QString snapshot = row.text("tariff_json");
-        auto it = tariffs.constFind(snapshot);
-        if (it == tariffs.constEnd())
-            it = tariffs.insert(snapshot, Tariff::fromJson(snapshot));
-        sessions.push_back(sessionWithTariff(row, *it));
-    }
+    db().each(kSelectOpenSessions, {}, [&](const SqlCursor &row) { sessions.push_back(sessionAt(row)); });
     return sessions;
 }
 
 std::optional<SessionRow> BraxStore::sessionOrNone(std::string_view sql, qint64 id)
 {
-    const std::optional<SqlRow> row = db().queryOne(sql, {id});
-    if (!row)
-        return std::nullopt;
-    return sessionOf(*row);
+    std::optional<SessionRow> found;
+    db().each(sql, {id}, [&](const SqlCursor &row) {
+        if (!found)
+            found = sessionAt(row);
+    });
+    return found;
 }
 
 std::optional<SessionRow> BraxStore::session(qint64 sessionId)
 {
-    return sessionOrNone("SELECT * FROM sessions WHERE id = ?", sessionId);
+    return sessionOrNone(kSelectSession, sessionId);
 }
 
 std::optional<SessionRow> BraxStore::openSessionOfDevice(qint64 deviceId)
 {
-    return sessionOrNone("SELECT * FROM sessions WHERE device_id = ? AND status IN ('active','paused')", deviceId);
+    return sessionOrNone(kSelectOpenSessionOfDevice, deviceId);
 }
 
 std::optional<SessionRow> BraxStore::openSessionOfCustomer(qint64 customerId)
 {
-    return sessionOrNone("SELECT * FROM sessions WHERE customer_id = ? AND status IN ('active','paused') LIMIT 1",
-                         customerId);
+    return sessionOrNone(kSelectOpenSessionOfCustomer, customerId);
 }
 
 // ---- devices, groups and tariffs ----
@@ -382,40 +383,33 @@ QString quoted(const QString &name)
 
 std::vector<Device> BraxStore::devices()
 {
-    const std::vector<SqlRow> rows = db().query("SELECT * FROM devices WHERE archived = 0 ORDER BY id");
     std::vector<Device> list;
-    list.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        list.push_back(deviceOf(row));
+    db().each(kSelectDevices, {}, [&](const SqlCursor &row) { list.push_back(readDevice(row)); });
     return list;
 }
 
 std::vector<DeviceGroup> BraxStore::groups()
 {
-    const std::vector<SqlRow> rows = db().query("SELECT * FROM groups WHERE archived = 0 ORDER BY id");
     std::vector<DeviceGroup> list;
-    list.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        list.push_back(groupFromRow(row));
+    db().each(kSelectGroups, {}, [&](const SqlCursor &row) { list.push_back(readGroup(row)); });
     return list;
 }
 
 std::vector<Tariff> BraxStore::tariffs()
 {
-    const std::vector<SqlRow> rows = db().query("SELECT * FROM tariffs WHERE archived = 0 ORDER BY id");
     std::vector<Tariff> list;
-    list.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        list.push_back(tariffOf(row));
+    db().each(kSelectTariffs, {}, [&](const SqlCursor &row) { list.push_back(readTariff(row)); });
     return list;
 }
 
 std::optional<Device> BraxStore::device(qint64 id)
 {
-    const std::optional<SqlRow> row = db().queryOne("SELECT * FROM devices WHERE id = ? AND archived = 0", {id});
-    if (!row)
-        return std::nullopt;
-    return deviceOf(*row);
+    std::optional<Device> found;
+    db().each(kSelectDevice, {id}, [&](const SqlCursor &row) {
+        if (!found)
+            found = readDevice(row);
+    });
+    return found;
 }
 
 qint64 BraxStore::saveDevice(const QString &name, DeviceKind kind, std::optional<qint64> groupId,
@@ -550,7 +544,7 @@ std::optional<QString> trimmedOrNone(const QString &text)
 std::vector<SessionRow> BraxStore::closedSessions(std::optional<qint64> deviceId, int limit,
                                                   const std::optional<QDateTime> &from)
 {
-    std::string sql = "SELECT * FROM sessions WHERE status = 'closed'";
+    std::string sql = selectOf<SessionColumns>("sessions WHERE status = 'closed'");
     SqlParams params;
     if (from) {
         sql += " AND started_at >= ?";
@@ -563,35 +557,19 @@ std::vector<SessionRow> BraxStore::closedSessions(std::optional<qint64> deviceId
     sql += " ORDER BY started_at DESC LIMIT ? OFFSET ?";
     params.emplace_back(limit);
     params.emplace_back(0);
-    const std::vector<SqlRow> rows = db().query(sql, params);
     std::vector<SessionRow> list;
-    list.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        list.push_back(sessionOf(row));
+    db().each(sql, params, [&](const SqlCursor &row) { list.push_back(sessionAt(row)); });
     return list;
 }
 
 BraxStore::SessionTotals BraxStore::closedSessionTotals(std::optional<qint64> deviceId,
                                                        const std::optional<QDateTime> &from, const QDateTime &now)
 {
-    // Each session's played seconds as SessionRow::playedSeconds counts them
-    // (whole seconds, pauses taken off, never negative), cut to whole minutes
-    // before they are added up.
-    std::string sql = "SELECT COUNT(*) c, COALESCE(SUM(amount),0) amount,"
-                      " COALESCE(SUM(MAX((COALESCE(ended_at, ?) - started_at) / 1000 - paused_total_sec, 0) / 60),0) m"
-                      " FROM sessions WHERE status = 'closed'";
-    SqlParams params;
-    params.emplace_back(now.toMSecsSinceEpoch());
-    if (from) {
-        sql += " AND started_at >= ?";
-        params.emplace_back(from->toMSecsSinceEpoch());
-    }
-    if (deviceId) {
-        sql += " AND device_id = ?";
-        params.emplace_back(*deviceId);
-    }
-    const SqlRow row = *db().queryOne(sql, params);
-    return SessionTotals{row.integer("c"), row.integer("m"), row.integer("amount")};
+    const StoreSessionTotalsCache::Key key{deviceId,
+                                           from ? std::optional<qint64>(from->toMSecsSinceEpoch()) : std::nullopt};
+    const StoreSessionTotalsCache::Stamp stamp{dataVersion(), tableChanges("sessions")};
+    return m_sessionTotals.totals(db(), key, now.toMSecsSinceEpoch(), stamp,
+                                  [this](quint64 since) { return changedRows("sessions", since); });
 }
 
 DayStats BraxStore::dayStats(const QDateTime &from, const QDateTime &to)

@@ -6,16 +6,22 @@
 #include "core/sql_database.h"
 #include "core/store_exception.h"
 #include "core/store_schema.h"
+#include "core/store_session_totals.h"
 
 #include <QDateTime>
 #include <QString>
+
+class StoreCheckpointer;
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // How BraxStore::open opens the file.
@@ -58,16 +64,6 @@ struct StoreStartSessionFields
     // More writes that belong to the start, run with plain statements inside
     // its transaction once the session row is in, with the new session's id.
     std::function<void(qint64 sessionId)> withinStart;
-};
-// The figures of the closed sessions of a period: how many, their played
-// minutes (whole minutes of each session, added up) and their stored amounts.
-struct StoreSessionTotals
-{
-    qint64 sessions = 0;
-    qint64 minutes = 0;
-    qint64 amount = 0;
-
-    bool operator==(const StoreSessionTotals &) const = default;
 };
 // What an account close took: debt written, credit used and the amount.
 struct StoreAccountClose
@@ -138,6 +134,10 @@ public:
 
     // The statement primitives every store operation is written on.
     SqlDatabase &db();
+    // Checkpoints of the log that the main store's own thread ran so far;
+    // none when the connection checkpoints itself (query-only, or a file
+    // that is not in WAL mode).
+    std::optional<quint64> workerCheckpoints() const;
 
     // =====================================================================
     // Hooks, set by the application's services
@@ -242,7 +242,8 @@ public:
     std::vector<SessionRow> closedSessions(std::optional<qint64> deviceId, int limit,
                                            const std::optional<QDateTime> &from = std::nullopt);
     // The totals of every closed session that closedSessions would list
-    // without a limit; a session without an end counts up to now.
+    // without a limit; a session without an end counts up to now. Kept per
+    // filter and brought up to date with the sessions closed since.
     SessionTotals closedSessionTotals(std::optional<qint64> deviceId, const std::optional<QDateTime> &from,
                                       const QDateTime &now);
     // Closed sessions started in [from, to) and counter sales made in it.
@@ -526,17 +527,31 @@ private:
     // ---- private members of core/store.cpp ----
 
     BraxStore(std::unique_ptr<SqlDatabase> db, const QString &path, bool queryOnly);
+    // Hands the log's checkpoints to a thread of their own; on failure the
+    // connection keeps making them itself.
+    void checkpointOffThread();
 
     // Rolls back an open transaction after an error; errors of the rollback
     // itself are dropped so that the first error is the one rethrown.
     void rollbackAfterError() noexcept;
     std::optional<SessionRow> sessionOrNone(std::string_view sql, qint64 id);
-    // A sessions row with its snapshot tariff already read.
-    static SessionRow sessionWithTariff(const SqlRow &row, Tariff tariff);
+    // A sessions row read in place (the columns of store_rows::SessionColumns).
+    SessionRow sessionAt(const SqlCursor &row);
+    // The tariff of a snapshot column: each snapshot text is read once.
+    Tariff snapshotTariff(const SqlCursor &row, int column);
 
     std::unique_ptr<SqlDatabase> m_db;
+    std::unique_ptr<StoreCheckpointer> m_checkpointer;
     QString m_path;
     bool m_queryOnly = false;
+    // Tariff snapshots already read, by their text (a snapshot never changes).
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Tariff, TextHash, std::equal_to<>> m_snapshots;
+    StoreSessionTotalsCache m_sessionTotals;
     // Row changes per table, counted by the connection's update hook, with
     // the row ids of the latest ones.
     struct TableChanges

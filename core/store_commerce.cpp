@@ -11,6 +11,7 @@
 #include "core/national_id.h"
 #include "core/payment_split.h"
 #include "core/register_figures.h"
+#include "core/store_row_readers.h"
 
 #include <algorithm>
 #include <map>
@@ -113,61 +114,51 @@ qint64 msOf(const QDateTime &at)
 
 } // namespace
 
+using namespace store_rows;
+
 // ---- customers and wallet ----
 
 Customer BraxStore::customerOf(const SqlRow &row)
 {
-    Customer c;
-    c.id = row.integer("id");
-    c.name = row.text("name");
-    c.phone = row.optText("phone");
-    c.nationalId = row.optText("national_id");
-    c.note = row.optText("note");
-    c.balance = row.integer("balance");
-    return c;
+    return readCustomer(Named<CustomerColumns>(row));
 }
 
 std::vector<Customer> BraxStore::customers(const QString &query)
 {
+    static const std::string all = selectOf<CustomerColumns>("customers WHERE archived = 0 ORDER BY name");
+    static const std::string matching = selectOf<CustomerColumns>(
+        "customers WHERE archived = 0 AND (name LIKE ?1 ESCAPE '\\'"
+        " OR phone LIKE ?1 ESCAPE '\\' OR national_id LIKE ?1 ESCAPE '\\') ORDER BY name");
     const QString q = toLatinDigits(query).trimmed();
-    std::vector<SqlRow> rows;
-    if (q.isEmpty()) {
-        rows = db().query("SELECT id, name, phone, national_id, note, balance FROM customers WHERE archived = 0"
-                          " ORDER BY name");
-    } else {
-        const QString pattern = containsPattern(q);
-        rows = db().query("SELECT id, name, phone, national_id, note, balance FROM customers WHERE archived = 0"
-                          " AND (name LIKE ?1 ESCAPE '\\'"
-                          " OR phone LIKE ?1 ESCAPE '\\' OR national_id LIKE ?1 ESCAPE '\\') ORDER BY name",
-                          {pattern});
-    }
     std::vector<Customer> out;
-    out.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        out.push_back(customerOf(row));
+    const auto add = [&](const SqlCursor &row) { out.push_back(readCustomer(row)); };
+    if (q.isEmpty())
+        db().each(all, {}, add);
+    else
+        db().each(matching, {containsPattern(q)}, add);
     return out;
 }
 
 std::optional<Customer> BraxStore::customer(qint64 id)
 {
-    const std::optional<SqlRow> row = db().queryOne("SELECT * FROM customers WHERE id = ?", {id});
-    if (!row)
-        return std::nullopt;
-    return customerOf(*row);
+    static const std::string sql = selectOf<CustomerColumns>("customers WHERE id = ?");
+    std::optional<Customer> found;
+    db().each(sql, {id}, [&](const SqlCursor &row) {
+        if (!found)
+            found = readCustomer(row);
+    });
+    return found;
 }
 
 std::vector<Customer> BraxStore::activeCustomers(const std::vector<qint64> &ids)
 {
+    static const std::string sql = selectOf<CustomerColumns>("customers WHERE id = ? AND archived = 0");
     std::vector<qint64> unique = ids;
     std::sort(unique.begin(), unique.end());
     unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
     std::vector<Customer> list;
-    for (qint64 id : unique) {
-        const std::optional<SqlRow> row =
-            db().queryOne("SELECT * FROM customers WHERE id = ? AND archived = 0", {id});
-        if (row)
-            list.push_back(customerOf(*row));
-    }
+    for (qint64 id : unique)
+        db().each(sql, {id}, [&](const SqlCursor &row) { list.push_back(readCustomer(row)); });
     return list;
 }
 
@@ -432,25 +423,15 @@ std::vector<SessionPayment> BraxStore::sessionPayments(qint64 sessionId)
 
 Product BraxStore::productOf(const SqlRow &row)
 {
-    Product p;
-    p.id = row.integer("id");
-    p.name = row.text("name");
-    p.category = row.optText("category");
-    p.price = row.integer("price");
-    p.trackStock = row.flag("track_stock");
-    p.stock = row.integer("stock");
-    p.minStock = row.integer("min_stock");
-    return p;
+    return readProduct(Named<ProductColumns>(row));
 }
 
 std::vector<Product> BraxStore::products()
 {
     // NULL sorts before any text: products without a category come first.
-    const std::vector<SqlRow> rows = db().query("SELECT * FROM products WHERE archived = 0 ORDER BY category, name");
+    static const std::string sql = selectOf<ProductColumns>("products WHERE archived = 0 ORDER BY category, name");
     std::vector<Product> out;
-    out.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        out.push_back(productOf(row));
+    db().each(sql, {}, [&](const SqlCursor &row) { out.push_back(readProduct(row)); });
     return out;
 }
 

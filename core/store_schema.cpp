@@ -7,8 +7,12 @@
 
 #include <QPointF>
 
+#include <QtGlobal>
+
 #include <array>
 #include <cstddef>
+#include <exception>
+#include <vector>
 
 namespace {
 
@@ -288,6 +292,17 @@ constexpr bool wellFormed()
 }
 static_assert(wellFormed());
 
+constexpr std::array<StoreSchema::ReadIndex, 2> kReadIndexes = {{
+    // The register's takings of closed sessions over an end-time window; it
+    // holds every column the totals of the closed sessions read, so that they
+    // too are summed from it rather than from the (far wider) table rows.
+    {"sessions_closed_ended", "sessions",
+     "CREATE INDEX IF NOT EXISTS sessions_closed_ended"
+     " ON sessions(ended_at, amount, started_at, paused_total_sec, device_id, status) WHERE status = 'closed'"},
+    // The register's and the day's counter sales over a window.
+    {"sales_created", "sales", "CREATE INDEX IF NOT EXISTS sales_created ON sales(created_at, total)"},
+}};
+
 } // namespace
 
 void StoreSchema::Step::run(SqlDatabase &db) const
@@ -301,4 +316,44 @@ void StoreSchema::Step::run(SqlDatabase &db) const
 std::span<const StoreSchema::Step> StoreSchema::steps()
 {
     return kSteps;
+}
+
+std::span<const StoreSchema::ReadIndex> StoreSchema::readIndexes()
+{
+    return kReadIndexes;
+}
+
+bool StoreSchema::ensureReadIndexes(SqlDatabase &db) noexcept
+{
+    try {
+        if (db.queryOne("PRAGMA user_version")->integer(0) != version)
+            return true;
+        std::vector<const ReadIndex *> missing;
+        for (const ReadIndex &index : kReadIndexes) {
+            const bool present =
+                db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {index.name}).has_value();
+            const bool table =
+                db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {index.table}).has_value();
+            if (!present && table)
+                missing.push_back(&index);
+        }
+        if (missing.empty())
+            return true;
+        db.exec("BEGIN IMMEDIATE");
+        try {
+            for (const ReadIndex *index : missing)
+                db.execBatch(index->create);
+            db.exec("COMMIT");
+        } catch (...) {
+            if (db.inTransaction())
+                db.exec("ROLLBACK");
+            throw;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        qWarning("The read indexes were not made: %s", e.what());
+        return false;
+    } catch (...) {
+        return false;
+    }
 }

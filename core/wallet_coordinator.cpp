@@ -75,6 +75,9 @@ QString newWalletRef()
 WalletCoordinator::WalletCoordinator(ApiWalletBridge &bridge, BraxStore &store, QObject *parent)
     : QObject(parent), m_bridge(bridge), m_store(store), m_nextTry(QDateTime::fromMSecsSinceEpoch(0))
 {
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveBatchMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveDone(); });
     try {
         loadJobs();
     } catch (const std::exception &e) {
@@ -89,6 +92,8 @@ void WalletCoordinator::dispose()
 {
     if (m_disposed)
         return;
+    saveDone();
+    m_saveTimer.stop();
     m_disposed = true;
     // The releases of holds on their way are on the stored queue already;
     // the site gets one now too, not to keep the tokens until the next opening.
@@ -138,12 +143,33 @@ void WalletCoordinator::saveJobs()
 {
     loadJobs();
     m_store.setMeta(jobsKey, jobsText(m_jobs));
+    queueSaved();
 }
 
 void WalletCoordinator::commitJobs(std::vector<Queued> jobs)
 {
     m_store.setMeta(jobsKey, jobsText(jobs));
     m_jobs = std::move(jobs);
+    queueSaved();
+}
+
+void WalletCoordinator::queueSaved()
+{
+    m_unsaved = false;
+    m_saveTimer.stop();
+}
+
+void WalletCoordinator::saveDone() noexcept
+{
+    if (!m_unsaved || m_disposed)
+        return;
+    try {
+        saveJobs();
+    } catch (const std::exception &e) {
+        qWarning("The wallet queue could not be saved: %s", e.what());
+    } catch (...) {
+        qWarning("The wallet queue could not be saved");
+    }
 }
 
 void WalletCoordinator::enqueue(const WalletJob &job, bool save)
@@ -286,6 +312,7 @@ qint64 WalletCoordinator::startWithHold(const WalletHold &hold, qint64 customerI
     if (!written)
         throw std::logic_error("the session was started without its hold");
     m_jobs = std::move(jobs);
+    queueSaved();
     m_holding.remove(hold.ref);
     return sessionId;
 }
@@ -301,6 +328,7 @@ void WalletCoordinator::rememberHold(qint64 sessionId, const WalletHold &hold)
         m_store.setMeta(jobsKey, jobsText(jobs));
     });
     m_jobs = std::move(jobs);
+    queueSaved();
     m_holding.remove(hold.ref);
 }
 
@@ -395,7 +423,10 @@ void WalletCoordinator::onSessionClosed(qint64 sessionId)
         if (event)
             m_store.writeAgentEvent(std::nullopt, kWalletEvent, *event);
     });
+    const bool queueWritten = jobs.size() != before;
     m_jobs = std::move(jobs);
+    if (queueWritten)
+        queueSaved();
 }
 
 void WalletCoordinator::settleClosedHolds() noexcept
@@ -482,14 +513,10 @@ void WalletCoordinator::runNext(const std::shared_ptr<Run> &run)
             return;
         }
         removeJob(serial);
-        try {
-            // Saved after each settled job, so none is sent twice after a crash.
-            saveJobs();
-        } catch (const std::exception &e) {
-            qWarning("The wallet queue could not be saved: %s", e.what());
-            finishRun(true, run->done);
-            return;
-        }
+        // Struck from the stored queue with the others the site is done with.
+        m_unsaved = true;
+        if (!m_saveTimer.isActive())
+            m_saveTimer.start();
         runNext(run);
     });
 }

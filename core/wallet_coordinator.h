@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +51,9 @@ public:
     // How long a release of a ref whose hold was never answered is tried
     // again when the site answers 404 (the hold may still come in).
     static constexpr qint64 lateHoldWaitMs = 10 * 60 * 1000;
+    // How long jobs a run is done with wait to be struck from the stored
+    // queue together (the queue is written whole).
+    static constexpr int saveBatchMs = 100;
 
     static const QString holdsKey; // "wallet.holds"
     static const QString jobsKey;  // "wallet.jobs"
@@ -88,7 +92,11 @@ public:
     // Sends the queue in order; `done` gets true when the run stopped at a
     // failure or left a release waiting for a late hold. Does nothing
     // (false) while a run is going on, the queue is empty or the wait after
-    // a failure has not passed. Never throws.
+    // a failure has not passed. Never throws. The jobs the site took (or
+    // refused for good) leave the stored queue together, at most saveBatchMs
+    // after the first of them, with any other write of the queue, and when
+    // the run ends or the coordinator is disposed: after a crash in between
+    // the site gets those again, and takes a ref once.
     void processJobs(QObject *context = nullptr, std::function<void(bool failed)> done = {});
 
     // The queue: read once from meta, then kept here and written back whole.
@@ -107,9 +115,10 @@ public:
     // may be gone).
     void releaseOnSite(const QString &ref);
 
-    // No more store calls or network waits: later answers are dropped. Holds
-    // still on their way are released on the site directly as well; their
-    // releases stay on the stored queue for the next opening.
+    // No more store calls or network waits: later answers are dropped. Jobs
+    // the site took are struck from the stored queue first. Holds still on
+    // their way are released on the site directly as well; their releases
+    // stay on the stored queue for the next opening.
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
@@ -131,6 +140,11 @@ private:
     std::vector<Queued> jobsWithoutRelease(const QString &ref) const;
     // Writes the queue and keeps it.
     void commitJobs(std::vector<Queued> jobs);
+    // Strikes the jobs the site is done with from the stored queue; errors
+    // are logged (the run's end writes the queue again).
+    void saveDone() noexcept;
+    // The stored queue now holds what the memory does.
+    void queueSaved();
     QString holdsText(const nlohmann::json &holds) const;
     Queued queued(WalletJob job);
     QString jobsText(const std::vector<Queued> &jobs) const;
@@ -145,6 +159,9 @@ private:
     bool m_loaded = false;
     bool m_busy = false;
     bool m_disposed = false;
+    // Jobs left the queue in memory since it was last written.
+    bool m_unsaved = false;
+    QTimer m_saveTimer;
     // Refs of holds asked for that have not yet started a session or been
     // given up: their queued releases are held back.
     QSet<QString> m_holding;

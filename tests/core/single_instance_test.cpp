@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 TEST(SingleInstance, ASecondClaimFailsAndAsksTheFirstToShowItself)
 {
     QTemporaryDir dir;
@@ -133,4 +135,42 @@ TEST(CommandLine, FlagsAndTheMinimisedStart)
     prefs->setBool(QStringLiteral("brax.startMinimized"), true);
     EXPECT_TRUE(startsMinimized(logon, *prefs));
     EXPECT_FALSE(startsMinimized(plain, *prefs));
+}
+
+// Without TZ the program names the system's zone file itself at start, the
+// TV wall's process too: the C library then reads the zone once instead of
+// looking at the file at every local-time conversion.
+TEST(LocalZone, TheProgramNamesTheSystemsZoneWhenTzIsUnset)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<QByteArray> tz;
+        bool zoneFile;
+        std::optional<QByteArray> set;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, true, QByteArrayLiteral(":/etc/localtime")},
+        {"set", QByteArrayLiteral("Asia/Tehran"), true, std::nullopt},
+        {"set empty (UTC)", QByteArray(""), true, std::nullopt},
+        {"no zone file", std::nullopt, false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(localZoneSetting(c.tz, c.zoneFile), c.set);
+    }
+
+    if (!QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        GTEST_SKIP() << "no zone file here";
+    const QByteArray tests = qgetenv("TZ");
+    qunsetenv("TZ");
+    tzset();
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(1773124200000);
+    const QString systemLocal = at.toString(Qt::ISODate);
+    EXPECT_EQ(braxMain({QStringLiteral("tavrin_brax"), QStringLiteral("--tv")}), 0);
+    EXPECT_EQ(qgetenv("TZ"), QByteArrayLiteral(":/etc/localtime"));
+    // The same zone as before.
+    EXPECT_EQ(at.toString(Qt::ISODate), systemLocal);
+    qputenv("TZ", tests);
+    tzset();
 }

@@ -4,6 +4,8 @@
 #include "core/live_sync.h"
 #include "tests/core/cloud_fixture.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 using json = nlohmann::json;
@@ -227,3 +229,62 @@ TEST_F(SiteAccountsTest, ALateAnswerAfterCloseTouchesNothing)
 }
 
 } // namespace
+
+// A flush writes the stored queue once per batch of entries it is done
+// with, not once per entry: at most one write per batch interval while it
+// runs, and one at its end.
+TEST_F(SiteAccountsTest, AFlushWritesTheQueueOncePerBatch)
+{
+    std::vector<PendingAccount> list;
+    for (int i = 0; i < 40; ++i)
+        list.push_back({QStringLiteral("مشتری %1").arg(i), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0')),
+                        clock.now(), std::nullopt});
+    savePendingAccounts(*store, list);
+    const quint64 writes = store->tableChanges("meta");
+    QElapsedTimer took;
+    took.start();
+    flush();
+    const qint64 elapsed = took.elapsed();
+    EXPECT_TRUE(phones().isEmpty());
+    EXPECT_EQ(sentPhones().size(), 40);
+    EXPECT_LE(store->tableChanges("meta") - writes, quint64(elapsed / pendingAccountsBatchMs + 1));
+}
+
+// A number saved again (a new name) while its old entry is on its way, or
+// while an old entry of it waits to be dropped for its age, stays queued
+// with the new name: only the entry as it was sent, or found too old,
+// leaves the queue.
+TEST_F(SiteAccountsTest, ANumberQueuedAnewWhileItsOldEntryIsDoneWithStays)
+{
+    const QString number = QStringLiteral("09121111111");
+    const QString other = QStringLiteral("09122222222");
+    struct Case
+    {
+        const char *what;
+        bool oldEntryTooOld;
+    };
+    for (const Case c : {Case{"sent", false}, Case{"too old", true}}) {
+        SCOPED_TRACE(c.what);
+        store->setMeta(pendingAccountsKey, QStringLiteral("[]"));
+        const int sentBefore = requests("POST", "/brax/customer-account");
+        // The other number first: the run waits for it before it reaches ours.
+        ASSERT_TRUE(queue("دیگری", other));
+        if (c.oldEntryTooOld)
+            clock.advanceMs(-pendingAccountMaxAgeMs - 60000);
+        ASSERT_TRUE(queue("نام قدیم", number));
+        if (c.oldEntryTooOld)
+            clock.advanceMs(pendingAccountMaxAgeMs + 60000);
+        standin.http().setDelay("POST", accountPath, 200);
+        bool done = false;
+        live->flushPendingAccounts([&] { done = true; });
+        const int sent = c.oldEntryTooOld ? 1 : 2;
+        ASSERT_TRUE(spinUntil([&] { return requests("POST", "/brax/customer-account") == sentBefore + sent; }));
+        clock.advanceSeconds(1);
+        ASSERT_TRUE(queue("نام تازه", number));
+        ASSERT_TRUE(spinUntil([&] { return done; }));
+        const std::vector<PendingAccount> left = loadPendingAccounts(*store);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].phone, number);
+        EXPECT_EQ(left[0].name, u("نام تازه"));
+    }
+}

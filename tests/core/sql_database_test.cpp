@@ -2,11 +2,13 @@
 #include "core/sql_error.h"
 
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -199,4 +201,67 @@ TEST_F(SqlDatabaseTest, OpeningFailuresAreSqlErrors)
     } catch (const SqlError &e) {
         EXPECT_EQ(e.primaryCode(), SQLITE_READONLY);
     }
+}
+
+// The in-place reader reads every kind of value as a copied row does: the
+// same value, or an error with the same code.
+TEST_F(SqlDatabaseTest, CursorReadsEveryValueAsARowDoes)
+{
+    db->execBatch("INSERT INTO t(id, i, r, s, b) VALUES"
+                  " (1, 7, 2.5, 'یک', x'6869'),"
+                  " (2, NULL, NULL, NULL, NULL),"
+                  " (3, 1, -1e300, '12', x''),"
+                  " (4, 9223372036854775807, 1e300, '', NULL)");
+    const char *sql = "SELECT i, r, s, b FROM t ORDER BY id";
+    const std::vector<SqlRow> rows = db->query(sql);
+
+    // Each reader as a text of its result or of its error's code.
+    using Read = std::function<QString(int column)>;
+    const auto outcome = [](const Read &read, int column) {
+        try {
+            return read(column);
+        } catch (const SqlError &e) {
+            return QStringLiteral("error %1").arg(e.code());
+        }
+    };
+    const auto opt = [](const auto &v) { return v ? QVariant::fromValue(*v).toString() : QStringLiteral("none"); };
+    std::size_t index = 0;
+    db->each(sql, {}, [&](const SqlCursor &c) {
+        const SqlRow &row = rows[index++];
+        const std::pair<const char *, std::pair<Read, Read>> readers[] = {
+            {"integer", {[&](int i) { return QString::number(row.integer(i)); },
+                         [&](int i) { return QString::number(c.integer(i)); }}},
+            {"optInteger", {[&](int i) { return opt(row.optInteger(i)); }, [&](int i) { return opt(c.optInteger(i)); }}},
+            {"real", {[&](int i) { return QString::number(row.real(i)); }, [&](int i) { return QString::number(c.real(i)); }}},
+            {"optReal", {[&](int i) { return opt(row.optReal(i)); }, [&](int i) { return opt(c.optReal(i)); }}},
+            {"text", {[&](int i) { return row.text(i); }, [&](int i) { return c.text(i); }}},
+            {"optText", {[&](int i) { return opt(row.optText(i)); }, [&](int i) { return opt(c.optText(i)); }}},
+            {"flag", {[&](int i) { return QString::number(row.flag(i)); }, [&](int i) { return QString::number(c.flag(i)); }}},
+            {"isNull", {[&](int i) { return QString::number(row.isNull(i)); },
+                        [&](int i) { return QString::number(c.isNull(i)); }}},
+        };
+        for (const auto &[name, read] : readers) {
+            for (int column = 0; column <= c.columnCount(); ++column) { // one past the end too
+                SCOPED_TRACE(testing::Message() << "row " << index << ", " << name << " of column " << column);
+                EXPECT_EQ(outcome(read.second, column), outcome(read.first, column));
+            }
+        }
+        EXPECT_EQ(c.value(3), row.value(3));
+    });
+    EXPECT_EQ(index, rows.size());
+}
+
+// A statement stepped by each() survives other statements run meanwhile,
+// even when they fill the statement cache.
+TEST_F(SqlDatabaseTest, EachLetsItsCallbackRunOtherStatements)
+{
+    for (int n = 0; n < 3; ++n)
+        db->exec("INSERT INTO u(k, n) VALUES(?, ?)", {QString::number(n), n});
+    std::vector<qint64> seen;
+    db->each("SELECT n FROM u ORDER BY n", {}, [&](const SqlCursor &c) {
+        for (int k = 0; k < 250; ++k)
+            db->queryOne("SELECT " + std::to_string(k));
+        seen.push_back(c.integer(0));
+    });
+    EXPECT_EQ(seen, (std::vector<qint64>{0, 1, 2}));
 }

@@ -1,5 +1,7 @@
 #include "commerce_fixture.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using Buffet = CommerceTest;
@@ -218,4 +220,34 @@ TEST_F(Register, HistoryHoldsTheFifteenNewestWithTiesByIdDescending)
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(history[i].cashCounted, 17 - i);
     EXPECT_EQ(store->lastClosing()->cashCounted, 17);
+}
+
+// The register's figures and the day's takings read a window of closed
+// sessions and sales through indexes, not by walking the whole history.
+TEST_F(Register, SummaryAndDayFiguresReadTheirWindowThroughIndexes)
+{
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(
+        db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *list, void *stmt, void *) {
+            static_cast<std::vector<std::string> *>(list)->push_back(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt)));
+            return 0;
+        },
+        &statements);
+    store->registerSummary();
+    store->dayStats(clock.now().addDays(-1), clock.now());
+    sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+
+    ASSERT_GE(statements.size(), 4u);
+    for (const std::string &sql : statements) {
+        SCOPED_TRACE(sql);
+        SqlStatement plan(db().handle(), "EXPLAIN QUERY PLAN " + sql);
+        SqlParams params(static_cast<std::size_t>(plan.parameterCount()), SqlValue(qint64(1)));
+        for (const SqlRow &row : plan.query(params)) {
+            const QString detail = row.text("detail");
+            SCOPED_TRACE(detail.toStdString());
+            for (const char *history : {"SCAN sessions", "SCAN sales", "SCAN payments"})
+                EXPECT_FALSE(detail.startsWith(QLatin1String(history)));
+        }
+    }
 }

@@ -3,6 +3,8 @@
 #include "core/pricing.h"
 #include "core/sql_error.h"
 
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -626,4 +628,120 @@ TEST_F(SessionsTest, DayStatsAndPlayedMinutes)
     EXPECT_EQ(store->playedMinutes(day, day.addDays(1), clock.now()), 110 + (1135 + 45) / 60);
     EXPECT_EQ(store->playedMinutes(day.addDays(1), day.addDays(2), clock.now()), 0);
     (void)c;
+}
+
+// The totals are kept between reads: everyday changes on the store's own
+// connection bring them up to date without summing the whole period again;
+// what it cannot follow (another connection's commit, a changed closed
+// session, more changes than it remembers) sums again. After every step the
+// figures equal one sum over the table.
+TEST_F(SessionsTest, ClosedSessionTotalsStayRightWithoutSummingEverythingAgain)
+{
+    const auto closeAfter = [&](qint64 id, qint64 seconds, qint64 paid) {
+        clock.advanceSeconds(seconds);
+        const qint64 price = row(id).amountAt(clock.now());
+        store->closeSession(id, std::nullopt, std::max<qint64>(price - paid, 0), QString(),
+                            paid > 0 ? std::vector<PaymentPart>{{PayMethod::cash, paid}} : std::vector<PaymentPart>{});
+    };
+    closeAfter(start(pc), 600, 10000);
+    const QDateTime period = clock.now();
+    closeAfter(start(ps), 1300, 21000);
+
+    // The whole period in one statement: what the figures must be.
+    const auto reference = [&](std::optional<qint64> device, std::optional<QDateTime> from) {
+        std::string sql = "SELECT COUNT(*), COALESCE(SUM(amount), 0), COALESCE(SUM(MAX((COALESCE(ended_at, ?)"
+                          " - started_at) / 1000 - paused_total_sec, 0) / 60), 0) FROM sessions WHERE status = 'closed'";
+        SqlParams params{clock.ms()};
+        if (from) {
+            sql += " AND started_at >= ?";
+            params.emplace_back(from->toMSecsSinceEpoch());
+        }
+        if (device) {
+            sql += " AND device_id = ?";
+            params.emplace_back(*device);
+        }
+        const SqlRow r = *store->db().queryOne(sql, params);
+        return BraxStore::SessionTotals{r.integer(0), r.integer(2), r.integer(1)};
+    };
+    // Whole-period sums the store runs.
+    int sums = 0;
+    sqlite3_trace_v2(
+        store->db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *count, void *stmt, void *) {
+            if (std::string(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))).find("ended_at IS NOT NULL") !=
+                std::string::npos)
+                ++*static_cast<int *>(count);
+            return 0;
+        },
+        &sums);
+
+    const qint64 open = start(pc);
+    qint64 second = 0;
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        bool sumsAgain;
+    };
+    const Step steps[] = {
+        {"first reads", [] {}, true},
+        {"a session starts", [&] { second = start(ps); }, false},
+        {"pauses, resumes, an extension",
+         [&] {
+             store->pauseSession(open);
+             clock.advanceSeconds(30);
+             store->resumeSession(open);
+             store->extendSession(open, 30);
+         },
+         false},
+        {"the open session closes", [&] { closeAfter(open, 900, 15000); }, false},
+        {"a close rolled back",
+         [&] {
+             const qint64 next = start(pc);
+             EXPECT_THROW(store->transaction([&] {
+                 store->db().exec("UPDATE sessions SET status = 'closed', ended_at = ?, amount = 5 WHERE id = ?",
+                                  {clock.ms(), next});
+                 throw StoreException(QStringLiteral("no"));
+             }),
+                          StoreException);
+             closeAfter(next, 200, 0);
+         },
+         false},
+        {"a closed session without an end counts up to now",
+         [&] {
+             store->db().exec("INSERT INTO sessions(device_id, tariff_json, started_at, status, amount)"
+                              " VALUES(?, '{}', ?, 'closed', 700)",
+                              {pc, clock.ms() - 120000});
+             clock.advanceSeconds(60);
+         },
+         false},
+        {"another connection closes a session",
+         [&] {
+             SqlDatabase other(store->path());
+             other.exec("UPDATE sessions SET status = 'closed', ended_at = ?, amount = 40000 WHERE id = ?",
+                        {clock.ms() + 3600000, second});
+         },
+         true},
+        {"a counted session is changed", [&] { store->db().exec("UPDATE sessions SET amount = amount + 1 WHERE amount = 10000"); },
+         true},
+        {"more changes than the store remembers",
+         [&] {
+             const qint64 s = start(pc);
+             for (int i = 0; i < 70; ++i)
+                 store->setSessionLimit(s, 60 + i);
+             closeAfter(s, 60, 0);
+         },
+         true},
+    };
+    const std::pair<std::optional<qint64>, std::optional<QDateTime>> filters[] = {
+        {std::nullopt, std::nullopt}, {std::nullopt, period}, {pc, std::nullopt}, {ps, period}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        sums = 0;
+        for (const auto &[device, from] : filters)
+            EXPECT_EQ(store->closedSessionTotals(device, from, clock.now()), reference(device, from));
+        EXPECT_EQ(sums, step.sumsAgain ? int(std::size(filters)) : 0);
+    }
+    sqlite3_trace_v2(store->db().handle(), 0, nullptr, nullptr);
 }

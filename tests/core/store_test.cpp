@@ -3,9 +3,12 @@
 #include "core/store.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,8 @@ const std::map<std::string, std::vector<std::string>> kSchema = {
     {"session_games", {"id", "session_id", "game", "from_sec", "to_sec", "at"}},
     {"device_live", {"device_id", "app", "at"}},
 };
+
+const std::set<std::string> kReadIndexes = {"sessions_closed_ended", "sales_created"};
 
 const std::set<std::string> kIndexes = {
     "one_open_session_per_device", "sessions_started", "items_session", "items_sale", "payments_created",
@@ -250,7 +255,74 @@ TEST_F(StoreTest, NewFileRunsEveryStepAndEndsAtVersion10)
     }
     std::set<std::string> present = namesOf(db, "table");
     EXPECT_EQ(present, tables);
-    EXPECT_EQ(namesOf(db, "index"), kIndexes);
+    std::set<std::string> indexes = kIndexes;
+    indexes.insert(kReadIndexes.begin(), kReadIndexes.end());
+    EXPECT_EQ(namesOf(db, "index"), indexes);
+}
+
+// The indexes that only make reads fast are made at each main opening when
+// missing, without a version step: a file that an older build kept (or
+// made) gets them and stays at its version, so an older build still opens
+// it. The query-only store never makes them, nor does a file of a newer
+// version get them; a failure to make them leaves the file as it was.
+TEST_F(StoreTest, ReadIndexesAreMadeAtOpeningWithoutAVersionStep)
+{
+    const auto dropReadIndexes = [&] {
+        SqlDatabase db(path);
+        for (const std::string &index : kReadIndexes)
+            db.execBatch("DROP INDEX " + index);
+    };
+    const auto readIndexes = [&] {
+        SqlDatabase db(path, SqlDatabase::OpenMode::readOnly);
+        std::set<std::string> present;
+        for (const std::string &index : namesOf(db, "index"))
+            if (kReadIndexes.count(index))
+                present.insert(index);
+        return present;
+    };
+    {
+        auto store = openMain();
+        addSession(*store, addDevice(*store, QStringLiteral("PC 1")), "closed", 1000);
+    }
+    dropReadIndexes();
+    const QString kept = dumpOf(path);
+
+    // Query-only: nothing made, and the reads still work without them.
+    {
+        auto tv = BraxStore::openFile(path, {.queryOnly = true});
+        EXPECT_EQ(tv->registerSummary().sessions, 0);
+        EXPECT_EQ(tv->closedSessionTotals(std::nullopt, std::nullopt, QDateTime::fromMSecsSinceEpoch(2000)).sessions, 1);
+    }
+    EXPECT_EQ(readIndexes(), std::set<std::string>());
+    EXPECT_EQ(dumpOf(path), kept);
+
+    // Main: made, at the same version, the rows as they were.
+    openMain()->close();
+    EXPECT_EQ(readIndexes(), kReadIndexes);
+    {
+        SqlDatabase db(path);
+        EXPECT_EQ(db.queryOne("PRAGMA user_version")->integer(0), 10);
+        EXPECT_EQ(db.queryOne("SELECT COUNT(*) FROM sessions")->integer(0), 1);
+    }
+
+    // A name taken by something else: the opening still succeeds, and
+    // neither index is made.
+    dropReadIndexes();
+    {
+        SqlDatabase db(path);
+        db.execBatch("CREATE TABLE sales_created(x)");
+    }
+    const QString blocked = dumpOf(path);
+    EXPECT_NO_THROW(openMain()->close());
+    EXPECT_EQ(dumpOf(path), blocked);
+
+    // A newer version's file is left as it is.
+    {
+        SqlDatabase db(path);
+        db.execBatch("DROP TABLE sales_created; PRAGMA user_version = 11");
+    }
+    openMain()->close();
+    EXPECT_EQ(readIndexes(), std::set<std::string>());
 }
 
 TEST_F(StoreTest, SchemaGuardsItsRulesItself)
@@ -575,6 +647,45 @@ TEST_F(StoreTest, TransactionsDoNotNest)
 }
 
 // ---- life cycle and hooks ----
+
+// The log is copied back into the file by the store's own thread: the
+// connection the operations use has no automatic checkpoints (a checkpoint
+// waits for the disk), the worker's checkpoints leave the data version
+// alone (no reader takes them for another connection's commit), and the
+// worker stops with the store. The query-only store has none.
+TEST_F(StoreTest, TheLogIsCheckpointedOffTheOperationsThread)
+{
+    auto store = openMain();
+    EXPECT_EQ(store->db().queryOne("PRAGMA wal_autocheckpoint")->integer(0), 0);
+    ASSERT_EQ(store->workerCheckpoints(), 0u);
+    const qint64 version = store->dataVersion();
+    const qint64 fileBefore = QFileInfo(path).size();
+
+    // About 6 MB through the log (each value different throughout, as the
+    // engine writes only the pages that change): past the worker's threshold.
+    const auto value = [](int i) { return QString(60000, QLatin1Char(char('a' + i % 26))); };
+    for (int i = 0; i < 100; ++i)
+        store->setMeta(QStringLiteral("big.%1").arg(i % 4), value(i));
+    QElapsedTimer waited;
+    waited.start();
+    while (store->workerCheckpoints() == 0u && waited.elapsed() < 20000)
+        QThread::msleep(5);
+    EXPECT_GT(*store->workerCheckpoints(), 0u);
+    EXPECT_GT(QFileInfo(path).size(), fileBefore + 200000); // the four values copied into the file
+    EXPECT_EQ(store->dataVersion(), version);
+    EXPECT_EQ(store->getMeta(QStringLiteral("big.3")), value(99));
+
+    {
+        auto tv = BraxStore::openFile(path, {.queryOnly = true});
+        EXPECT_EQ(tv->workerCheckpoints(), std::nullopt);
+        EXPECT_EQ(tv->getMeta(QStringLiteral("big.3")), value(99));
+    }
+    store->close();
+    EXPECT_EQ(store->workerCheckpoints(), std::nullopt);
+    // The last connection folded the log into the file.
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    EXPECT_EQ(openMain()->getMeta(QStringLiteral("big.0")), value(96));
+}
 
 TEST_F(StoreTest, CloseTwiceAndNoCallsAfterwards)
 {

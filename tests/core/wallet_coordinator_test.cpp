@@ -4,6 +4,7 @@
 #include "tests/core/cloud_fixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -696,6 +697,38 @@ TEST_F(WalletTest, StoredJobsGoFirstAndEachIsSavedOnceSent)
     EXPECT_FALSE(process());
     ASSERT_TRUE(spinUntil([&] { return finished; }));
     EXPECT_EQ(siteCalls(), (QStringList{QStringLiteral("cash c1-1"), QStringLiteral("release ") + h.ref}));
+}
+
+// A run writes the stored queue once per batch of jobs the site is done
+// with, not once per job: at most one write per batch interval while it
+// runs, and one at its end. Jobs the site took before the coordinator is
+// disposed are struck from the stored queue by then.
+TEST_F(WalletTest, ARunWritesTheQueueOncePerBatch)
+{
+    for (int i = 0; i < 40; ++i)
+        wallet->enqueue(WalletJob{QStringLiteral("release"), QStringLiteral("w%1").arg(i), 0, {}, 0, clock.now()});
+    const quint64 writes = store->tableChanges("meta");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(process()); // unknown refs: 404, dropped
+    const qint64 elapsed = took.elapsed();
+    EXPECT_TRUE(wallet->jobs().empty());
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey), json::array());
+    EXPECT_EQ(requests("POST", "/brax/wallet/release"), 40);
+    EXPECT_LE(store->tableChanges("meta") - writes, quint64(elapsed / WalletCoordinator::saveBatchMs + 1));
+
+    // Disposed while the second job waits.
+    wallet->enqueue(WalletJob{QStringLiteral("release"), QStringLiteral("wA"), 0, {}, 0, clock.now()});
+    wallet->enqueue(WalletJob{QStringLiteral("release"), QStringLiteral("wB"), 0, {}, 0, clock.now()});
+    HttpResponse late = HttpResponse::json(404, {});
+    late.delayMs = 5000;
+    standin.http().script("POST", QStringLiteral("/brax/wallet/release"), HttpResponse::json(404, {}));
+    standin.http().script("POST", QStringLiteral("/brax/wallet/release"), late);
+    wallet->processJobs();
+    ASSERT_TRUE(spinUntil([&] { return requests("POST", "/brax/wallet/release") == 42; }));
+    wallet->dispose();
+    ASSERT_EQ(meta(WalletCoordinator::jobsKey).size(), 1u);
+    EXPECT_EQ(meta(WalletCoordinator::jobsKey)[0]["r"], "wB");
 }
 
 // Jobs made while a run waits for the site wait for the next run.
