@@ -4,6 +4,10 @@
 // connections, the UI thread's share in a steady hall, and a pairing flood.
 //
 // Each benchmark runs once and reports its figures as counters.
+//
+// Environment:
+//   BRAX_BENCH_AGENTS  the PCs of the hall, each with its paired agent
+//                      (default 500; at most 1000, the server's handshake cap)
 #include "bench/bench_main.h"
 #include "core/agent_manager.h"
 #include "core/api_client.h"
@@ -39,7 +43,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kPcs = 500;
+int agentCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("BRAX_BENCH_AGENTS", &ok);
+    return ok && n > 0 ? std::min(n, 1000) : 500;
+}
+
+const int kPcs = agentCount();
 
 // Counts the pairing attempts that reach the host.
 class CountingManager : public AgentManager
@@ -119,11 +130,11 @@ private:
     qint64 m_max = 0;
 };
 
-// A hall of 500 PCs, each bound to a paired agent; half of them play, a
+// A hall of kPcs PCs, each bound to a paired agent; half of them play, a
 // third of those on a customer's own balance started at the PC.
 struct Hall
 {
-    Hall()
+    explicit Hall(int tickMs = 3000)
     {
         store = BraxStore::openFile(dir.filePath(QStringLiteral("hall.db")));
         store->saveTariff(QStringLiteral("ساعتی"), TariffMode::hourly, 60000, 15);
@@ -176,6 +187,7 @@ struct Hall
         options.server.httpPort = 0;
         options.server.udpPort = 0;
         options.ticketPublicKey = QByteArray(32, '\0');
+        options.tickMs = tickMs;
         manager = std::make_unique<CountingManager>(*floor, QStringLiteral("bench"), std::nullopt,
                                                     QStringLiteral("گیمنت"), *wallet, options);
         manager->start();
@@ -240,10 +252,10 @@ double percentile(std::vector<double> v, double p)
     return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
-// 500 agents connect at once: the rate of completed hellos (from the start
+// Every agent connects at once: the rate of completed hellos (from the start
 // of their process to the last one online) and the longest stall of the UI
 // thread meanwhile; then the memory each idle connection holds.
-void BM_ColdStart500(benchmark::State &state)
+void BM_ColdStart(benchmark::State &state)
 {
     for (auto _ : state) {
         Hall hall;
@@ -276,36 +288,50 @@ void BM_ColdStart500(benchmark::State &state)
         state.counters["rss_kb_per_idle_conn"] = double(rssKb() - rssBefore) / kPcs;
     }
 }
-BENCHMARK(BM_ColdStart500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The state of every one of 500 authenticated agents, each its own.
-void BM_BroadcastState500(benchmark::State &state)
+// The state of every authenticated agent, each its own: the call's wall
+// time and the UI thread's CPU time.
+void BM_BroadcastState(benchmark::State &state)
 {
-    Hall hall;
+    // No tick of its own between the measured broadcasts.
+    Hall hall(24 * 3600 * 1000);
     if (!hall.startAgents(fleet(kPcs, "127.0.1.1"), kPcs)) {
         state.SkipWithError("the agents did not all come online");
         return;
     }
     pause(500);
     std::vector<double> ms;
+    std::vector<double> cpu;
+    std::vector<double> flush;
     for (auto _ : state) {
         QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
         t.start();
         hall.manager->server().broadcastState();
         const double took = double(t.nsecsElapsed()) / 1e6;
+        const double cpu1 = threadCpuMs();
+        cpu.push_back(cpu1 - cpu0);
         ms.push_back(took);
         state.SetIterationTime(took / 1000);
+        // The event loop's passes after it, writing out what the sockets kept.
         pause(50);
+        flush.push_back(threadCpuMs() - cpu1);
     }
+    state.counters["agents"] = kPcs;
     state.counters["p50_ms"] = percentile(ms, 0.50);
     state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["cpu_p50_ms"] = percentile(cpu, 0.50);
+    state.counters["cpu_p95_ms"] = percentile(cpu, 0.95);
+    state.counters["after_cpu_p50_ms"] = percentile(flush, 0.50);
+    state.counters["after_cpu_p95_ms"] = percentile(flush, 0.95);
     state.counters["per_agent_us"] = percentile(ms, 0.50) * 1000 / kPcs;
 }
-BENCHMARK(BM_BroadcastState500)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BroadcastState)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A steady hall: 500 PCs pinging every 15 s and reporting every 10 s, the
+// A steady hall: every PC pinging every 15 s and reporting every 10 s, the
 // tick broadcasting every 3 s. The UI thread's busy share over 45 s.
-void BM_SteadyHall500(benchmark::State &state)
+void BM_SteadyHall(benchmark::State &state)
 {
     for (auto _ : state) {
         Hall hall;
@@ -328,7 +354,7 @@ void BM_SteadyHall500(benchmark::State &state)
         state.counters["online"] = double(hall.manager->online().size());
     }
 }
-BENCHMARK(BM_SteadyHall500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyHall)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What one agent's frames cost the hall, in process: a telemetry event
 // through the manager and a ping through decode, verify and the signed pong.

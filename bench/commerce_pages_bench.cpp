@@ -1,10 +1,15 @@
 // The commerce pages at a big hall: the customers page with 5,000 customers
-// (search keystroke, first build, scroll frame), the buffet with 300 products
-// in 12 categories and a 20-line cart (rebuild after a notification, a tile
-// tap) and the register page over 50,000 closed sessions, 150,000 payments and
-// 20,000 sales (a build: figures and history).
-// BRAX_BENCH_CLOSED sets the closed sessions (50000), a minute apart, each
-// with two payments (the growth figures of the register).
+// (search keystroke, first build, scroll frame), the customer picker over them
+// (a keystroke to its paint), the buffet with 300 products in 12 categories
+// and a 20-line cart (rebuild after a notification, a tile tap) and the
+// register page over 50,000 closed sessions, 150,000 payments and 20,000
+// sales (a build: figures and history).
+//
+// Environment:
+//   BRAX_BENCH_CUSTOMERS  customers of the hall (default 5000)
+//   BRAX_BENCH_PRODUCTS   buffet products, in 12 categories (default 300)
+//   BRAX_BENCH_CLOSED     closed sessions of the register, a minute apart,
+//                         each with two payments (default 50000)
 #include "base/clock.h"
 #include "bench/bench_main.h"
 #include "core/floor_controller.h"
@@ -13,7 +18,10 @@
 #include "features/commerce/buffet_page.h"
 #include "features/commerce/product_grid.h"
 #include "features/commerce/register_page.h"
+#include "features/common/app_dialog.h"
 #include "features/customers/customer_list_view.h"
+#include "features/customers/customer_picker.h"
+#include "features/customers/customer_rows.h"
 #include "features/customers/customers_page.h"
 #include "ui/brand/art_backdrop.h"
 #include "ui/fields/text_controller.h"
@@ -27,6 +35,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -40,6 +50,16 @@ int benchSize(const char *name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
+}
+
+const int kCustomers = benchSize("BRAX_BENCH_CUSTOMERS", 5000);
+const int kProducts = benchSize("BRAX_BENCH_PRODUCTS", 300);
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
 
 const QString kNames[] = {QStringLiteral("علی"),  QStringLiteral("رضا"),  QStringLiteral("مریم"),
@@ -58,12 +78,12 @@ struct Hall
         store = BraxStore::openFile(dir.filePath(QStringLiteral("brax-bench.db")));
         SqlDatabase &db = store->db();
         store->transaction([&] {
-            for (int i = 0; i < 5000; ++i)
+            for (int i = 0; i < kCustomers; ++i)
                 db.exec("INSERT INTO customers(name, phone, national_id, note, balance, created_at) VALUES(?,?,?,?,?,1)",
                         {kNames[i % 6] + QStringLiteral(" %1").arg(i), QStringLiteral("0912%1").arg(i, 7, 10, QChar(u'0')),
                          QStringLiteral("%1").arg(1000000000 + i), i % 7 == 0 ? QStringLiteral("مشتری ثابت شبها") : QString(),
                          i % 5 == 0 ? -1000 * i : (i % 3 == 0 ? 500 * i : 0)});
-            for (int i = 0; i < 300; ++i)
+            for (int i = 0; i < kProducts; ++i)
                 db.exec("INSERT INTO products(name, category, price, track_stock, stock, min_stock) VALUES(?,?,?,?,?,5)",
                         {QStringLiteral("کالا %1").arg(i), QStringLiteral("دسته %1").arg(i % 12), 1000 * (i + 1), i % 2,
                          i % 10});
@@ -190,7 +210,7 @@ BuffetPage *openBuffet(Screen &screen, int lines)
     page->show();
     QApplication::processEvents();
     for (int i = 0; i < lines; ++i)
-        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1)]);
+        page->addToCart(hall().floor->products()[std::size_t(i * 3 + 1) % hall().floor->products().size()]);
     QApplication::processEvents();
     return page;
 }
@@ -219,6 +239,41 @@ void BM_BuffetRebuildNoPaint(benchmark::State &state)
 }
 BENCHMARK(BM_BuffetRebuildNoPaint)->Unit(benchmark::kMillisecond);
 
+// A notification as the page gets it: the rebuild and the paint of what it
+// changed, wall time and the UI thread's CPU time. Arg 0: nothing changed;
+// arg 1: one product on screen changed its stock (a sale elsewhere).
+void BM_BuffetNotification(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    BuffetPage *page = openBuffet(screen, 20);
+    const std::vector<Product> &products = hall().floor->products();
+    const Product first = *std::find_if(products.begin(), products.end(), [](const Product &p) { return p.trackStock; });
+    qint64 stock = first.stock;
+    double cpu = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            // Between 0 and 4, below the minimum: the low-stock count stays.
+            stock = stock == 4 ? 0 : stock + 1;
+            hall().store->db().exec("UPDATE products SET stock = ? WHERE id = ?", {stock, first.id});
+            state.ResumeTiming();
+        }
+        QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
+        t.start();
+        if (state.range(0) == 1)
+            hall().floor->reload();
+        else
+            emit hall().floor->changed();
+        QApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        cpu += threadCpuMs() - cpu0;
+    }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+    benchmark::DoNotOptimize(page->buildCount());
+}
+BENCHMARK(BM_BuffetNotification)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A repaint of the buffet window alone.
 void BM_BuffetRepaint(benchmark::State &state)
 {
@@ -240,6 +295,53 @@ void BM_BuffetTileTap(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BuffetTileTap)->Unit(benchmark::kMillisecond);
+
+// Counts the paints a widget receives.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A keystroke in the customer picker's search, typed in turn between two
+// texts, to the paint it leads to; wall time and the UI thread's CPU time.
+// Arg 0: "علی" and "رضا", each a sixth of the customers, so the rows in view
+// change; arg 1: "0912" and "091", both every customer.
+void BM_PickerKeystroke(benchmark::State &state)
+{
+    Screen screen({1280, 800});
+    AppDialog *dialog = showCustomerPicker(&screen.window, *hall().floor, {});
+    QApplication::processEvents();
+    auto *body = dialog->findChild<CustomerPickerBody *>();
+    PaintCounter counter;
+    dialog->installEventFilter(&counter);
+    for (QWidget *w : dialog->findChildren<QWidget *>())
+        w->installEventFilter(&counter);
+    const QString texts[2][2] = {{QStringLiteral("علی"), QStringLiteral("رضا")},
+                                 {QStringLiteral("0912"), QStringLiteral("091")}};
+    const auto &pair = texts[state.range(0)];
+    int i = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
+        t.start();
+        body->search()->setText(pair[i++ % 2]);
+        QApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        cpu += threadCpuMs() - cpu0;
+    }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+    state.counters["listed"] = double(body->rows()->customers().size());
+    state.counters["paints"] = double(counter.paints) / double(state.iterations());
+    dialog->pop();
+    QApplication::processEvents();
+}
+BENCHMARK(BM_PickerKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RegisterBuild(benchmark::State &state)
 {

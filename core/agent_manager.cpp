@@ -194,7 +194,9 @@ std::vector<std::pair<QString, AgentState>> AgentManager::statesFor(const QList<
         db.exec("BEGIN");
     std::vector<std::pair<QString, AgentState>> out;
     try {
-        const QDateTime now = Clock::now();
+        // The same instant without the local-time conversion each use of a
+        // local date-time costs.
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::nowMs(), Qt::UTC);
         // Devices and open sessions are read again only when their tables
         // changed since the last broadcast (balances are read every time).
         const std::array<quint64, 3> stamp{s.tableChanges("devices"), s.tableChanges("sessions"),

@@ -95,6 +95,9 @@ AgentServer::AgentServer(AgentHost &host, const QString &name, const AgentServer
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &AgentServer::runTurn);
+    m_output.setSingleShot(true);
+    m_output.setInterval(0);
+    connect(&m_output, &QTimer::timeout, this, &AgentServer::runOutput);
 }
 
 AgentServer::~AgentServer()
@@ -140,6 +143,8 @@ void AgentServer::stop()
 {
     m_reaper.stop();
     m_turn.stop();
+    m_output.stop();
+    m_outgoing.clear();
     m_hellos.clear();
     m_readyHeads.clear();
     delete m_udpSocket;
@@ -193,6 +198,14 @@ quint16 AgentServer::discoveryPort() const
 int AgentServer::connectionCount() const
 {
     return int(m_heads.size() + m_upgrading.size() + m_all.size());
+}
+
+qint64 AgentServer::unsentBytes() const
+{
+    qint64 bytes = 0;
+    for (const Conn *conn : m_all)
+        bytes += conn->unsentBytes();
+    return bytes;
 }
 
 int AgentServer::handshakeCount() const
@@ -385,6 +398,32 @@ void AgentServer::runTurn()
     }
     if ((!m_hellos.isEmpty() && !m_hellosHeld) || (!m_readyHeads.isEmpty() && m_upgrading.size() < kUpgradesAtOnce))
         m_turn.start();
+}
+
+void AgentServer::queueOutput(Conn *conn)
+{
+    m_outgoing.append(conn);
+    if (!m_output.isActive())
+        m_output.start();
+}
+
+void AgentServer::runOutput()
+{
+    QElapsedTimer turn;
+    turn.start();
+    qsizetype done = 0;
+    try {
+        while (done < m_outgoing.size() && turn.elapsed() < kTurnMs) {
+            Conn *conn = m_outgoing[done++];
+            if (m_all.contains(conn))
+                conn->flushOutbox();
+        }
+    } catch (const std::exception &e) {
+        qWarning("agent output: %s", e.what());
+    }
+    m_outgoing.remove(0, done);
+    if (!m_outgoing.isEmpty())
+        m_output.start();
 }
 
 void AgentServer::holdHellos(bool held)

@@ -119,6 +119,9 @@ public:
     int attemptAddressCount() const { return int(m_attempts.size()); }
     // Bytes held by connections whose hello waits for its turn.
     qint64 backlogBytes() const { return m_backlogBytes; }
+    // Bytes of sent frames not yet taken by the system: waiting for the
+    // output turn or held by the connections' sockets.
+    qint64 unsentBytes() const;
     // Keeps hellos waiting for their turn until released (tests fill the
     // backlogs with it).
     void holdHellos(bool held);
@@ -143,6 +146,11 @@ private:
 
     // Called by a connection.
     void queueHello(Conn *conn);
+    // Frames of the connection wait for the next output turn.
+    void queueOutput(Conn *conn);
+    // Hands queued frames to the system, connection by connection, for at
+    // most a turn's time; the rest go in the next turn.
+    void runOutput();
     void authenticated(Conn *conn);
     void connectionEnded(Conn *conn);
     void release(Conn *conn);
@@ -160,6 +168,8 @@ private:
     QUdpSocket *m_udpSocket = nullptr;
     QTimer m_reaper;
     QTimer m_turn;
+    QTimer m_output;
+    QList<Conn *> m_outgoing;                    // with frames waiting for the output turn (live ones in m_all)
     QList<QPointer<Conn>> m_hellos;              // verified, waiting for completion
     QList<QPointer<QTcpSocket>> m_readyHeads;    // complete heads waiting for an answer
 

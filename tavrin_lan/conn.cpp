@@ -11,6 +11,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -30,6 +35,28 @@ constexpr qsizetype kMaxBacklog = 64;
 QString textMember(const Json &payload, const char *key)
 {
     return JsonRead::text(JsonRead::member(payload, key)).value_or(QString());
+}
+
+// One unmasked, final WebSocket text frame (RFC 6455 5.2), as a server sends it.
+QByteArray textFrame(const std::string &utf8)
+{
+    const quint64 n = utf8.size();
+    QByteArray frame;
+    frame.reserve(qsizetype(n) + 10);
+    frame.append(char(0x81));
+    if (n < 126) {
+        frame.append(char(n));
+    } else if (n <= 0xffff) {
+        frame.append(char(126));
+        frame.append(char(n >> 8));
+        frame.append(char(n & 0xff));
+    } else {
+        frame.append(char(127));
+        for (int i = 7; i >= 0; --i)
+            frame.append(char((n >> (8 * i)) & 0xff));
+    }
+    frame.append(utf8.data(), qsizetype(utf8.size()));
+    return frame;
 }
 
 } // namespace
@@ -80,6 +107,11 @@ Conn::Conn(AgentServer &server, QWebSocket *socket, QTcpSocket *tcp, const QStri
 
 Conn::~Conn() = default;
 
+qint64 Conn::unsentBytes() const
+{
+    return m_outbox.size() + m_socket->bytesToWrite();
+}
+
 void Conn::unsigned_(const QString &type, qint64 seq, nlohmann::ordered_json payload)
 {
     Frame f;
@@ -117,18 +149,70 @@ void Conn::sendFrame(const Frame &frame)
         return;
     try {
         const std::string text = frame.encode();
-        m_socket->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        if (m_tcp) {
+            // Whole frames wait for the server's next output turn.
+            const bool first = m_outbox.isEmpty();
+            m_outbox += textFrame(text);
+            if (first)
+                m_server.queueOutput(this);
+        } else {
+            m_socket->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            m_held = m_socket->bytesToWrite();
+        }
     } catch (...) {
         // An encoding or write failure is dropped; the peer's silence ends it.
     }
-    if (m_socket->bytesToWrite() > AgentServer::kMaxUnsentBytes)
-        abort();
+    // What the socket held at the last output turn can only have shrunk
+    // since: it is read again only when the sum could be past the limit.
+    if (m_outbox.size() + m_held > AgentServer::kMaxUnsentBytes) {
+        m_held = m_socket->bytesToWrite();
+        if (m_outbox.size() + m_held > AgentServer::kMaxUnsentBytes)
+            abort();
+    }
+}
+
+void Conn::flushOutbox()
+{
+    if (m_outbox.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_outbox, QByteArray());
+    if (!m_tcp || m_tcp->state() != QAbstractSocket::ConnectedState)
+        return;
+    qint64 sent = 0;
+#ifdef Q_OS_UNIX
+    // Bytes a socket keeps arm its write notifier until the event loop has
+    // written them, and the event loop's bookkeeping of notifiers (glib's
+    // list of polled descriptors) costs in proportion to the sockets open:
+    // output through the sockets' buffers grows with the square of the
+    // agents. While nothing waits in the socket, the frames go to the system
+    // here; only what it does not take waits in the socket, in order.
+    const qintptr fd = m_tcp->socketDescriptor();
+    if (fd >= 0 && m_tcp->bytesToWrite() == 0) {
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(int(fd), bytes.constData() + sent, std::size_t(bytes.size() - sent),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return; // a broken connection: its read side reports the end
+            else
+                break;
+        }
+    }
+#endif
+    if (sent < bytes.size())
+        m_tcp->write(bytes.constData() + sent, bytes.size() - sent);
+    m_held = m_tcp->bytesToWrite();
 }
 
 void Conn::close()
 {
     if (m_closing)
         return;
+    // What was sent goes before the close frame.
+    flushOutbox();
     m_closing = true;
     m_proveTimer.stop();
     m_socket->close();
@@ -142,6 +226,7 @@ void Conn::close()
 void Conn::abort()
 {
     m_closing = true;
+    m_outbox.clear();
     m_proveTimer.stop();
     m_hardClose.stop();
     m_socket->abort();
@@ -152,6 +237,7 @@ void Conn::abort()
 void Conn::onDone()
 {
     m_closing = true;
+    m_outbox.clear();
     m_proveTimer.stop();
     m_helloPending = false;
     m_helloFrame = Frame();

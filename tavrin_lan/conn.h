@@ -39,14 +39,20 @@ public:
     bool isPaired() const { return m_paired; }
     bool isClosing() const { return m_closing; }
     bool isDone() const { return m_done; }
+    // Bytes of sent frames not yet taken by the system: queued or held by
+    // the socket.
+    qint64 unsentBytes() const;
 
     // Signs and sends a hall frame; nothing before the handshake or once
     // closing.
     void send(const QString &type, nlohmann::ordered_json payload,
               const std::optional<QString> &requestId = std::nullopt);
-    // Writes the frame unless closing; a peer holding more than the unsent
-    // limit is dropped.
+    // Queues the frame for the server's next output turn unless closing; a
+    // peer holding more than the unsent limit is dropped.
     void sendFrame(const Frame &frame);
+    // Hands the queued frames to the system, what it does not take to the
+    // socket (the server's output turn, and before a close).
+    void flushOutbox();
 
     // Closes the socket (a close frame, then a hard close if the peer does
     // not finish) and ends the connection.
@@ -101,6 +107,10 @@ private:
     QStringList m_backlog;
     qint64 m_backlogBytes = 0; // the hello and the backlog, as held
     bool m_done = false;
+    // Whole WebSocket frames waiting for the server's output turn.
+    QByteArray m_outbox;
+    // What the socket held unsent after the last output turn.
+    qint64 m_held = 0;
     QTimer m_proveTimer;
     QTimer m_hardClose;
 };

@@ -130,18 +130,18 @@ void BuffetCartPanel::showCart(const std::vector<Line> &lines, bool hasEntries, 
 
     showLines(lines);
 
-    if (customer) {
-        m_customerName->setText(customer->name);
-        m_customerName->setRole(&LauncherPalette::text);
-        m_balance->setBalance(customer->balance);
-        m_balance->setVisible(true);
-        m_customerButton->setLabel(QStringLiteral("تغییر"));
-    } else {
-        m_customerName->setText(QStringLiteral("بدون مشتری"));
-        m_customerName->setRole(&LauncherPalette::textMuted);
-        m_balance->setVisible(false);
-        m_customerButton->setLabel(QStringLiteral("مشتری"));
+    // Each part is set only when it changes: a setter lays out or paints
+    // again even for the value it has.
+    const bool chosen = customer.has_value();
+    if (m_shownChosen != chosen) {
+        m_customerName->setRole(chosen ? &LauncherPalette::text : &LauncherPalette::textMuted);
+        m_customerButton->setLabel(chosen ? QStringLiteral("تغییر") : QStringLiteral("مشتری"));
+        m_shownChosen = chosen;
     }
+    m_customerName->setText(chosen ? customer->name : QStringLiteral("بدون مشتری"));
+    if (chosen && (m_balance->isHidden() || m_balance->balance() != customer->balance))
+        m_balance->setBalance(customer->balance);
+    m_balance->setVisible(chosen);
     m_payable->setText(formatToman(payable));
 
     if (!m_editor) {
@@ -151,11 +151,14 @@ void BuffetCartPanel::showCart(const std::vector<Line> &lines, bool hasEntries, 
     } else {
         m_editor->setInputs(payable, customer);
     }
-    m_checkout->setAction(canCheckout ? PrimaryButton::Action([this] {
-        if (m_actions.checkout)
-            m_actions.checkout();
-    })
-                                      : PrimaryButton::Action());
+    if (m_shownCanCheckout != canCheckout) {
+        m_checkout->setAction(canCheckout ? PrimaryButton::Action([this] {
+            if (m_actions.checkout)
+                m_actions.checkout();
+        })
+                                          : PrimaryButton::Action());
+        m_shownCanCheckout = canCheckout;
+    }
 }
 
 void BuffetCartPanel::showLines(const std::vector<Line> &lines)

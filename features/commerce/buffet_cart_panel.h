@@ -85,4 +85,8 @@ private:
     QVBoxLayout *m_editorSlot;
     PaymentEditor *m_editor = nullptr;
     PrimaryButton *m_checkout;
+    // What the customer line and the checkout button show now (none before
+    // the first filled cart).
+    std::optional<bool> m_shownChosen;
+    std::optional<bool> m_shownCanCheckout;
 };

@@ -258,8 +258,10 @@ void BuffetPage::rebuild()
     const std::vector<Product> &products = m_floor.products();
     const auto low = std::count_if(products.begin(), products.end(), [](const Product &p) { return isLowOnStock(p); });
     m_lowPill->setVisible(low > 0);
-    if (low > 0)
-        m_lowPill->setLabel(faDigits(qint64(low)) + QStringLiteral(" محصول کمموجود"));
+    // Set only when it changes: a label lays the row out and paints again.
+    const QString lowLabel = faDigits(qint64(low)) + QStringLiteral(" محصول کمموجود");
+    if (low > 0 && m_lowPill->label() != lowLabel)
+        m_lowPill->setLabel(lowLabel);
     m_saleChip->setSelected(m_tab == 0);
     m_productsChip->setSelected(m_tab == 1);
 

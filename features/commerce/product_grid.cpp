@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,6 +66,24 @@ int ProductGrid::columnsFor(int width)
 
 void ProductGrid::setProducts(std::vector<Product> products, QHash<qint64, qint64> inCart)
 {
+    // The same products in the same places: only the tiles whose look
+    // changed are painted again (a notification that changed nothing here
+    // paints nothing).
+    const bool samePlaces = std::equal(products.begin(), products.end(), m_products.begin(), m_products.end(),
+                                       [](const Product &a, const Product &b) { return a.id == b.id; });
+    if (samePlaces) {
+        std::vector<int> changed;
+        for (int i = 0; i < int(products.size()); ++i) {
+            const Product &p = products[std::size_t(i)];
+            if (p != m_products[std::size_t(i)] || inCart.value(p.id, 0) != m_inCart.value(p.id, 0))
+                changed.push_back(i);
+        }
+        m_products = std::move(products);
+        m_inCart = std::move(inCart);
+        for (const int i : changed)
+            viewport()->update(tileRect(i));
+        return;
+    }
     m_products = std::move(products);
     m_inCart = std::move(inCart);
     if (m_hovered >= int(m_products.size()))

@@ -26,7 +26,8 @@ public:
 
     explicit ProductGrid(QWidget *parent = nullptr);
 
-    // The products shown and each one's quantity in the cart.
+    // The products shown and each one's quantity in the cart. The same
+    // products in the same order repaint only the tiles that changed.
     void setProducts(std::vector<Product> products, QHash<qint64, qint64> inCart);
     const std::vector<Product> &products() const { return m_products; }
     void setOnTap(std::function<void(const Product &)> onTap);

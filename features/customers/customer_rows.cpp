@@ -124,10 +124,18 @@ void CustomerRows::setCustomers(std::vector<Customer> customers)
     verticalScrollBar()->setRange(0, std::max(0, total - std::min(total, maxHeight)));
     verticalScrollBar()->setPageStep(maxHeight);
     verticalScrollBar()->setValue(0);
-    // The rows in view take their new customers in place.
-    for (auto &[index, row] : m_rows)
-        m_spare.push_back(row);
-    m_rows.clear();
+    // The rows in view take their new customers in place, each at its own
+    // index: a row whose customer is the same is left as it is (no paint).
+    std::vector<std::pair<std::size_t, QWidget *>> kept;
+    for (auto &[index, row] : m_rows) {
+        if (index < m_customers.size()) {
+            static_cast<CustomerRow *>(row)->set(m_customers[index], index + 1 < m_customers.size());
+            kept.emplace_back(index, row);
+        } else {
+            m_spare.push_back(row);
+        }
+    }
+    m_rows = std::move(kept);
     if (sizeHint().height() != oldHeight)
         updateGeometry();
     layoutRows();

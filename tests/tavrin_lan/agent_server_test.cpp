@@ -9,11 +9,14 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
+
+#include <functional>
 
 namespace {
 
@@ -549,6 +552,135 @@ TEST_F(AgentServerTest, CommandsGoOnlyToConnectedAgents)
     ASSERT_TRUE(received(agent, "command"));
     EXPECT_EQ(agent->last(QStringLiteral("command"))->d, (Json{{"kind", "message"}, {"text", "سلام"}}));
     EXPECT_EQ(agent->badHallFrames(), 0);
+}
+
+// ---- sending ----
+
+TEST_F(AgentServerTest, ABroadcastWakesNoSocketWriteNotifier)
+{
+    // A socket that keeps unsent bytes arms its write notifier until the event
+    // loop has written them, and the event loop's bookkeeping of every armed
+    // notifier costs in proportion to the sockets open: a broadcast that went
+    // through the sockets' own buffers would cost the square of the agents.
+    std::vector<TestAgent *> fleet;
+    for (int i = 0; i < 4; ++i) {
+        fleet.push_back(online(pairMachine(QStringLiteral("m-%1").arg(i))));
+        ASSERT_TRUE(received(fleet.back(), "state"));
+    }
+    ASSERT_TRUE(spinUntil([&] { return manager->server().unsentBytes() == 0; }));
+    struct WriteWakeups : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            const auto *notifier = qobject_cast<QSocketNotifier *>(watched);
+            if (event->type() == QEvent::SockAct && notifier && notifier->type() == QSocketNotifier::Write)
+                ++count;
+            return false;
+        }
+    } wakeups;
+    const QList<QSocketNotifier *> notifiers = manager->server().findChildren<QSocketNotifier *>();
+    ASSERT_FALSE(notifiers.isEmpty());
+    for (QSocketNotifier *notifier : notifiers)
+        notifier->installEventFilter(&wakeups);
+
+    manager->server().broadcastState();
+    for (TestAgent *agent : fleet) {
+        EXPECT_TRUE(received(agent, "state", 2));
+        EXPECT_EQ(agent->badHallFrames(), 0);
+        EXPECT_EQ(agent->closedCount(), 0);
+    }
+    EXPECT_EQ(manager->server().unsentBytes(), 0);
+    EXPECT_EQ(wakeups.count, 0);
+}
+
+TEST_F(AgentServerTest, MessagesArriveWholeAtEveryLengthAndAfterTheSystemIsFull)
+{
+    const PairResult id = pairMachine(QStringLiteral("m-1"));
+    TestAgent::Options o;
+    o.port = port();
+    o.agentId = id.agentId;
+    o.secretHex = id.secret;
+    agents.push_back(std::make_unique<TestAgent>(o));
+    TestAgent *agent = agents.back().get();
+    agent->socket().setReceiveBuffer(4096);
+    agent->connectToHall();
+    ASSERT_TRUE(spinUntil([&] { return manager->isOnline(id.agentId) && agent->count(QStringLiteral("state")) > 0; }));
+
+    // The bytes of a "message" command around its text, to aim at the edges
+    // of the WebSocket length forms: two bytes up to 65535, eight above (the
+    // one-byte form below 126 carries the short unsigned frames: welcome,
+    // fatal).
+    ASSERT_TRUE(manager->server().command(id.agentId, QStringLiteral("message"), Json{{"text", ""}}));
+    ASSERT_TRUE(received(agent, "command"));
+    const qsizetype around = qsizetype(agent->last(QStringLiteral("command"))->encode().size());
+    std::vector<qsizetype> sent;
+    const auto send = [&](qsizetype messageBytes) {
+        const qsizetype n = std::max<qsizetype>(0, messageBytes - around);
+        sent.push_back(n);
+        return manager->server().command(id.agentId, QStringLiteral("message"),
+                                         Json{{"text", std::string(std::size_t(n), 'x')}});
+    };
+    // Megabytes through a small window: the event loop without qWaitFor's naps.
+    const auto pump = [](const std::function<bool()> &done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    };
+    const auto arrived = [&](std::size_t from) {
+        if (!pump([&] { return agent->count(QStringLiteral("command")) >= int(1 + sent.size()); }))
+            return ::testing::AssertionFailure() << "only " << agent->count(QStringLiteral("command")) << " commands";
+        std::vector<Frame> commands;
+        for (const Frame &f : agent->received())
+            if (f.y == QLatin1String("command"))
+                commands.push_back(f);
+        for (std::size_t i = from; i < sent.size(); ++i) {
+            const Json &d = commands[i + 1].d;
+            if (!d.contains("text") || d["text"].get<std::string>().size() != std::size_t(sent[i]))
+                return ::testing::AssertionFailure() << "message " << i << " is not whole";
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    const struct
+    {
+        const char *edge;
+        qsizetype first, last; // message bytes, both sides of the edge (the sequence may add a digit)
+    } edges[] = {
+        {"the shortest signed messages", 0, 2},
+        {"two-byte length up to 65535, eight above", 65535 - 3, 65536 + 3},
+        {"a message larger than the system takes at once", 200000, 200000},
+    };
+    for (const auto &e : edges) {
+        SCOPED_TRACE(e.edge);
+        const std::size_t from = sent.size();
+        for (qsizetype bytes = e.first; bytes <= e.last; ++bytes) {
+            ASSERT_TRUE(send(bytes));
+            // Within the unsent limit of a slow reader.
+            ASSERT_TRUE(pump([&] { return manager->server().unsentBytes() == 0; }));
+        }
+        EXPECT_TRUE(arrived(from));
+    }
+
+    // A peer that stops reading: what the system does not take waits in the
+    // socket, after the part of the frame that went, and follows in order.
+    agent->setReading(false);
+    const std::size_t from = sent.size();
+    for (int i = 0; i < 200 && manager->server().unsentBytes() == 0; ++i) {
+        ASSERT_TRUE(send(60000));
+        QTest::qWait(10); // the output turn
+    }
+    ASSERT_GT(manager->server().unsentBytes(), 0);
+    ASSERT_TRUE(send(20000));
+    agent->setReading(true);
+    EXPECT_TRUE(arrived(from));
+    EXPECT_TRUE(pump([&] { return manager->server().unsentBytes() == 0; }));
+    ASSERT_TRUE(send(500));
+    EXPECT_TRUE(arrived(from));
+    EXPECT_EQ(agent->badHallFrames(), 0);
+    EXPECT_EQ(agent->closedCount(), 0);
 }
 
 // ---- pairing ----

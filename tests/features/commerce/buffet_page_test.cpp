@@ -417,3 +417,84 @@ TEST_F(BuffetPageTest, ATilesStockIsShownWhole)
         }
     }
 }
+
+// What a notification repaints: nothing when the snapshot shows the same, and
+// only the tile of a product that changed (and the cart when its figures
+// did). Each notification of the controller (after any change anywhere)
+// rebuilds the page while shown.
+TEST_F(BuffetPageTest, ANotificationRepaintsOnlyWhatChanged)
+{
+    // What every widget of the page repaints, in the page's coordinates.
+    struct Paints : QObject
+    {
+        QWidget *page = nullptr;
+        QRegion region;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                auto *w = static_cast<QWidget *>(watched);
+                region += static_cast<QPaintEvent *>(event)->region().translated(w->mapTo(page, QPoint(0, 0)));
+            }
+            return false;
+        }
+    };
+    const qint64 tea = product("چای", 5000, "نوشیدنی");
+    const qint64 cola = product("نوشابه", 20000, "نوشیدنی", true, 30, 5);
+    product("کیک", 15000, "", true, 12, 5);
+    product("پفک", 10000, "تنقلات", true, 2, 5); // low on stock: the pill shows
+    const qint64 ali = store->saveCustomer(u("علی"), QString(), QString());
+    openPage();
+    tapTile(tea);
+    tapTile(cola);
+    page->setCustomer(store->customer(ali));
+    settle();
+    QTest::qWait(400); // the buttons' motions end
+
+    Paints paints;
+    paints.page = page;
+    page->installEventFilter(&paints);
+    for (QWidget *w : page->findChildren<QWidget *>())
+        w->installEventFilter(&paints);
+    const auto tileOf = [&](qint64 id) {
+        for (int i = 0; i < int(page->grid()->products().size()); ++i)
+            if (page->grid()->products()[std::size_t(i)].id == id)
+                return i;
+        return -1;
+    };
+    const auto rects = [](const QRegion &region) {
+        std::string out;
+        for (const QRect &r : region)
+            out += QStringLiteral("[%1,%2 %3x%4]").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        return out;
+    };
+    const auto tileInPage = [&](qint64 id) {
+        return QRegion(page->grid()->tileRect(tileOf(id)).translated(page->grid()->viewport()->mapTo(page, QPoint(0, 0))));
+    };
+
+    // The same snapshot told again.
+    const int builds = page->buildCount();
+    floor->notifyChanged();
+    settle();
+    EXPECT_EQ(page->buildCount(), builds + 1);
+    EXPECT_TRUE(paints.region.isEmpty()) << rects(paints.region);
+
+    // A sale at a session's panel takes one cola: its tile alone shows it.
+    paints.region = QRegion();
+    store->db().exec("UPDATE products SET stock = 29 WHERE id = ?", {cola});
+    floor->reload();
+    settle();
+    ASSERT_GE(tileOf(cola), 0);
+    EXPECT_EQ(page->grid()->tileTexts(tileOf(cola)).stock, faDigits(qint64(29)) + u(" عدد"));
+    EXPECT_FALSE(paints.region.isEmpty());
+    EXPECT_TRUE((paints.region - tileInPage(cola)).isEmpty()) << rects(paints.region - tileInPage(cola));
+
+    // A new price: the tile, and the cart's line and figures.
+    paints.region = QRegion();
+    store->db().exec("UPDATE products SET price = 6000 WHERE id = ?", {tea});
+    floor->reload();
+    settle();
+    EXPECT_EQ(payableText(), formatToman(26000));
+    const QRegion cart(page->cartPanel()->geometry().translated(page->cartPanel()->parentWidget()->mapTo(page, QPoint(0, 0))));
+    EXPECT_FALSE((paints.region & cart).isEmpty());
+    EXPECT_TRUE((paints.region - tileInPage(tea) - cart).isEmpty()) << rects(paints.region - tileInPage(tea) - cart);
+}

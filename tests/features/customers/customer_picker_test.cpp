@@ -6,6 +6,7 @@
 #include "ui/fields/text_controller.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QScrollBar>
 
 namespace {
@@ -127,6 +128,76 @@ TEST_F(CustomerPickerTest, ManyCustomersScrollInsideThreeHundredPixelsWithRowsOn
     retype(search(), QStringLiteral("مشتری 0001"));
     QApplication::processEvents();
     EXPECT_EQ(body->rows()->height(), CustomerRows::rowHeight);
+}
+
+// Rows in view that show the same customer after a keystroke are kept as they
+// are: what the window paints again is the search field and the rows whose
+// customer changed.
+TEST_F(CustomerPickerTest, AKeystrokeRepaintsOnlyRowsWhoseCustomerChanged)
+{
+    // What the dialog paints, in its own coordinates.
+    struct Paints : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    };
+    // Each search lists five, so the list keeps its height and has no scroll
+    // bar; "نوری" finds the first three of "آر" and two others.
+    for (const char *name : {"آرام نوری", "آرتین نوری", "آرزو نوری", "آرش", "آرمان", "بابک نوری", "بردیا نوری", "بنفشه",
+                             "بهار", "بیتا"})
+        store->saveCustomer(u(name), QString(), QString());
+    openFloor();
+    open();
+    CustomerRows *rows = body->rows();
+    const auto inDialog = [&](QWidget *w) { return QRect(w->mapTo(dialog.data(), QPoint(0, 0)), w->size()); };
+    const auto rowsShowTheirCustomers = [&] {
+        for (std::size_t i = 0; i < rows->customers().size(); ++i) {
+            QWidget *row = rows->rowWidget(i);
+            if (row && row->objectName() != QStringLiteral("customer-%1").arg(rows->customers()[i].id))
+                return false;
+        }
+        return true;
+    };
+    body->search()->setText(u("آر"));
+    QApplication::processEvents();
+    ASSERT_TRUE(rowsShowTheirCustomers());
+    Paints paints;
+    dialog->installEventFilter(&paints);
+
+    const struct
+    {
+        const char *typed;
+        std::size_t listed;
+        std::size_t repainted; // rows in view whose customer changed
+    } steps[] = {
+        {"آر ", 5, 0},  // the same list
+        {"نوری", 5, 2}, // the first three stay
+        {"ب", 5, 5},    // every row shows another customer
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.typed);
+        paints.region = QRegion();
+        body->search()->setText(u(step.typed));
+        QApplication::processEvents();
+        EXPECT_EQ(rows->customers().size(), step.listed);
+        EXPECT_TRUE(rowsShowTheirCustomers());
+        const QRegion painted = paints.region - inDialog(search());
+        QRegion rowsArea;
+        std::size_t repainted = 0;
+        for (std::size_t i = 0; i < rows->customers().size(); ++i) {
+            if (QWidget *row = rows->rowWidget(i); row && row->isVisible()) {
+                rowsArea += inDialog(row);
+                repainted += painted.intersects(inDialog(row)) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(repainted, step.repainted);
+        EXPECT_TRUE((painted - rowsArea).isEmpty());
+    }
 }
 
 TEST_F(CustomerPickerTest, QuickAdd)
