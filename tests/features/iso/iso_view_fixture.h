@@ -100,6 +100,27 @@ protected:
     // The canvas point over the middle of a hall cell.
     QPoint at(double x, double y) { return m_view->pointOfCell(QPointF(x + 0.5, y + 0.5)).toPoint(); }
 
+    // A canvas point where a press finds the entry (on its floor, else up its
+    // side), or (-1, -1).
+    QPoint pointOn(const QString &key)
+    {
+        const IsoPlaced *e = entry(key);
+        if (!e)
+            return QPoint(-1, -1);
+        for (const double z : {0.0, e->height / 2}) {
+            for (double x = e->x0 + 0.5; x < e->x1; x += 0.5) {
+                for (double y = e->y0 + 0.5; y < e->y1; y += 0.5) {
+                    const QPoint p =
+                        (m_view->viewOrigin() + isoProject(x, y, z) * m_view->state().zoom).toPoint();
+                    const IsoPlaced *hit = m_view->hitTest(p);
+                    if (hit && hit->key == key && !canvas()->childAt(p))
+                        return p;
+                }
+            }
+        }
+        return QPoint(-1, -1);
+    }
+
     // ---- input through the window ----
 
     void send(QPoint canvasPoint, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held)
