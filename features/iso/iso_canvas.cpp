@@ -11,6 +11,8 @@
 #include <QRadialGradient>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace {
 
 // A Latin letter of the key's own code, else of the physical key where the
@@ -58,8 +60,8 @@ const QImage &IsoCanvas::backdrop(const LauncherPalette &palette)
 void IsoCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    const PalettePtr palette = PaletteScope::of(this);
     try {
-        const PalettePtr palette = PaletteScope::of(this);
         p.drawImage(QPointF(0, 0), backdrop(*palette));
         IsoPainter painter(m_view.paintInput());
         painter.paint(p, QSizeF(size()));
@@ -70,11 +72,42 @@ void IsoCanvas::paintEvent(QPaintEvent *)
                 panel->paintShadow(p, *palette);
         }
         ++m_frames;
-    } catch (const std::exception &e) {
-        qWarning("IsoCanvas: the frame failed: %s", e.what());
     } catch (...) {
-        qWarning("IsoCanvas: the frame failed");
+        // The backdrop alone, and one line in the log.
+        if (!m_failed) {
+            m_failed = true;
+            qWarning("IsoCanvas: a frame of the hall failed; the backdrop is shown");
+        }
+        p.resetTransform();
+        p.setClipping(false);
+        p.setOpacity(1);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        try {
+            p.drawImage(QPointF(0, 0), backdrop(*palette));
+        } catch (...) {
+            p.fillRect(rect(), palette->background);
+        }
     }
+}
+
+QRegion IsoCanvas::hallRegion() const
+{
+    QRegion region(rect());
+    for (const QObject *child : children()) {
+        const auto *panel = qobject_cast<const IsoPanel *>(child);
+        if (!panel || !panel->isVisibleTo(this))
+            continue;
+        const QRect g = panel->geometry();
+        const int r = int(std::ceil(panel->radius()));
+        region -= QRegion(g.adjusted(r, 1, -r, -1));
+        region -= QRegion(g.adjusted(1, r, -1, -r));
+    }
+    return region;
+}
+
+void IsoCanvas::updateHall()
+{
+    update(hallRegion());
 }
 
 void IsoCanvas::resizeEvent(QResizeEvent *event)

@@ -20,6 +20,10 @@ public:
 
     // How many frames were painted (tests, benchmarks).
     int frames() const { return m_frames; }
+    // What a new frame of the hall repaints: all of it but the inside of the
+    // panels standing over it, which are opaque there and keep their pixels.
+    QRegion hallRegion() const;
+    void updateHall();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,4 +45,6 @@ private:
     QImage m_backdrop;
     PalettePtr m_backdropPalette;
     int m_frames = 0;
+    // A frame failed already (logged once).
+    bool m_failed = false;
 };

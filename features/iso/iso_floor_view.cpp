@@ -90,7 +90,7 @@ IsoFloorView::IsoFloorView(FloorController &controller, AgentManager *agents, st
     // The tags' clocks follow the controller's second.
     connect(&m_controller, &FloorController::nowChanged, this, [this] {
         if (m_started && isVisible())
-            m_canvas->update();
+            m_canvas->updateHall();
     });
     updateTicker();
 }
@@ -292,7 +292,7 @@ void IsoFloorView::tick(double elapsedSeconds)
     if (elapsedSeconds - m_s.lastTick >= m_fps.frameBudget()) {
         m_s.lastTick = elapsedSeconds;
         m_s.time = elapsedSeconds;
-        m_canvas->update();
+        m_canvas->updateHall();
     }
 }
 
@@ -435,7 +435,7 @@ void IsoFloorView::maybeFirstFit()
 void IsoFloorView::rebuild()
 {
     m_ghost.reset();
-    m_canvas->update();
+    m_canvas->updateHall();
     if (m_panelsDue)
         return;
     m_panelsDue = true;

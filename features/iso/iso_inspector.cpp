@@ -26,10 +26,12 @@ namespace {
 constexpr int kButtonHeight = 38;
 constexpr int kPad = 12;
 
+// A name on one line, right to left also when it starts with a Latin word,
+// cut with an ellipsis.
 TextView *title(const QString &text)
 {
     auto *view = new TextView(text, TextRole::blockTitle());
-    view->setWrap(true);
+    view->setDirection(Qt::RightToLeft);
     return view;
 }
 
@@ -234,7 +236,10 @@ void IsoInspector::buildDevice(QVBoxLayout *column)
     head->addWidget(title(device.name), 1);
     column->addLayout(head);
     const DeviceGroup *group = m_view.controller().groupOf(device);
-    column->addWidget(muted(group ? group->name : QStringLiteral("بدون گروه"), TextRole::bodySmall()));
+    auto *groupLine = new TextView(group ? group->name : QStringLiteral("بدون گروه"), TextRole::bodySmall(),
+                                   &LauncherPalette::textMuted);
+    groupLine->setDirection(Qt::RightToLeft);
+    column->addWidget(groupLine);
 
     column->addWidget(muted(QStringLiteral("مدل نمایش"), TextRole::smallLabel()));
     std::vector<QWidget *> chips;
