@@ -33,16 +33,28 @@ IsoFloorView *viewOf(QWidget *host)
     return static_cast<IsoFloorView *>(gallery::child(host, "view"));
 }
 
-// The view in edit mode with the entry of the first item of a kind selected.
+// The view in edit mode with the first item of a kind selected, pressed where
+// a press finds it.
 void selectKind(QWidget *host, ItemKind kind)
 {
     IsoFloorView *view = viewOf(host);
     view->setEdit(true);
+    QCoreApplication::processEvents();
     for (const FloorItem &item : view->state().items) {
-        if (item.kind == kind) {
-            view->down(view->pointOfCell(QPointF(item.gx + 0.5, item.gy + 0.5)), Qt::LeftButton);
-            view->up(view->pointOfCell(QPointF(item.gx + 0.5, item.gy + 0.5)));
-            return;
+        if (item.kind != kind)
+            continue;
+        const QString key = QStringLiteral("i:") + QString::number(item.id);
+        const auto [fw, fd] = item.footprint();
+        for (int dx = 0; dx < fw; ++dx) {
+            for (int dy = 0; dy < fd; ++dy) {
+                const QPointF p = view->pointOfCell(QPointF(item.gx + dx + 0.5, item.gy + dy + 0.5));
+                const IsoPlaced *hit = view->hitTest(p);
+                if (hit && hit->key == key) {
+                    view->down(p, Qt::LeftButton);
+                    view->up(p);
+                    return;
+                }
+            }
         }
     }
 }
@@ -90,21 +102,23 @@ gallery::Register shots{
          }),
     shot("iso-edit-room-card", [](QWidget *host) {
         IsoFloorView *view = viewOf(host);
-        view->setEdit(true);
-        view->runOp([](BraxStore &s) { s.addRoom(20, 2, 6, 5); });
+        view->resizeHall(48, 30);
+        view->runOp([](BraxStore &s) { s.addRoom(36, 4, 7, 6); });
         selectKind(host, ItemKind::zone);
     }),
     shot("iso-edit-painting-card",
          [](QWidget *host) {
-             addItem(host, ItemKind::wall, 20, 14, 6, 1);
-             addItem(host, ItemKind::painting, 21, 14, 2, 1, 4);
+             viewOf(host)->resizeHall(48, 30);
+             addItem(host, ItemKind::wall, 36, 14, 6, 1);
+             addItem(host, ItemKind::painting, 37, 14, 2, 1, 4);
              selectKind(host, ItemKind::painting);
          }),
     shot("iso-edit-wall-card", [](QWidget *host) { selectKind(host, ItemKind::wall); }),
     shot("iso-edit-door-card", [](QWidget *host) { selectKind(host, ItemKind::door); }),
     shot("iso-edit-table-card",
          [](QWidget *host) {
-             addItem(host, ItemKind::table, 24, 16, 2, 1);
+             viewOf(host)->resizeHall(48, 30);
+             addItem(host, ItemKind::table, 38, 20, 2, 1);
              selectKind(host, ItemKind::table);
          }),
     shot("iso-edit-armed-tile",
