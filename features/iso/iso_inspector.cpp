@@ -14,10 +14,12 @@
 #include "ui/kit/divider.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_view.h"
+#include "ui/kit/kit_scroll.h"
 #include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <algorithm>
 #include <QVBoxLayout>
 
@@ -83,8 +85,10 @@ IsoInspector::IsoInspector(IsoFloorView &view, QWidget *parent) : IsoPanel(paren
 {
     setObjectName(QStringLiteral("isoInspector"));
     m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(kPad, kPad, kPad, kPad);
+    m_outer->setContentsMargins(8, kPad, 8, kPad);
     m_outer->setSpacing(0);
+    m_scroll = newKitScrollArea(this);
+    m_outer->addWidget(m_scroll);
 }
 
 LabelField *IsoInspector::labelField() const
@@ -94,7 +98,10 @@ LabelField *IsoInspector::labelField() const
 
 int IsoInspector::heightForWidth(int width) const
 {
-    return m_outer->totalHeightForWidth(width);
+    if (!m_body)
+        return 2 * kPad;
+    const QMargins m = m_outer->contentsMargins();
+    return m.top() + m.bottom() + m_body->layout()->totalHeightForWidth(width - m.left() - m.right());
 }
 
 IsoInspector::Card IsoInspector::cardNow() const
@@ -160,18 +167,14 @@ void IsoInspector::refresh()
 
 void IsoInspector::build()
 {
-    if (m_body) {
-        // The label field outlives the card while its room stays selected.
-        if (m_label)
-            m_label->setParent(nullptr);
-        m_outer->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The label field outlives the card while its room stays selected.
+    if (m_label)
+        m_label->setParent(nullptr);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(4, 0, 4, 0);
     column->setSpacing(10);
+    m_body = body;
     m_card = cardNow();
     switch (m_card) {
     case Card::placing:
@@ -194,8 +197,11 @@ void IsoInspector::build()
         // Its room is no longer shown.
         delete m_label;
     }
-    m_outer->addWidget(m_body);
-    m_body->show();
+    column->addStretch(1);
+    if (m_scroll->widget())
+        replaceKitScrollContent(m_scroll, body);
+    else
+        setKitScrollContent(m_scroll, body);
     updateGeometry();
 }
 

@@ -6,6 +6,7 @@
 
 class IsoFloorView;
 class LabelField;
+class QScrollArea;
 class QVBoxLayout;
 
 // The floor view's inspector in edit mode, 236 wide: one card for what the
@@ -28,6 +29,8 @@ public:
     void refresh();
     Card card() const { return m_card; }
     QWidget *body() const { return m_body; }
+    // Scrolls the card when the view is too short for it.
+    QScrollArea *scrollArea() const { return m_scroll; }
     LabelField *labelField() const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -46,6 +49,7 @@ private:
 
     IsoFloorView &m_view;
     QVBoxLayout *m_outer;
+    QScrollArea *m_scroll;
     QWidget *m_body = nullptr;
     Card m_card = Card::hall;
     QString m_key;

@@ -17,6 +17,8 @@
 #include "ui/fields/kit_line_edit.h"
 #include "ui/kit/text_view.h"
 
+#include <QScrollBar>
+
 namespace {
 
 class IsoPanelsTest : public IsoViewTest
@@ -398,6 +400,27 @@ TEST_F(IsoPanelsTest, SteppersStopAtTheirLimits)
     click(stepper("length")->more());
     settle();
     EXPECT_EQ(QSize(itemOf(post)->w, itemOf(post)->d), QSize(1, 3));
+}
+
+TEST_F(IsoPanelsTest, ATallCardScrollsInAShortView)
+{
+    const std::vector<qint64> room = store->addRoom(6, 6, 5, 5);
+    edit();
+    view().resize(1040, 460);
+    settle();
+    clickAt(pointOn(QStringLiteral("i:%1").arg(room.front())));
+    settle();
+    ASSERT_EQ(inspector()->card(), IsoInspector::Card::item);
+    EXPECT_LE(inspector()->geometry().bottom(), canvas()->height() - 12);
+    QScrollBar *bar = inspector()->scrollArea()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    // The last button can be brought into view and used.
+    GhostButton *remove = part<GhostButton>("delete");
+    inspector()->scrollArea()->ensureWidgetVisible(remove);
+    settle();
+    click(remove);
+    settle();
+    EXPECT_FALSE(itemOf(room.front()));
 }
 
 TEST_F(IsoPanelsTest, APaintingKeepsItsSideAndItsDesign)
