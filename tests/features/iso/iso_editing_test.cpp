@@ -5,6 +5,7 @@
 #include "features/iso/iso_edit_toolbar.h"
 #include "features/iso/iso_inspector.h"
 #include "features/iso/iso_tool_button.h"
+#include "support/pointer.h"
 
 namespace {
 
@@ -115,6 +116,17 @@ TEST_F(IsoEditTest, APressThatTravelsPansAndPlacesNothing)
     key(Qt::Key_Escape);
     EXPECT_EQ(state().tool, IsoFloorView::Tool::select);
     EXPECT_FALSE(state().spec);
+}
+
+TEST_F(IsoEditTest, ADoubleClickPlacesOnce)
+{
+    edit();
+    arm(label(ItemKind::plant));
+    moveTo(at(8, 8));
+    pointer::clicksAt(canvas(), at(8, 8), {0, 120});
+    settle();
+    EXPECT_EQ(store->floorItems().size(), 1u);
+    EXPECT_EQ(toastText(), QString());
 }
 
 TEST_F(IsoEditTest, NewDevicesGetFreeNamesAndSimulatorsTheirGroup)

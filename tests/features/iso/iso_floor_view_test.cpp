@@ -119,6 +119,25 @@ TEST_F(IsoViewTest, ASessionChangeRepaintsTheSameScene)
     EXPECT_TRUE(view().visual(pc).busy);
 }
 
+TEST_F(IsoViewTest, AHiddenViewWaitsAndCatchesUpWhenShown)
+{
+    placed(QStringLiteral("PC 1"), DeviceModel::pc, 4, 4);
+    open();
+    view().hide();
+    settle();
+    const int builds = view().sceneBuilds();
+    const qint64 plant = store->addFloorItem(12, 12, ItemKind::plant);
+    ASSERT_EQ(floor().run([] {}), std::nullopt);
+    EXPECT_EQ(view().sceneBuilds(), builds);
+    const double time = state().time;
+    QTest::qWait(60);
+    EXPECT_EQ(state().time, time);
+    view().show();
+    settle();
+    EXPECT_TRUE(entry(QStringLiteral("i:%1").arg(plant)));
+    EXPECT_TRUE(waitFor([&] { return state().time > time; }));
+}
+
 TEST_F(IsoViewTest, AHallChangeDuringAMoveKeepsTheMovedEntryAtItsPreview)
 {
     const qint64 table = item(ItemKind::table, 6, 6);
