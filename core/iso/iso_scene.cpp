@@ -5,6 +5,7 @@
 #include "core/iso/wall_net.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -192,7 +193,9 @@ IsoScene IsoScene::build(const IsoArea &area, const std::vector<Device> &devices
 IsoScene IsoScene::build(const IsoArea &area, const std::vector<Device> &devices, const std::vector<FloorItem> &items,
                          int rot, const Options &options)
 {
+    static std::atomic<quint64> builds{0};
     IsoScene scene;
+    scene.serial = ++builds;
     const int n = rot & 3;
     scene.rot = n;
     scene.gridW = n % 2 ? isoGridH : isoGridW;

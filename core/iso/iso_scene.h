@@ -71,6 +71,9 @@ public:
     static IsoScene build(const IsoArea &area, const std::vector<Device> &devices,
                           const std::vector<FloorItem> &items, int rot);
 
+    // Tells one build from another (painters key their caches on it): each
+    // build takes a new number, a copy keeps it, a default scene has 0.
+    quint64 serial = 0;
     int rot = 0;
     int gridW = isoGridW;
     int gridH = isoGridH;

@@ -7,6 +7,7 @@
 #include "tavrin_lan/json_read.h"
 #include "tavrin_lan/lan_bytes.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <QNetworkDatagram>
@@ -476,6 +477,18 @@ TEST_F(AgentServerTest, BadInputAfterTheHandshakeClosesOnlyThatAgent)
         const PairResult id = pairMachine(QStringLiteral("m-bad-%1").arg(++machine));
         TestAgent *agent = online(id);
         ASSERT_TRUE(received(agent, "state"));
+        // What the hall sends of its own accord after a hello (a state after
+        // the presence's debounce) comes before the bad input, not after it.
+        qsizetype seen = agent->received().size();
+        QElapsedTimer quiet;
+        quiet.start();
+        spinUntil([&] {
+            if (agent->received().size() != seen) {
+                seen = agent->received().size();
+                quiet.restart();
+            }
+            return quiet.elapsed() > 800;
+        });
         const qsizetype before = agent->received().size();
         const std::size_t eventsBefore = store->agentEvents(500).size();
         c.send(agent);

@@ -1,5 +1,28 @@
 #include "features/iso/paint/iso_paint_cache.h"
 
+void IsoPaintCache::clearItemPictures()
+{
+    itemPics.clear();
+    itemPicsKey.reset();
+}
+
+void IsoPaintCache::clearGroups()
+{
+    groupPics.clear();
+    staff.clear();
+    orders.clear();
+    washPics.clear();
+}
+
 void IsoPaintCache::dispose()
 {
+    clearItemPictures();
+    clearGroups();
+    staticPic.reset();
+    staticSig.reset();
+    pixelImage = QImage();
+    pixelKey.reset();
+    raster = QImage();
+    rasterRect = QRectF();
+    rasterKey.reset();
 }

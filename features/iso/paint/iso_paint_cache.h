@@ -1,9 +1,49 @@
 #pragma once
 
+#include "core/iso/person.h"
+#include "features/iso/paint/iso_display_list.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A player group's picture: a device, its seated players and the parts of
+// the entries in front of it, for one animation frame.
+struct IsoGroupPic
+{
+    IsoDisplayList picture;
+    int frame = 0;
+    std::vector<Person> people;
+    quint64 scene = 0;
+    quint32 colorValue = 0;
+    quint64 envKey = 0;
+    bool screenOff = false;
+};
+
+// An LED strip's wall wash and floor pool for one 1/12 s frame.
+struct IsoWashPic
+{
+    IsoDisplayList picture;
+    int frame = 0;
+    quint64 scene = 0;
+};
+
+// A cached depth order and how often it was used.
+struct IsoOrder
+{
+    std::vector<std::size_t> order;
+    int uses = 0;
+};
+
 // What the isometric painter keeps between frames: the recorded and
 // rasterised static layer, group and item pictures, depth orders, tinted
 // colours. One per view (the floor view, the TV map), owned by it; each
-// frame's painter is made anew and handed the same cache.
+// frame's painter is made anew and handed the same cache. Scenes are told
+// apart by their build serial.
 class IsoPaintCache
 {
 public:
@@ -15,10 +55,45 @@ public:
     // Releases every picture and image with its signature and keys; the
     // raster streak and the counters stay.
     void dispose();
+    // The per-entry pictures of the figure layer.
+    void clearItemPictures();
+    // Group, staff and wash pictures and the depth orders.
+    void clearGroups();
+
+    // The static layer, recorded once per signature.
+    std::optional<IsoDisplayList> staticPic;
+    std::optional<quint64> staticSig;
+    // Pixel style: the static layer at the low resolution.
+    QImage pixelImage;
+    std::optional<quint64> pixelKey;
+    // Smooth style: the static layer at screen resolution. rasterRect is the
+    // part of the view (in view pixels) the raster covers.
+    QImage raster;
+    QRectF rasterRect;
+    std::optional<quint64> rasterKey;
+    std::optional<quint64> candidateKey;
+    int candidateStreak = 0;
+
+    quint64 groupScene = 0;
+    QHash<int, std::vector<int>> groups;
+    std::optional<quint64> itemPicsKey;
+    QHash<int, IsoDisplayList> itemPics;
+    QHash<int, QRectF> itemRects;
+    quint64 scene = 0;
+    QHash<int, IsoGroupPic> groupPics;
+    QHash<int, std::vector<Person>> staff;
+    QHash<QString, IsoOrder> orders;
+    QHash<quint64, quint32> tints;
+    qint64 tintKey = -1;
+    QHash<int, IsoWashPic> washPics;
+    quint64 deviceScene = 0;
+    std::vector<int> devicePlaced;
 
     // How often each costly result was made (the cache rules are tested on
     // these).
     int staticRecords = 0;
     int rasterRenders = 0;
     int pixelRenders = 0;
+    // Failed paints (each logged once per cache).
+    int failures = 0;
 };

@@ -1,13 +1,439 @@
 #include "features/iso/paint/iso_painter.h"
 
+#include "features/iso/paint/iso_recorder.h"
+#include "features/iso/paint/painter_save.h"
+
+#include <QDebug>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+quint64 mix(quint64 h, quint64 v)
+{
+    // 64-bit FNV-style step with a final avalanche of v.
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    return (h ^ v) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+}
+
+quint64 mixD(quint64 h, double v)
+{
+    return mix(h, static_cast<quint64>(std::llround(v)));
+}
+
+qint64 roundHalfAway(double v)
+{
+    return static_cast<qint64>(std::round(v));
+}
+
+} // namespace
 
 IsoPainter::IsoPainter(IsoPaintInput input) : m_in(std::move(input))
 {
+    if (!m_in.cache)
+        m_ownCache = std::make_shared<IsoPaintCache>();
+    m_cache = m_in.cache ? m_in.cache : m_ownCache.get();
+}
+
+DeviceVisual IsoPainter::staffVisual()
+{
+    DeviceVisual v;
+    v.color = 0xFF3B82F6;
+    return v;
+}
+
+DeviceVisual IsoPainter::visualOf(qint64 deviceId) const
+{
+    const auto it = m_visuals.constFind(deviceId);
+    if (it != m_visuals.constEnd())
+        return *it;
+    DeviceVisual v = m_in.visual ? m_in.visual(deviceId) : DeviceVisual::grey();
+    m_visuals.insert(deviceId, v);
+    return v;
+}
+
+QPointF IsoPainter::origin(const QSizeF &size) const
+{
+    const int gw = m_in.scene ? m_in.scene->gridW : isoGridW;
+    const int gh = m_in.scene ? m_in.scene->gridH : isoGridH;
+    const QPointF o =
+        QPointF(size.width() / 2, size.height() / 2) + m_in.pan - isoProject(gw / 2.0, gh / 2.0, 0) * m_in.zoom;
+    // On whole device pixels, so that a pan moves the static raster by whole
+    // pixels.
+    const double r = std::clamp<double>(m_in.dpr, 1, 3);
+    return QPointF(std::round(o.x() * r) / r, std::round(o.y() * r) / r);
+}
+
+int IsoPainter::pixelScale() const
+{
+    return static_cast<int>(std::clamp<qint64>(roundHalfAway(m_in.zoom * 2), 2, 4));
+}
+
+quint64 IsoPainter::envKey(const std::optional<IsoEnv> &env)
+{
+    if (!env)
+        return 0;
+    quint64 h = 0x51ed270b27f4a1c3ULL;
+    h = mix(h, static_cast<quint64>(roundHalfAway(env->daylight * 8)));
+    h = mix(h, static_cast<quint64>(env->sky));
+    h = mix(h, static_cast<quint64>(roundHalfAway(env->rain * 4)));
+    h = mix(h, static_cast<quint64>(roundHalfAway(env->cloud * 4)));
+    return h ? h : 1;
+}
+
+quint64 IsoPainter::staticSignature()
+{
+    const IsoScene &scene = *m_in.scene;
+    IsoPaintCache &c = *m_cache;
+    if (c.deviceScene != scene.serial || scene.serial == 0) {
+        c.devicePlaced.clear();
+        for (std::size_t j = 0; j < scene.placed.size(); ++j) {
+            if (scene.placed[j].deviceId)
+                c.devicePlaced.push_back(static_cast<int>(j));
+        }
+        c.deviceScene = scene.serial;
+    }
+    quint64 h = 0xcbf29ce484222325ULL;
+    h = mix(h, scene.serial);
+    h = mix(h, m_in.edit);
+    h = mix(h, m_in.accent.rgba());
+    h = mix(h, m_in.background.rgba());
+    h = mix(h, m_in.ink.rgba());
+    quint64 dim = 0;
+    for (const QString &k : m_in.dimKeys)
+        dim += mix(0x1234, qHash(k));
+    h = mix(h, dim);
+    h = mix(h, m_in.pixel);
+    if (m_in.pixel) {
+        h = mix(h, static_cast<quint64>(pixelScale()));
+        h = mix(h, static_cast<quint64>(roundHalfAway(m_in.zoom * 8)));
+    }
+    h = mix(h, scene.city != nullptr);
+    h = mix(h, envKey(m_in.env));
+    for (int j : c.devicePlaced) {
+        const IsoPlaced &e = scene.placed[static_cast<std::size_t>(j)];
+        const DeviceVisual v = visualOf(*e.deviceId);
+        quint64 d = mix(static_cast<quint64>(*e.deviceId), v.color);
+        d = mix(d, v.busy);
+        d = mix(d, v.screenOff);
+        h = mix(h, d);
+    }
+    return h;
 }
 
 void IsoPainter::paint(QPainter &painter, const QSizeF &size)
 {
     m_bubbles.clear();
-    painter.fillRect(QRectF(QPointF(0, 0), size), m_in.background);
+    m_visuals.clear();
+    try {
+        PainterSave guard(painter);
+        paintFrame(painter, size);
+    } catch (const std::exception &e) {
+        m_ctx = IsoDrawContext();
+        if (m_cache->failures++ == 0)
+            qWarning() << "iso painter: paint failed:" << e.what();
+        m_bubbles.clear();
+        painter.fillRect(QRectF(QPointF(0, 0), size), m_in.background);
+    } catch (...) {
+        m_ctx = IsoDrawContext();
+        if (m_cache->failures++ == 0)
+            qWarning() << "iso painter: paint failed";
+        m_bubbles.clear();
+        painter.fillRect(QRectF(QPointF(0, 0), size), m_in.background);
+    }
+}
+
+void IsoPainter::paintFrame(QPainter &p, const QSizeF &size)
+{
+    if (!m_in.scene) {
+        p.fillRect(QRectF(QPointF(0, 0), size), m_in.background);
+        return;
+    }
+    if (!m_in.pixel) {
+        paintScene(p, size);
+    } else {
+        const int s = pixelScale();
+        const QSize low(std::max(1, static_cast<int>(std::ceil(size.width() / s))),
+                        std::max(1, static_cast<int>(std::ceil(size.height() / s))));
+        QImage image(low, QImage::Format_ARGB32_Premultiplied);
+        image.fill(m_in.background);
+        {
+            QPainter q(&image);
+            q.scale(1.0 / s, 1.0 / s);
+            m_ctx.pixelMode = true;
+            m_ctx.pixelLine = s / m_in.zoom;
+            try {
+                paintScene(q, size);
+            } catch (...) {
+                m_ctx = IsoDrawContext();
+                throw;
+            }
+            m_ctx = IsoDrawContext();
+        }
+        PainterSave guard(p);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QRectF(0, 0, low.width() * s, low.height() * s), image);
+    }
+    paintOverlay(p, size);
+}
+
+void IsoPainter::paintScene(QPainter &p, const QSizeF &size)
+{
+    const IsoScene &scene = *m_in.scene;
+    IsoPaintCache &c = *m_cache;
+    p.fillRect(QRectF(QPointF(0, 0), size), m_in.background);
+    m_origin = origin(size);
+    const double zoom = m_in.zoom;
+    m_visible = QRectF(-m_origin.x() / zoom - 60, -m_origin.y() / zoom - 60, size.width() / zoom + 120,
+                       size.height() / zoom + 120);
+    if (c.scene != scene.serial || scene.serial == 0) {
+        c.itemRects.clear();
+        c.clearGroups();
+        c.groups.clear();
+        c.groupScene = 0;
+        c.scene = scene.serial;
+    }
+    const quint64 sig = staticSignature();
+    if (!c.staticPic || c.staticSig != sig) {
+        IsoRecorder rec;
+        {
+            QPainter q(&rec);
+            drawStatic(q);
+        }
+        c.staticPic = rec.take();
+        c.staticSig = sig;
+        ++c.staticRecords;
+    }
+    {
+        PainterSave guard(p);
+        p.translate(m_origin);
+        p.scale(zoom, zoom);
+        drawStaticLayer(p, size);
+        if (m_in.animate)
+            paintAnimated(p, m_visible);
+        if (m_in.hoverCell && m_in.edit)
+            paintHoverCell(p, m_in.hoverCell->x(), m_in.hoverCell->y(), m_in.accent);
+        if (m_in.selectedKey) {
+            if (const IsoPlaced *e = scene.byKey(*m_in.selectedKey))
+                paintSelection(p, *e);
+        }
+        if (m_in.ghost)
+            paintGhost(p, *m_in.ghost);
+    }
+    if (m_in.animate)
+        drawWeather(p, size, m_in.time);
+}
+
+void IsoPainter::drawStaticLayer(QPainter &p, const QSizeF &size)
+{
+    if (m_in.pixel)
+        pixelStatic(p, size);
+    else
+        rasterStatic(p, size);
+}
+
+void IsoPainter::rasterStatic(QPainter &p, const QSizeF &size)
+{
+    IsoPaintCache &c = *m_cache;
+    const IsoDisplayList &pic = *c.staticPic;
+    const double zoom = m_in.zoom;
+    const double r = std::clamp<double>(m_in.dpr, 1, 3);
+    const QPointF o = m_origin;
+    // The raster is kept relative to the origin (on whole device pixels) so
+    // that a pan moves it without drawing it again.
+    const QPointF phase(0, 0);
+    quint64 key = mix(*c.staticSig, static_cast<quint64>(roundHalfAway(size.width())));
+    key = mix(key, static_cast<quint64>(roundHalfAway(size.height())));
+    key = mixD(key, 1000 * zoom);
+    key = mixD(key, 10 * r);
+
+    // The part of the view the picture needs, relative to the origin.
+    const QRectF content(pic.bounds().topLeft() * zoom, pic.bounds().size() * zoom);
+    const QRectF view(-o, size);
+    const QRectF needed = content.intersected(view);
+    const bool covered = c.rasterKey == key && !c.raster.isNull() &&
+                         (needed.isEmpty() || c.rasterRect.contains(needed.adjusted(0.5, 0.5, -0.5, -0.5)));
+
+    const auto drawRaster = [&] {
+        PainterSave guard(p);
+        p.scale(1 / zoom, 1 / zoom);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(c.rasterRect, c.raster);
+    };
+    if (covered) {
+        drawRaster();
+        return;
+    }
+    if (c.candidateKey == key) {
+        ++c.candidateStreak;
+    } else {
+        c.candidateKey = key;
+        c.candidateStreak = 0;
+    }
+    if (c.candidateStreak < 3) {
+        // Vectors: the visible part drawn in bands, not kept.
+        if (needed.isEmpty())
+            return;
+        const QRect px = QRectF(needed.topLeft() * r, needed.size() * r).toAlignedRect();
+        QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        pic.rasterise(img, QTransform::fromScale(zoom * r, zoom * r) * QTransform::fromTranslate(-px.x(), -px.y()));
+        PainterSave guard(p);
+        p.scale(1 / zoom, 1 / zoom);
+        p.drawImage(QRectF(QPointF(px.topLeft()) / r, QSizeF(px.size()) / r), img);
+        return;
+    }
+    // The content around the view (half a view each side) at the screen's
+    // density, so that pans within it are copies.
+    const QRectF around = view.adjusted(-size.width() / 2, -size.height() / 2, size.width() / 2, size.height() / 2);
+    const QRectF want = content.intersected(around);
+    const QRect px = QRectF(want.topLeft() * r - phase * r, want.size() * r).toAlignedRect();
+    QImage img(px.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    pic.rasterise(img, QTransform::fromScale(zoom * r, zoom * r) *
+                           QTransform::fromTranslate(phase.x() * r - px.x(), phase.y() * r - px.y()));
+    c.raster = img;
+    c.rasterRect = QRectF((QPointF(px.topLeft()) / r) - phase, QSizeF(img.size()) / r);
+    c.rasterKey = key;
+    ++c.rasterRenders;
+    drawRaster();
+}
+
+void IsoPainter::pixelStatic(QPainter &p, const QSizeF &size)
+{
+    IsoPaintCache &c = *m_cache;
+    const double zoom = m_in.zoom;
+    const int s = pixelScale();
+    const QPointF o = m_origin;
+    quint64 key = mix(*c.staticSig, static_cast<quint64>(roundHalfAway(size.width())));
+    key = mix(key, static_cast<quint64>(roundHalfAway(size.height())));
+    key = mixD(key, o.x());
+    key = mixD(key, o.y());
+    key = mixD(key, 1000 * zoom);
+    key = mix(key, static_cast<quint64>(s));
+    const int w = std::max(1, static_cast<int>(std::ceil(size.width() / s)));
+    const int h = std::max(1, static_cast<int>(std::ceil(size.height() / s)));
+    if (c.pixelKey != key || c.pixelImage.isNull()) {
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        c.staticPic->rasterise(img, QTransform::fromScale(zoom, zoom) * QTransform::fromTranslate(o.x(), o.y()) *
+                                        QTransform::fromScale(1.0 / s, 1.0 / s));
+        c.pixelImage = img;
+        c.pixelKey = key;
+        ++c.pixelRenders;
+    }
+    PainterSave guard(p);
+    p.scale(1 / zoom, 1 / zoom);
+    p.translate(-o);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(0, 0, c.pixelImage.width() * s, c.pixelImage.height() * s), c.pixelImage);
+}
+
+QColor IsoPainter::envColour(const QColor &c, const std::optional<IsoEnv> &env, bool wet)
+{
+    if (!env && !wet)
+        return c;
+    const double L = env ? env->daylight : 1.0;
+    const Sky sky = env ? env->sky : Sky::clear;
+    double f = 1.0;
+    switch (sky) {
+    case Sky::clear:
+        f = 1.0;
+        break;
+    case Sky::cloudy:
+        f = 0.9;
+        break;
+    case Sky::fog:
+        f = 0.88;
+        break;
+    case Sky::rain:
+        f = 0.8;
+        break;
+    case Sky::storm:
+        f = 0.68;
+        break;
+    case Sky::snow:
+        f = 0.95;
+        break;
+    }
+    const double e = (0.58 * L + 0.42) * f;
+    double r = c.redF() * e * (0.2 * L + 0.8);
+    double g = c.greenF() * e * (0.12 * L + 0.88);
+    double b = c.blueF() * e * (0.22 * (1 - L) + 1);
+    if (wet) {
+        r *= 0.9;
+        g *= 0.96;
+        b *= 1.12;
+    }
+    QColor out;
+    out.setRgbF(static_cast<float>(std::clamp(r, 0.0, 1.0)), static_cast<float>(std::clamp(g, 0.0, 1.0)),
+                static_cast<float>(std::clamp(b, 0.0, 1.0)), c.alphaF());
+    return out;
+}
+
+QColor IsoPainter::envColour(const QColor &c, bool wet) const
+{
+    return envColour(c, m_in.env, wet);
+}
+
+Prim IsoPainter::tintPrim(const Prim &p)
+{
+    if (!m_in.env)
+        return p;
+    if (p.role == PrimRole::screen || p.role == PrimRole::glass)
+        return p;
+    IsoPaintCache &c = *m_cache;
+    const qint64 key = static_cast<qint64>(envKey(m_in.env) & 0x7fffffffffffffffULL);
+    if (c.tintKey != key) {
+        c.tints.clear();
+        c.tintKey = key;
+    }
+    const quint64 slot = static_cast<quint64>(p.color) * 4 + static_cast<quint64>(p.role);
+    quint32 tinted;
+    const auto it = c.tints.constFind(slot);
+    if (it != c.tints.constEnd()) {
+        tinted = *it;
+    } else {
+        const QColor col = QColor::fromRgba(p.color);
+        if (p.role == PrimRole::led)
+            tinted = IsoDraw::lerp(col, QColor::fromRgba(0xFF4A5266), m_in.env->daylight * 0.7).rgba();
+        else
+            tinted = envColour(col).rgba();
+        c.tints.insert(slot, tinted);
+    }
+    if (tinted == p.color)
+        return p;
+    Prim out = p;
+    out.color = tinted;
+    return out;
+}
+
+Prims IsoPainter::orderedPrims(const QString &key, const Prims &prims)
+{
+    IsoPaintCache &c = *m_cache;
+    auto it = c.orders.find(key);
+    if (it != c.orders.end() && it->order.size() == prims.size() && it->uses < 24) {
+        ++it->uses;
+    } else {
+        std::vector<IsoBox> boxes;
+        boxes.reserve(prims.size());
+        for (const Prim &q : prims)
+            boxes.push_back({q.x, q.x + q.w, q.y, q.y + q.d, q.z});
+        IsoOrder order;
+        order.order = depthOrder(boxes);
+        order.uses = static_cast<int>(qHash(key) % 24);
+        it = c.orders.insert(key, std::move(order));
+    }
+    Prims out;
+    out.reserve(prims.size());
+    for (std::size_t i : it->order)
+        out.push_back(prims[i]);
+    return out;
 }

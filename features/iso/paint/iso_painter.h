@@ -6,21 +6,25 @@
 #include "core/iso/person.h"
 #include "features/iso/paint/device_visual.h"
 #include "features/iso/paint/iso_ghost.h"
+#include "features/iso/paint/iso_draw.h"
+#include "features/iso/paint/iso_paint_cache.h"
 
 #include <QColor>
 #include <QHash>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-class IsoPaintCache;
 class NpcDirector;
 class QPainter;
 
@@ -60,6 +64,14 @@ struct IsoPaintInput
     std::optional<IsoEnv> env;
 };
 
+// A figure's screen bounds (canvas units, widened by 6) and its far edges.
+struct IsoFigureRect
+{
+    QRectF rect;
+    double farX = 0;
+    double farY = 0;
+};
+
 // Paints one isometric scene into the area a view gives it, layer by layer,
 // keeping what is costly in the view's IsoPaintCache. Made anew for every
 // frame with the frame's input.
@@ -77,7 +89,108 @@ public:
     const std::vector<std::pair<QPointF, NpcFrame>> &bubbles() const { return m_bubbles; }
     const IsoPaintInput &input() const { return m_in; }
 
+    // Where the grid's projection origin lies on a canvas of this size.
+    QPointF origin(const QSizeF &size) const;
+    // The pixel style's factor: round(zoom x 2) held to 2..4.
+    int pixelScale() const;
+    // The static layer's signature for this frame.
+    quint64 staticSignature();
+    // Environment key of env (0 without).
+    static quint64 envKey(const std::optional<IsoEnv> &env);
+
+    // The environment tint of a primitive and of a colour.
+    Prim tintPrim(const Prim &p);
+    QColor envColour(const QColor &c, bool wet = false) const;
+    static QColor envColour(const QColor &c, const std::optional<IsoEnv> &env, bool wet = false);
+    // The primitives in a cached depth order.
+    Prims orderedPrims(const QString &key, const Prims &prims);
+
+    // Entry geometry of the animated layers.
+    static bool isVisible(const IsoPlaced &e, const QRectF &rect);
+    static QRectF entryRect(const IsoPlaced &e, double height);
+    static IsoFigureRect primsRect(const Prims &prims);
+
+    // Seated figures.
+    static std::optional<std::vector<std::array<double, 3>>> seatsOf(DeviceModel model);
+    static Prims playerFigure(DeviceModel model, const Person &person, int seat, double t);
+    Prims playerPrims(const IsoPlaced &e, const std::vector<Person> &people, double t) const;
+
+    // LED strips.
+    static QColor ledColor(const IsoPlaced &e, double u, double t);
+    static QPointF stripPoint(const IsoPlaced &e, double u, double z, double across);
+
+    // The default look of the cashier and office staff desks.
+    static DeviceVisual staffVisual();
+
 private:
+    void paintFrame(QPainter &p, const QSizeF &size);
+    void paintScene(QPainter &p, const QSizeF &size);
+    void drawStaticLayer(QPainter &p, const QSizeF &size);
+    void rasterStatic(QPainter &p, const QSizeF &size);
+    void pixelStatic(QPainter &p, const QSizeF &size);
+
+    // Static layer.
+    void drawStatic(QPainter &p);
+    void drawCityGround(QPainter &p);
+    void drawShell(QPainter &p);
+    void drawZone(QPainter &p, const IsoPlaced &z);
+    void drawEditGrid(QPainter &p);
+    void drawShadows(QPainter &p);
+    void drawPlate(QPainter &p, const IsoPlaced &e, const DeviceVisual &v);
+    void drawSolids(QPainter &p, const IsoPlaced &e);
+
+    // Weather.
+    void drawWeather(QPainter &p, const QSizeF &size, double t);
+
+    // Animated devices and players.
+    void paintAnimated(QPainter &p, const QRectF &visible);
+    void paintDeviceGlow(QPainter &p, const IsoPlaced &e, const DeviceVisual &v, double t);
+    void paintDeviceRing(QPainter &p, const IsoPlaced &e, const DeviceVisual &v, double t);
+    void paintScreenGlare(QPainter &p, const std::array<QPointF, 4> &q, const IsoPlaced &e, double t);
+    const IsoDisplayList &groupPicture(int j, const IsoPlaced &e, const DeviceVisual &v,
+                                       const std::vector<Person> &people, double t);
+    const std::vector<int> &occludersOf(int j);
+    const std::vector<Person> &staffOf(int j, const IsoPlaced &e);
+
+    // Guests and city.
+    void paintGuest(QPainter &p, const NpcFrame &f, const QRectF &visible, double t);
+    void paintFigure(QPainter &p, const Prims &prims, const IsoFigureRect &fr, double alpha, double t,
+                     const std::optional<QString> &orderKey = std::nullopt);
+    void paintCity(QPainter &p, const QRectF &visible, double t);
+    void paintCityActor(QPainter &p, const Prims &prims, const QRectF &visible, const IsoEnv &env, double t);
+
+    // Labels, tags and bubbles.
+    void paintOverlay(QPainter &p, const QSizeF &size);
+    void paintZoneLabel(QPainter &p, const IsoPlaced &z);
+    void paintDeskTag(QPainter &p, const IsoPlaced &e);
+    void paintDeviceTag(QPainter &p, const IsoPlaced &e, const DeviceVisual &v, bool dimmed);
+    void paintBubble(QPainter &p, const QPointF &a, const NpcFrame &f);
+
+    // Edit marks.
+    void paintHoverCell(QPainter &p, int cx, int cy, const QColor &c);
+    void paintSelection(QPainter &p, const IsoPlaced &e);
+    void paintGhost(QPainter &p, const IsoGhost &g);
+
+    // Animated items and dust.
+    void paintItemEffects(QPainter &p, int j, const IsoPlaced &e, double t);
+    void paintScreenContent(QPainter &p, const std::array<QPointF, 4> &q, const IsoPlaced &e, const QColor &c,
+                            double t);
+    void paintNeon(QPainter &p, const IsoPlaced &e, double t);
+    void paintLedStrip(QPainter &p, int j, const IsoPlaced &e, double t);
+    const IsoDisplayList &washPicture(int j, const IsoPlaced &e, double t);
+    void paintDust(QPainter &p, const QRectF &visible, double t);
+
+    DeviceVisual visualOf(qint64 deviceId) const;
+    std::optional<DeviceModel> modelOf(const IsoPlaced &e) const { return e.model; }
+
     IsoPaintInput m_in;
+    // The cache when the input has none.
+    std::shared_ptr<IsoPaintCache> m_ownCache;
+    IsoPaintCache *m_cache = nullptr;
+    // Looks asked this frame.
+    mutable QHash<qint64, DeviceVisual> m_visuals;
     std::vector<std::pair<QPointF, NpcFrame>> m_bubbles;
+    IsoDrawContext m_ctx;
+    QPointF m_origin;
+    QRectF m_visible;
 };
