@@ -5,6 +5,7 @@
 #include "tools/gallery/gallery.h"
 
 #include "core/floor_controller.h"
+#include "core/iso/prim.h"
 #include "core/store.h"
 #include "features/iso/iso_floor_view.h"
 
@@ -34,25 +35,29 @@ IsoFloorView *viewOf(QWidget *host)
 }
 
 // The view in edit mode with the first item of a kind selected, pressed where
-// a press finds it.
+// a press finds it (on its floor or half way up, as a door in a wall).
 void selectKind(QWidget *host, ItemKind kind)
 {
     IsoFloorView *view = viewOf(host);
     view->setEdit(true);
     QCoreApplication::processEvents();
-    for (const FloorItem &item : view->state().items) {
-        if (item.kind != kind)
+    if (!view->state().scene)
+        return;
+    std::vector<IsoPlaced> entries = view->state().scene->placed;
+    entries.insert(entries.end(), view->state().scene->ground.begin(), view->state().scene->ground.end());
+    for (const IsoPlaced &e : entries) {
+        if (e.kind != kind)
             continue;
-        const QString key = QStringLiteral("i:") + QString::number(item.id);
-        const auto [fw, fd] = item.footprint();
-        for (int dx = 0; dx < fw; ++dx) {
-            for (int dy = 0; dy < fd; ++dy) {
-                const QPointF p = view->pointOfCell(QPointF(item.gx + dx + 0.5, item.gy + dy + 0.5));
-                const IsoPlaced *hit = view->hitTest(p);
-                if (hit && hit->key == key) {
-                    view->down(p, Qt::LeftButton);
-                    view->up(p);
-                    return;
+        for (const double z : {0.0, e.height / 2}) {
+            for (double x = e.x0 + 0.25; x < e.x1; x += 0.25) {
+                for (double y = e.y0 + 0.25; y < e.y1; y += 0.25) {
+                    const QPointF p = view->viewOrigin() + isoProject(x, y, z) * view->state().zoom;
+                    const IsoPlaced *hit = view->hitTest(p);
+                    if (hit && hit->key == e.key) {
+                        view->down(p, Qt::LeftButton);
+                        view->up(p);
+                        return;
+                    }
                 }
             }
         }
