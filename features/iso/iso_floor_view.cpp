@@ -420,6 +420,10 @@ void IsoFloorView::canvasResized(const QSize &size)
     if (QSizeF(size) != m_s.viewSize) {
         m_s.viewSize = QSizeF(size);
         maybeFirstFit();
+        // The first sizes of a page being laid out pass: until the view is
+        // moved, the first fit follows the size.
+        if (m_firstFit && m_firstFit->first == m_s.zoom && m_firstFit->second == m_s.pan)
+            firstFitSoon();
     }
     placePanels();
 }
@@ -429,7 +433,21 @@ void IsoFloorView::maybeFirstFit()
     if (!m_s.needsFit || !m_s.scene || m_s.viewSize.isEmpty())
         return;
     m_s.needsFit = false;
-    QTimer::singleShot(0, this, [this] { callSafely("IsoFloorView fit", [this] { fit(); }); });
+    firstFitSoon();
+}
+
+void IsoFloorView::firstFitSoon()
+{
+    if (m_firstFitDue)
+        return;
+    m_firstFitDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_firstFitDue = false;
+        callSafely("IsoFloorView fit", [this] {
+            fit();
+            m_firstFit = std::make_pair(m_s.zoom, m_s.pan);
+        });
+    });
 }
 
 void IsoFloorView::rebuild()

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class AgentManager;
@@ -190,6 +191,7 @@ private:
     void startUp();
     void canvasResized(const QSize &size);
     void maybeFirstFit();
+    void firstFitSoon();
     void refreshPanels();
     void placePanels();
     void updateTicker();
@@ -247,6 +249,9 @@ private:
     IsoInspector *m_inspector = nullptr;
     IsoEditToolbar *m_editToolbar = nullptr;
     bool m_panelsDue = false;
+    bool m_firstFitDue = false;
+    // The zoom and pan of the first fit, while the view shows it.
+    std::optional<std::pair<double, QPointF>> m_firstFit;
     // The press under way was of the primary button.
     bool m_primaryPress = false;
     PalettePtr m_visualPalette;

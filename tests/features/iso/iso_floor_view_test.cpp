@@ -1,5 +1,6 @@
 #include "iso_view_fixture.h"
 
+#include "features/hall/floor_page.h"
 #include "features/iso/iso_view_toolbar.h"
 
 namespace {
@@ -88,6 +89,40 @@ TEST_F(IsoViewTest, TheFirstLayoutWithASceneFitsOnce)
     settle();
     EXPECT_EQ(state().viewSize.width(), 1000);
     EXPECT_EQ(state().zoom, zoomed);
+}
+
+// The floor page shows the view only once the first devices arrive: its first
+// sizes are passing ones, and the hall fits the size it is finally given.
+TEST_F(IsoViewTest, TheFirstFitFollowsTheSizeUntilTheViewIsMoved)
+{
+    FloorPage page(floor(), nullptr, TvInfo(), {}, &host.window);
+    page.setGeometry(host.window.rect());
+    page.show();
+    settle();
+    for (int i = 1; i <= 6; ++i)
+        store->saveDevice(QStringLiteral("PC %1").arg(i), DeviceKind::pc, std::nullopt);
+    floor().reload();
+    IsoFloorView *shown = page.findChild<IsoFloorView *>();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitFor([&] { return shown->state().scene && !shown->state().needsFit; }));
+    settle();
+    const auto fitted = [&] {
+        const double zoom = shown->state().zoom;
+        const QPointF pan = shown->state().pan;
+        shown->fit();
+        return std::abs(shown->state().zoom - zoom) < 1e-9 && QLineF(shown->state().pan, pan).length() < 1e-6;
+    };
+    EXPECT_TRUE(fitted());
+
+    // Untouched, a new size fits again; once moved, the view stays as left.
+    shown->resize(shown->width() - 300, shown->height());
+    settle();
+    EXPECT_TRUE(fitted());
+    shown->zoomBy(1.25);
+    const double zoomed = shown->state().zoom;
+    shown->resize(shown->width() + 300, shown->height());
+    settle();
+    EXPECT_EQ(shown->state().zoom, zoomed);
 }
 
 TEST_F(IsoViewTest, ARenamedRoomShowsItsNewLabelAtOnce)
