@@ -14,11 +14,13 @@
 #include "ui/kit/palette_scope.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -151,18 +153,41 @@ QSize sizeOf(const benchmark::State &state)
     return state.range(0) == 1080 ? QSize(1920, 1080) : QSize(1280, 800);
 }
 
+// The two halves of a change's time: the store, the controller's reload and
+// the scene (runOp), and the painter's frame after it (raster).
+struct Split
+{
+    double runOp = 0;
+    double raster = 0;
+    QElapsedTimer timer;
+
+    void start() { timer.start(); }
+    void ranOp() { runOp += double(timer.nsecsElapsed()) / 1e6, timer.restart(); }
+    void rastered() { raster += double(timer.nsecsElapsed()) / 1e6; }
+    void report(benchmark::State &state) const
+    {
+        const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+        state.counters["runOp_ms"] = runOp / n;
+        state.counters["raster_ms"] = raster / n;
+    }
+};
+
 void BM_WallDrawnThroughRunOp(benchmark::State &state)
 {
     Screen screen(sizeOf(state));
     screen.raster();
+    Split split;
     for (auto _ : state) {
+        split.start();
         const bool stored = screen.view->runOp([](BraxStore &s) {
             FloorItemOptions o;
             o.w = 6;
             o.d = 1;
             s.addFloorItem(40, 40, ItemKind::wall, o);
         });
+        split.ranOp();
         screen.raster();
+        split.rastered();
         state.PauseTiming();
         if (!stored)
             state.SkipWithError("the wall was refused");
@@ -170,6 +195,7 @@ void BM_WallDrawnThroughRunOp(benchmark::State &state)
         screen.raster();
         state.ResumeTiming();
     }
+    split.report(state);
     state.counters["sceneBuilds"] = screen.view->sceneBuilds();
 }
 BENCHMARK(BM_WallDrawnThroughRunOp)->Arg(800)->Arg(1080)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -183,14 +209,22 @@ void BM_DoorMovedThroughRunOp(benchmark::State &state)
             door = it.id;
     }
     screen.raster();
+    const int records = screen.view->paintCache().staticRecords;
+    Split split;
     int i = 0;
     for (auto _ : state) {
         FloorItemEdit edit;
         edit.gx = i++ % 2 == 0 ? 29 : 31;
+        split.start();
         if (!screen.view->runOp([&](BraxStore &s) { s.updateFloorItem(door, edit); }))
             state.SkipWithError("the door was refused");
+        split.ranOp();
         screen.raster();
+        split.rastered();
     }
+    split.report(state);
+    // One record of the static layer per move.
+    state.counters["staticRecords"] = screen.view->paintCache().staticRecords - records;
 }
 BENCHMARK(BM_DoorMovedThroughRunOp)->Arg(800)->Arg(1080)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -198,10 +232,18 @@ void BM_SteadyFrame(benchmark::State &state)
 {
     Screen screen(sizeOf(state));
     double t = 1;
+    const IsoPaintCache &cache = screen.view->paintCache();
+    const int records = cache.staticRecords;
+    const int rasters = cache.rasterRenders;
+    const int builds = screen.view->sceneBuilds();
     for (auto _ : state) {
         screen.view->tick(t += 0.05);
         screen.raster();
     }
+    // A steady frame builds no scene and records and rasterises nothing.
+    state.counters["staticRecords"] = cache.staticRecords - records;
+    state.counters["rasterRenders"] = cache.rasterRenders - rasters;
+    state.counters["sceneBuilds"] = screen.view->sceneBuilds() - builds;
 }
 BENCHMARK(BM_SteadyFrame)->Arg(800)->Arg(1080)->Unit(benchmark::kMillisecond);
 
