@@ -4,6 +4,7 @@
 // deleting, the hall's size and the placement preview.
 #include "features/iso/iso_floor_view.h"
 
+#include "core/digits.h"
 #include "core/floor_controller.h"
 #include "core/iso/device_prims.h"
 #include "core/iso/item_prims.h"
@@ -290,12 +291,13 @@ void IsoFloorView::placeAt(int x, int y)
 QString IsoFloorView::newDeviceName(DeviceModel model) const
 {
     const QString prefix = prefixOf(model);
-    const std::vector<Device> &devices = m_controller.devices();
+    // Names read alike in any digit script ("PC ۱" of the quick set-up).
+    QStringList names;
+    for (const Device &d : m_controller.devices())
+        names << toLatinDigits(d.name);
     for (int n = 1; n <= 999; ++n) {
         const QString candidate = prefix + u' ' + QString::number(n);
-        const bool taken = std::any_of(devices.begin(), devices.end(), [&](const Device &d) {
-            return d.name.compare(candidate, Qt::CaseInsensitive) == 0;
-        });
+        const bool taken = names.contains(candidate, Qt::CaseInsensitive);
         if (!taken)
             return candidate;
     }

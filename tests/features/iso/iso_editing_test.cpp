@@ -181,6 +181,19 @@ TEST_F(IsoEditTest, NewDevicesGetFreeNamesAndSimulatorsTheirGroup)
     EXPECT_EQ(view().newDeviceName(DeviceModel::pcVip), QStringLiteral("VIP 1"));
 }
 
+// The quick set-up names devices in Persian digits: a new name must not read
+// the same on screen as one of them.
+TEST_F(IsoEditTest, NewNamesSkipNamesWrittenInOtherDigits)
+{
+    placed(u("PC ۱"), DeviceModel::pc, 2, 2);
+    placed(u("pc ٢"), DeviceModel::pc, 5, 2);
+    placed(u("Xbox ۱"), DeviceModel::xbox, 8, 2);
+    edit();
+    EXPECT_EQ(view().newDeviceName(DeviceModel::pc), QStringLiteral("PC 3"));
+    EXPECT_EQ(view().newDeviceName(DeviceModel::xbox), QStringLiteral("Xbox 2"));
+    EXPECT_EQ(view().newDeviceName(DeviceModel::ps5), QStringLiteral("PS5 1"));
+}
+
 TEST_F(IsoEditTest, ARefusedNewDeviceLeavesNoDeviceNoGroupAndTheStacks)
 {
     edit();
