@@ -1,6 +1,10 @@
 #include "features/iso/iso_floor_view_factory.h"
 
-QWidget *makeIsoFloorView(const IsoFloorViewArgs &, QWidget *)
+#include "features/iso/iso_floor_view.h"
+
+QWidget *makeIsoFloorView(const IsoFloorViewArgs &args, QWidget *parent)
 {
-    return nullptr;
+    if (!args.floor)
+        return nullptr;
+    return new IsoFloorView(*args.floor, args.agents, args.dim, args.onNavigate, parent);
 }

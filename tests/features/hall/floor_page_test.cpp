@@ -301,14 +301,15 @@ TEST_F(FloorPageTest, AFailedWriteOfTheViewStillSwitchesIt)
     EXPECT_EQ(storedView(), std::nullopt);
 }
 
-TEST_F(FloorPageTest, TheIsometricPlaceShowsTheMapWithoutItsLayoutChip)
+TEST_F(FloorPageTest, TheIsometricPlaceShowsTheIsometricViewWithoutTheLayoutChip)
 {
     device(QStringLiteral("PC 1"));
     FloorPage *page = open();
     EXPECT_EQ(page->state().mode, FloorMode::iso);
-    EXPECT_EQ(page->isoView(), nullptr);
-    EXPECT_EQ(page->currentView()->findChild<FlatMap *>(), page->map());
-    EXPECT_TRUE(page->map()->isVisible());
+    ASSERT_NE(page->isoView(), nullptr);
+    EXPECT_EQ(page->currentView(), page->isoView());
+    EXPECT_TRUE(page->isoView()->isVisible());
+    EXPECT_FALSE(page->map()->isVisible());
     EXPECT_TRUE(page->modeButton(FloorMode::iso)->isSelected());
     EXPECT_FALSE(page->layoutChip()->isVisible());
     EXPECT_TRUE(page->tvButton()->isVisible());
@@ -321,7 +322,8 @@ TEST_F(FloorPageTest, TheIsometricPlaceShowsTheMapWithoutItsLayoutChip)
     EXPECT_TRUE(page->map()->editPill()->isVisible());
     // Editing lives on across other views, shown only in the map.
     click(page->modeButton(FloorMode::iso));
-    EXPECT_FALSE(page->map()->isEditing());
+    EXPECT_FALSE(page->map()->isVisible());
+    EXPECT_TRUE(page->isoView()->isVisible());
     click(page->modeButton(FloorMode::list));
     EXPECT_TRUE(page->tvButton()->isVisible());
     EXPECT_FALSE(page->layoutChip()->isVisible());
