@@ -530,3 +530,39 @@ TEST_F(FloorPageTest, MapTilesKeepTheirSizeAndSpacingAtEveryWindowSize)
         }
     }
 }
+
+TEST_F(FloorPageTest, ANewSecondRepaintsOnlyTheTimeCellsOfRunningRows)
+{
+    hourly();
+    const qint64 pc = device(QStringLiteral("PC 1"));
+    session(pc, 600, 60, QStringLiteral("سارا"));
+    device(QStringLiteral("PC 2"));
+    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
+    FloorPage *page = open();
+    FloorTable *table = page->table();
+    ASSERT_TRUE(waitFor([&] { return table->viewport()->isVisible(); }));
+    QApplication::processEvents();
+    PaintLog log(table->viewport());
+
+    advance(1);
+    ASSERT_TRUE(waitFor([&] { return !log.regions.empty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(table->rows()[0].time, QStringLiteral("۰۰:۱۰:۰۱"));
+    // The running row's time cell (to a pixel of rounding), nothing of the
+    // idle row below it.
+    const QRect running = table->rowRect(0).adjusted(0, -1, 0, 1);
+    const QRect idle = table->rowRect(1).adjusted(0, 2, 0, 0);
+    const QRect painted = log.all().boundingRect();
+    EXPECT_TRUE(running.contains(painted));
+    EXPECT_LE(painted.width(), 112);
+    EXPECT_FALSE(log.all().intersects(idle));
+
+    // At a quarter hour's turn the amount moves on too: its cell joins.
+    log.regions.clear();
+    advance(5 * 60);
+    ASSERT_TRUE(waitFor([&] { return !log.regions.empty(); }));
+    QApplication::processEvents();
+    EXPECT_GT(log.all().boundingRect().width(), 112);
+    EXPECT_TRUE(running.contains(log.all().boundingRect()));
+    EXPECT_FALSE(log.all().intersects(idle));
+}
