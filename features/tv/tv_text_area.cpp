@@ -2,6 +2,7 @@
 
 #include "ui/fields/text_controller.h"
 #include "ui/kit/palette_scope.h"
+#include "ui/kit/kit_text.h"
 #include "ui/kit/text_roles.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -25,16 +27,20 @@ constexpr int kPadY = 8;
 
 TvTextArea::TvTextArea(TextController *controller, const QString &hint, int minLines, int maxLines, int maxLength,
                        QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_input(new QPlainTextEdit(this)), m_minLines(minLines),
+    : QWidget(parent), m_controller(controller), m_input(new QPlainTextEdit(this)), m_hint(hint), m_minLines(minLines),
       m_maxLines(maxLines), m_maxLength(maxLength)
 {
     m_input->setFrameShape(QFrame::NoFrame);
     m_input->setFont(TextRole::bodyLarge().font());
-    m_input->setPlaceholderText(hint);
     m_input->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_input->setTabChangesFocus(true);
     m_input->viewport()->setAutoFillBackground(false);
     m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QTextOption option = m_input->document()->defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    m_input->document()->setDefaultTextOption(option);
+    m_input->setLayoutDirection(Qt::RightToLeft);
     m_input->setPlainText(controller->text());
     m_input->installEventFilter(this);
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
@@ -49,6 +55,7 @@ TvTextArea::TvTextArea(TextController *controller, const QString &hint, int minL
         m_syncing = true;
         m_input->setPlainText(text);
         m_syncing = false;
+        update();
     });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -72,6 +79,7 @@ void TvTextArea::onEdited()
     m_controller->setText(text);
     m_syncing = false;
     updateGeometry();
+    update();
 }
 
 int TvTextArea::lineHeight() const
@@ -111,6 +119,13 @@ bool TvTextArea::eventFilter(QObject *watched, QEvent *event)
 void TvTextArea::paintEvent(QPaintEvent *)
 {
     const PalettePtr pal = PaletteScope::of(this);
+    // The input's texts follow the theme.
+    QPalette colours = m_input->palette();
+    if (colours.color(QPalette::Text) != pal->text || colours.color(QPalette::PlaceholderText) != pal->textMuted) {
+        colours.setColor(QPalette::Text, pal->text);
+        colours.setColor(QPalette::PlaceholderText, pal->textMuted);
+        m_input->setPalette(colours);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool focused = m_input->hasFocus();
@@ -118,4 +133,15 @@ void TvTextArea::paintEvent(QPaintEvent *)
     p.setBrush(pal->panel);
     p.setPen(QPen(focused ? pal->accent : pal->border, w));
     p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), kRadius - w / 2, kRadius - w / 2);
+    // The hint, drawn here so it stands at the start like the text.
+    if (m_input->document()->isEmpty() && !m_hint.isEmpty()) {
+        const QRect area = m_input->geometry();
+        const qreal margin = m_input->document()->documentMargin();
+        KitText::Options options;
+        options.direction = Qt::RightToLeft;
+        options.align = Qt::AlignLeading | Qt::AlignTop;
+        const AppTextStyle hint = TextRole::bodyLarge();
+        KitText::paint(p, QRectF(area).adjusted(margin + 2, margin, -margin - 2, 0), m_hint, hint, pal->textMuted,
+                       options);
+    }
 }

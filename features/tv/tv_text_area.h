@@ -33,6 +33,7 @@ private:
 
     TextController *m_controller;
     QPlainTextEdit *m_input;
+    QString m_hint;
     int m_minLines;
     int m_maxLines;
     int m_maxLength;

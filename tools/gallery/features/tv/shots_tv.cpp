@@ -8,6 +8,7 @@
 #include "core/floor_controller.h"
 #include "core/store.h"
 #include "core/tv_notice.h"
+#include "features/common/app_dialog.h"
 #include "features/tv/location_map_painter.h"
 #include "features/tv/tv_art_painter.h"
 #include "features/tv/tv_aurora_painter.h"
@@ -24,6 +25,9 @@
 #include "ui/kit/palette_scope.h"
 
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <functional>
 
@@ -95,6 +99,19 @@ void openDialog(QWidget *h)
 {
     showTvDialog(h, DemoHall::of(h)->floor(),
                  TvInfo{QStringLiteral("demo"), QStringLiteral("گیمنت ستاره"), std::nullopt, nullptr});
+}
+
+// The dialog scrolled to its end: the notices, the editor and the buttons.
+void openDialogAtEnd(QWidget *h)
+{
+    AppDialog *dialog = showTvDialog(h, DemoHall::of(h)->floor(),
+                                     TvInfo{QStringLiteral("demo"), QStringLiteral("گیمنت ستاره"), std::nullopt, nullptr});
+    if (!dialog)
+        return;
+    QTimer::singleShot(300, dialog, [dialog] {
+        QScrollBar *bar = dialog->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
 }
 
 void paintArt(QPainter &p, const QSize &size)
@@ -207,6 +224,8 @@ void deckAndBoard(QWidget *h)
 gallery::Register shots{
     {.name = QStringLiteral("tv-dialog"), .size = QSize(1280, 800), .build = dialogHall, .act = openDialog,
      .settleMs = 500, .alone = true},
+    {.name = QStringLiteral("tv-dialog-end"), .size = QSize(1280, 800), .build = dialogHall, .act = openDialogAtEnd,
+     .settleMs = 700, .alone = true},
     {.name = QStringLiteral("tv-art"), .size = QSize(1270, 800),
      .build = [](QWidget *h) { fill(h, paintArt); }, .onlyTheme = ThemeId::braxDark},
     {.name = QStringLiteral("tv-cards"), .size = QSize(800, 520), .build = cards, .onlyTheme = ThemeId::braxDark},
