@@ -1,6 +1,6 @@
 #include "features/tv/slide_backdrop.h"
 
-#include "features/tv/slide_picture_loader.h"
+#include "core/tv_image_loader.h"
 #include "features/tv/tv_art_painter.h"
 #include "features/tv/tv_time.h"
 #include "ui/motion/animated_value.h"
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-SlideBackdrop::SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, SlidePictureLoader *loader,
+SlideBackdrop::SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, TvImageLoader *loader,
                              QWidget *host)
     : QObject(host), m_slide(slide), m_time(time), m_periodMs(periodMs), m_fade(new AnimatedValue(host, kFadeInMs))
 {
@@ -19,7 +19,7 @@ SlideBackdrop::SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, S
     if (!m_slide.image || !loader)
         return;
     const QString url = *m_slide.image;
-    if (const std::optional<QImage> kept = loader->kept(url)) {
+    if (const std::optional<QImage> kept = loader->cached(url)) {
         m_picture = *kept;
         m_fade->jumpTo(1);
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/tv/tv_slide.h"
+#include "core/tv_slide.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,7 +12,7 @@
 class AnimatedValue;
 class QPainter;
 class QWidget;
-class SlidePictureLoader;
+class TvImageLoader;
 class TvTime;
 
 // The background of one news slide, painted by the deck that owns it: the
@@ -29,7 +29,7 @@ public:
     static constexpr double kZoom = 0.09;
 
     // host is repainted as the picture arrives and fades in.
-    SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, SlidePictureLoader *loader, QWidget *host);
+    SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, TvImageLoader *loader, QWidget *host);
     ~SlideBackdrop() override;
 
     void paint(QPainter &p, const QRectF &box) const;
