@@ -12,6 +12,7 @@
 #include <QString>
 
 class StoreCheckpointer;
+struct TvNotice;
 
 #include <deque>
 #include <functional>
@@ -84,7 +85,8 @@ struct StoreAccountClose
 // class: core/store.cpp (opening, migration, row readers, change tracking,
 // meta, session queries, devices, groups, tariffs and play sessions),
 // core/store_floor.cpp, core/store_commerce.cpp, core/store_games.cpp,
-// core/store_agents.cpp, core/store_face.cpp and core/store_usage.cpp. The
+// core/store_agents.cpp, core/store_tv_notices.cpp, core/store_face.cpp and
+// core/store_usage.cpp. The
 // schema's steps are StoreSchema's (core/store_schema.h). Each part file has
 // its own section below; add declarations only inside your own section.
 class BraxStore
@@ -505,6 +507,17 @@ public:
     void setLiveApp(qint64 deviceId, const QString &app, std::optional<QDateTime> now = std::nullopt);
     // Device id -> program for the rows reported in the last 180 s.
     std::map<qint64, QString> liveAppsByDevice(const QDateTime &now);
+
+    // =====================================================================
+    // TV notices (core/store_tv_notices.cpp)
+    // =====================================================================
+
+    // Writes the first 20 notices, in order, as one JSON array to meta
+    // "tv.notices" (one statement: a reader sees the old or the new list).
+    void saveTvNotices(const std::vector<TvNotice> &notices);
+    // The first 20 readable entries of "tv.notices"; an empty list for a
+    // missing value, text that is not JSON or JSON that is not an array.
+    std::vector<TvNotice> loadTvNotices();
 
     // =====================================================================
     // Face data (core/store_face.cpp)
