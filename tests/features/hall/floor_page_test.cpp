@@ -3,6 +3,9 @@
 #include "features/common/app_dialog.h"
 #include "features/common/editor_field.h"
 #include "features/common/option_chip.h"
+#include "features/dashboard/dashboard_dialog.h"
+#include "features/dashboard/device_dashboard.h"
+#include "features/dashboard/device_dashboard_state.h"
 #include "features/hall/device_tile.h"
 #include "features/hall/flat_map.h"
 #include "features/hall/floor_table.h"
@@ -342,7 +345,7 @@ TEST_F(FloorPageTest, TapsOnRowsAndTilesOpenTheDevicesDashboard)
         std::vector<qint64> open;
         for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard"))) {
             if (w->isVisible())
-                open.push_back(w->findChild<DeviceSessionPanel *>()->deviceId());
+                open.push_back(static_cast<DashboardDialog *>(w)->dashboard()->state().deviceId());
         }
         return open;
     };
@@ -421,7 +424,7 @@ TEST_F(FloorPageTest, ANotificationBetweenPressAndReleaseLosesNoTapOrDrag)
     FloorPage *page = open();
     const auto dashboardOpen = [&] {
         for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard"))) {
-            if (w->isVisible() && w->findChild<DeviceSessionPanel *>()->deviceId() == pc)
+            if (w->isVisible() && static_cast<DashboardDialog *>(w)->dashboard()->state().deviceId() == pc)
                 return true;
         }
         return false;
