@@ -5,7 +5,13 @@
 #include "core/models.h"
 #include "core/safe_call.h"
 #include "features/dashboard/dash_header.h"
-#include "features/dashboard/dash_note_tab.h"
+#include "features/dashboard/control_tab.h"
+#include "features/dashboard/dash_hosted_tab.h"
+#include "features/dashboard/games_tab.h"
+#include "features/dashboard/health_tab.h"
+#include "features/dashboard/history_tab.h"
+#include "features/dashboard/overview_tab.h"
+#include "features/dashboard/settings_tab.h"
 #include "features/dashboard/dash_side_list.h"
 #include "features/dashboard/dash_tab_body.h"
 #include "features/dashboard/dash_tab_chips.h"
@@ -162,12 +168,34 @@ void DeviceDashboard::buildNow()
 
 DashTabBody *DeviceDashboard::makeBody(DashTab tab)
 {
+    DeviceDashboardState &state = *m_state;
     switch (tab) {
+    case DashTab::overview:
+        return new OverviewTab(state);
     case DashTab::session:
-        return new SessionTab(*m_state);
-    default:
-        return new DashNoteTab(*m_state, dashTabLabel(tab));
+        return new SessionTab(state);
+    case DashTab::games:
+        return new GamesTab(state);
+    case DashTab::health: {
+        auto *health = new HealthTab(state.floor(), state.deviceId(), state.agents());
+        return new DashHostedTab(state, health, [health] { health->rebuild(); });
     }
+    case DashTab::history: {
+        auto *history = new HistoryTab(state.floor(), state.deviceId());
+        history->setPeriod(state.historyDays);
+        history->setRevenue(state.historyRevenue);
+        history->setOnChoice([&state, history] {
+            state.historyDays = history->period();
+            state.historyRevenue = history->revenue();
+        });
+        return new DashHostedTab(state, history, [history] { history->rebuild(); });
+    }
+    case DashTab::control:
+        return new ControlTab(state);
+    case DashTab::settings:
+        return new SettingsTab(state);
+    }
+    return new OverviewTab(state);
 }
 
 int DeviceDashboard::preferredHeight(int maxHeight) const

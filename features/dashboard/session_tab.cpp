@@ -1,5 +1,6 @@
 #include "features/dashboard/session_tab.h"
 
+#include "features/dashboard/dash_card.h"
 #include "features/dashboard/device_dashboard_state.h"
 #include "features/sessions/device_session_panel.h"
 
@@ -18,7 +19,8 @@ SessionTab::SessionTab(DeviceDashboardState &state, QWidget *parent) : DashTabBo
     outer->setContentsMargins(20, 20, 20, 24);
     m_panel = new DeviceSessionPanel(state.floor(), state.deviceId(), true);
     m_panel->setAutoFillBackground(false);
-    auto *card = m_panel;
+    auto *card = new DashCard(QStringLiteral("timer"), QStringLiteral("مدیریت نشست و صورتحساب"), m_panel);
+    card->setObjectName(QStringLiteral("sessionCard"));
     card->setMaximumWidth(kMaxWidth);
     outer->addStretch(1);
     outer->addWidget(card, 100, Qt::AlignTop);

@@ -7,10 +7,11 @@
 #include "features/dashboard/device_dashboard.h"
 #include "features/dashboard/device_dashboard_state.h"
 #include "hall_screen_fixture.h"
+#include "ui/kit/text_view.h"
 
 #include <QPointer>
 
-class DashboardTest : public HallScreenTest
+class DeviceDashTest : public HallScreenTest
 {
 protected:
     // Opens the dashboard of a device of the snapshot and lets it build.

@@ -2,7 +2,6 @@
 // presentations, the header with its live figures, and the device leaving.
 #include "dashboard_fixture.h"
 
-#include "features/dashboard/dash_note_tab.h"
 #include "features/dashboard/dash_side_list.h"
 #include "features/dashboard/dash_tab_body.h"
 #include "features/dashboard/dash_tab_chips.h"
@@ -19,12 +18,12 @@
 
 namespace {
 
-class DeviceDashboardTest : public DashboardTest
+class DeviceDashboardTest : public DeviceDashTest
 {
 protected:
     void SetUp() override
     {
-        DashboardTest::SetUp();
+        DeviceDashTest::SetUp();
         tariffId = hourly();
         pc = addDevice(u("PC ۱"));
         openFloor();
