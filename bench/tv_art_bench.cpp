@@ -49,6 +49,23 @@ void BM_Aurora(benchmark::State &state)
 }
 BENCHMARK(BM_Aurora)->Args({3840, 2160})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
+// The two parts of a frame apart: every frame a new glow picture, and every
+// frame the kept one.
+void BM_AuroraParts(benchmark::State &state)
+{
+    const QSize size(3840, 2160);
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    const bool remake = state.range(0) == 1;
+    double t = 2000;
+    for (auto _ : state) {
+        QPainter p(&target);
+        TvAuroraPainter{t, QColor(0x8B5CF6), QColor(0x04020A)}.paint(p, QSizeF(size));
+        if (remake)
+            t += TvAuroraPainter::kGlowStepSeconds;
+    }
+}
+BENCHMARK(BM_AuroraParts)->Arg(0)->Arg(1)->ArgName("remake")->Unit(benchmark::kMillisecond);
+
 // A 4K board's ring (56 s at s = 2.16) with a fixed fraction: the kept
 // picture and the running spark.
 void BM_Ring(benchmark::State &state)

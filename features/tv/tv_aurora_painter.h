@@ -7,7 +7,7 @@ class QPainter;
 
 // The board's moving background: four drifting soft glows over the
 // background colour, faint twinkling stars and a vignette. The glows and
-// the vignette are figured on a grid an eighth of the size, blown up into a
+// the vignette are figured on a grid of 16-pixel cells, blown up into a
 // kept full-size picture that is made again only when the glows have moved
 // by a step of a quarter second; the stars are drawn on every paint.
 class TvAuroraPainter
