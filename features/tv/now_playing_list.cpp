@@ -178,11 +178,14 @@ void NowPlayingList::paintEvent(QPaintEvent *)
             Icons::paint(p, QRectF(area.left(), area.center().y() - big - 6 * s, area.width(), big), u"celebration",
                          big, pal->success);
             KitText::Options centred;
-            centred.wrap = true;
-            centred.align = Qt::AlignHCenter | Qt::AlignTop;
-            KitText::paint(p, QRectF(area.left(), area.center().y() + 4 * s, area.width(), 60 * s),
-                           QStringLiteral("همهٔ سیستمها آزاد است!\nبیا بازی کن"),
-                           appTextStyle(17 * s, pal->text, 1.5).withWeight(800), pal->text, centred);
+            centred.align = Qt::AlignCenter;
+            const AppTextStyle cs = appTextStyle(17 * s, pal->text, 1.5).withWeight(800);
+            const QStringList lines = QStringLiteral("همهٔ سیستمها آزاد است!\nبیا بازی کن").split(u'\n');
+            for (int i = 0; i < lines.size(); ++i)
+                KitText::paint(p,
+                               QRectF(area.left(), area.center().y() + 4 * s + i * cs.lineHeight(), area.width(),
+                                      cs.lineHeight()),
+                               lines[i], cs, pal->text, centred);
             return;
         }
         const double t = fading() ? m_fade.currentValue().toDouble() : 1.0;

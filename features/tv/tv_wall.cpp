@@ -5,6 +5,7 @@
 #include "core/iso/npc_settings.h"
 #include "core/safe_call.h"
 #include "core/store.h"
+#include "core/theme_controller.h"
 #include "core/tv_feed.h"
 #include "core/tv_image_loader.h"
 #include "core/weather_service.h"
@@ -54,6 +55,11 @@ TvWall::TvWall(FloorController &floor, TvInfo info, std::function<void()> onExit
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Always dark, in the TV window and inside the main window alike: a
+    // theme of its own that reads no preference.
+    m_theme = new ThemeController(nullptr, this);
+    m_scope = new PaletteScope(m_theme, this);
+    m_scope->attach(this);
     m_header = new TvWallHeader(*m_slowTime, *m_images, this);
     m_availability = new TvAvailabilityRow(*m_slowTime, this);
     m_map = new TvMap(m_floor, this);

@@ -19,6 +19,8 @@
 
 class FloorController;
 class NowPlayingList;
+class PaletteScope;
+class ThemeController;
 class TvAvailabilityRow;
 class TvFeed;
 class TvImageLoader;
@@ -124,6 +126,8 @@ private:
     AdaptiveFps m_fps;
     double m_lastFrame = 0;
     double m_lastSlow = 0;
+    ThemeController *m_theme;
+    PaletteScope *m_scope;
     TvFeed *m_feed = nullptr;
     TvImageLoader *m_images;
     bool m_started = false;

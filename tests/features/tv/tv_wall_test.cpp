@@ -12,6 +12,7 @@
 #include "features/tv/tv_wall.h"
 #include "features/tv/tv_wall_header.h"
 #include "tools/cloud_standin/cloud_standin.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QSignalSpy>
 
@@ -33,12 +34,14 @@ protected:
         qputenv("BRAX_API_BASE_URL", m_oldApi);
     }
 
-    TvWall &open(QSize size = QSize(1280, 800), std::function<void()> onExit = {})
+    TvWall &open(QSize size = QSize(1280, 800), std::function<void()> onExit = {},
+                 std::optional<QString> logo = std::nullopt)
     {
         reload();
         TvInfo info;
         info.gamenetId = QStringLiteral("hall-pages");
         info.name = tvText("گیمنت آرکید");
+        info.logo = logo;
         wall = new TvWall(floor(), info, std::move(onExit), TvWall::defaultRotateEvery, &host.window);
         wall->resize(size);
         wall->show();
@@ -237,4 +240,47 @@ TEST_F(TvWallTest, EscapeLeavesOnlyWithAnExitAction)
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QApplication::sendEvent(&w, &other);
     EXPECT_EQ(exits, 1);
+}
+
+// The board is dark even inside a window of the light theme.
+TEST_F(TvWallTest, DarkUnderALightTheme)
+{
+    host.controller.setTheme(ThemeId::braxLight);
+    TvWall &w = open();
+    EXPECT_TRUE(PaletteScope::of(&w)->isDark);
+    EXPECT_TRUE(PaletteScope::of(&w.nowPlaying())->isDark);
+}
+
+// The logo loads only from http or https with a host; anything else shows
+// the emblem without a request.
+TEST_F(TvWallTest, LogoOnlyFromTheWeb)
+{
+    struct Case
+    {
+        const char *name;
+        QString logo;
+        bool shown;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {"the stand-in's logo", standin.baseUrl() + QString::fromLatin1(CloudStandin::logoPath), true, true},
+        {"not a picture", standin.baseUrl() + QString::fromLatin1(CloudStandin::brokenLogoPath), false, true},
+        {"a local file", QStringLiteral("file:///etc/hostname"), false, false},
+        {"a resource", QStringLiteral("qrc:/fonts/logo.png"), false, false},
+        {"no host", QStringLiteral("https:///logo.png"), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete wall;
+        wall = nullptr;
+        standin.http().clearScripts();
+        const int before = standin.http().count("GET", QStringLiteral("/uploads/{name}"));
+        TvWall &w = open(QSize(1280, 800), {}, c.logo);
+        if (c.shown)
+            EXPECT_TRUE(waitFor([&] { return w.header().showsLogo(); }, 5000));
+        else
+            QTest::qWait(400);
+        EXPECT_EQ(w.header().showsLogo(), c.shown);
+        EXPECT_EQ(standin.http().count("GET", QStringLiteral("/uploads/{name}")) > before, c.asked);
+    }
 }

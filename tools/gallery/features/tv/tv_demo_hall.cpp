@@ -33,18 +33,32 @@ TvDemoHall::TvDemoHall(const Fill &fill, QObject *parent) : QObject(parent)
     m_store = BraxStore::openFile(m_dir.filePath(QStringLiteral("brax-tv.db")));
     BraxStore &s = *m_store;
     s.resizeHall(26, 16);
-    s.addRoom(0, 0, 26, 16);
+    // Furniture that does not fit is left out: the picture needs no more.
+    const auto add = [&s](qint64 x, qint64 y, ItemKind kind, const FloorItemOptions &o = {}) {
+        try {
+            s.addFloorItem(x, y, kind, o);
+        } catch (const std::exception &e) {
+            qWarning("gallery: a TV hall item was left out: %s", e.what());
+        }
+    };
+    try {
+        s.addRoom(0, 0, 26, 16);
+    } catch (const std::exception &e) {
+        qWarning("gallery: the TV hall's room was left out: %s", e.what());
+    }
     FloorItemOptions zone;
     zone.w = 9;
     zone.d = 5;
     zone.color = 3;
     zone.label = QStringLiteral("کنسول");
-    s.addFloorItem(15, 9, ItemKind::zone, zone);
-    s.addFloorItem(12, 14, ItemKind::cashier);
-    s.addFloorItem(1, 14, ItemKind::sofa);
-    s.addFloorItem(24, 1, ItemKind::plant);
+    add(15, 9, ItemKind::zone, zone);
+    add(12, 13, ItemKind::cashier);
+    add(2, 13, ItemKind::sofa);
+    add(23, 2, ItemKind::plant);
 
-    const qint64 tariff = s.saveTariff(QStringLiteral("ساعتی"), TariffMode::hourly, 60000, 15);
+    StoreTariffFields pads;
+    pads.controllerRates = {{2, 90000}, {3, 110000}};
+    const qint64 tariff = s.saveTariff(QStringLiteral("ساعتی"), TariffMode::hourly, 60000, 15, pads);
     Q_UNUSED(tariff);
     std::vector<qint64> ids;
     for (int i = 0; i < fill.pcs; ++i) {
@@ -58,9 +72,15 @@ TvDemoHall::TvDemoHall(const Fill &fill, QObject *parent) : QObject(parent)
         s.placeDevice(id, 16 + (i % 3) * 3, 10, i == 2 ? DeviceModel::xbox : DeviceModel::ps5, 0);
         ids.push_back(id);
     }
+    // PC 8 is under repair.
+    if (fill.pcs > 7)
+        s.setMaintenance(ids[7], true);
     const Tariff t = s.tariffs().front();
     const char *games[] = {"Valorant", "Counter-Strike 2", "Dota 2", "Fortnite", "League of Legends"};
-    for (int i = 0; i < fill.busy && i < int(ids.size()); ++i) {
+    for (int i = 0, started = 0; started < fill.busy && i < int(ids.size()); ++i) {
+        if (fill.pcs > 7 && i == 7)
+            continue;
+        ++started;
         StoreStartSessionFields f;
         f.now = now.addSecs(-(300 + i * 1500));
         f.controllers = i % 3 + 1;
@@ -73,8 +93,6 @@ TvDemoHall::TvDemoHall(const Fill &fill, QObject *parent) : QObject(parent)
         else
             s.setSessionGame(session, QStringLiteral("EA FC 25"));
     }
-    if (fill.pcs > 7)
-        s.setMaintenance(ids[7], true);
 
     std::vector<TvNotice> notices;
     const char *titles[] = {"تخفیف شبانه", "مسابقه جمعه", "ساعت کاری", "اینترنت پرسرعت", "بوفه"};
