@@ -91,10 +91,9 @@ TvWall::TvWall(FloorController &floor, TvInfo info, std::function<void()> onExit
 
 TvWall::~TvWall()
 {
+    // Connections to the floor and the weather go with this object; the floor
+    // may already be gone.
     m_disposed = true;
-    disconnect(&m_floor, nullptr, this, nullptr);
-    if (m_info.weather)
-        disconnect(m_info.weather, nullptr, this, nullptr);
     if (m_feed) {
         disconnect(m_feed, nullptr, this, nullptr);
         m_feed->dispose();
