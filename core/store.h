@@ -12,6 +12,7 @@
 #include <QString>
 
 class StoreCheckpointer;
+struct TvNotice;
 
 #include <deque>
 #include <functional>
@@ -84,7 +85,8 @@ struct StoreAccountClose
 // class: core/store.cpp (opening, migration, row readers, change tracking,
 // meta, session queries, devices, groups, tariffs and play sessions),
 // core/store_floor.cpp, core/store_commerce.cpp, core/store_games.cpp,
-// core/store_agents.cpp, core/store_face.cpp and core/store_usage.cpp. The
+// core/store_agents.cpp, core/store_tv_notices.cpp, core/store_face.cpp and
+// core/store_usage.cpp. The
 // schema's steps are StoreSchema's (core/store_schema.h). Each part file has
 // its own section below; add declarations only inside your own section.
 class BraxStore
@@ -197,6 +199,15 @@ public:
     // Write transactions committed on this connection since it opened (each
     // write outside BEGIN counts as one).
     quint64 commits() const { return m_commits; }
+    // The file's change stamps (StoreSchema::stampedTables), by table: they
+    // move with every row change of any connection. None when the file lacks
+    // any part of them; that is checked again whenever the schema changed.
+    std::optional<std::map<std::string, qint64, std::less<>>> changeStamps();
+    // Runs fn inside one read transaction, so that all its reads see the
+    // same state of the file; inside an open transaction fn just runs. An
+    // exception of fn ends the transaction and is rethrown.
+    template <typename Fn>
+    void reading(Fn &&fn);
 
     // =====================================================================
     // Devices, groups and tariffs (core/store.cpp)
@@ -507,6 +518,17 @@ public:
     std::map<qint64, QString> liveAppsByDevice(const QDateTime &now);
 
     // =====================================================================
+    // TV notices (core/store_tv_notices.cpp)
+    // =====================================================================
+
+    // Writes the first 20 notices, in order, as one JSON array to meta
+    // "tv.notices" (one statement: a reader sees the old or the new list).
+    void saveTvNotices(const std::vector<TvNotice> &notices);
+    // The first 20 readable entries of "tv.notices"; an empty list for a
+    // missing value, text that is not JSON or JSON that is not an array.
+    std::vector<TvNotice> loadTvNotices();
+
+    // =====================================================================
     // Face data (core/store_face.cpp)
     // =====================================================================
 
@@ -562,6 +584,10 @@ private:
     };
     std::vector<TableChanges> m_tableChanges;
     quint64 m_commits = 0;
+    // The schema version the stamps were last looked for at, and whether
+    // they were all there.
+    std::optional<qint64> m_stampsCheckedAt;
+    bool m_hasStamps = false;
     static void rowChanged(void *store, int op, const char *database, const char *table, qint64 rowid);
 
     // ---- private members of core/store_floor.cpp ----
@@ -570,6 +596,22 @@ private:
     std::optional<IsoArea> m_hallArea;
 
     // ---- private members of core/store_commerce.cpp ----
+
+    // A customers row read in place (the columns of CustomerColumns): a row
+    // whose stored bytes are those of its last read is not decoded again.
+    Customer customerAt(const SqlCursor &row);
+    // Drops the kept rows that the last list read did not see.
+    void forgetUnseenCustomers();
+    struct KeptCustomer
+    {
+        std::string bytes;
+        Customer value;
+        quint64 seen = 0;
+    };
+    std::unordered_map<qint64, KeptCustomer> m_keptCustomers;
+    // The list reads so far; each kept row remembers the last that saw it.
+    quint64 m_customerReads = 0;
+    std::string m_customerBytes;
 
     // The balance change of one wallet move, inside the caller's transaction.
     void moveWallet(qint64 customerId, qint64 delta, const QString &kind, const std::optional<QString> &note,
@@ -606,6 +648,24 @@ auto BraxStore::transaction(Fn &&fn) -> std::invoke_result_t<Fn &>
             d.exec("COMMIT");
             return result;
         }
+    } catch (...) {
+        rollbackAfterError();
+        throw;
+    }
+}
+
+template <typename Fn>
+void BraxStore::reading(Fn &&fn)
+{
+    SqlDatabase &d = db();
+    if (d.inTransaction()) {
+        std::invoke(fn);
+        return;
+    }
+    d.exec("BEGIN");
+    try {
+        std::invoke(fn);
+        d.exec("COMMIT");
     } catch (...) {
         rollbackAfterError();
         throw;

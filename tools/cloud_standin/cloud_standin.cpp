@@ -47,6 +47,7 @@ CloudStandin::CloudStandin(QObject *parent)
     installAvatarRoutes();
     installTicketRoutes();
     installArtRoutes();
+    installFeedRoutes();
     installUpdateRoutes();
 }
 
@@ -84,6 +85,7 @@ void CloudStandin::seedDemo()
     setWalletTokens(QString::fromLatin1(demoSiteUser), 2000);
     setGames(demoGames());
     setAccounting(QString::fromLatin1(demoGamenetId), demoAccounting(8));
+    setFeed(demoFeedContent(), demoFeedStories(), demoFeedBanners());
 }
 
 json CloudStandin::demoAccounting(int settlements) const

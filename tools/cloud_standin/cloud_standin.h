@@ -139,6 +139,20 @@ public:
     // mild day made from the coordinates asked for.
     void setForecast(nlohmann::json answer) { m_forecast = std::move(answer); }
 
+    // ---- the TV content feed (cloud_standin_feed.cpp) ----
+    // "/content" answers the content object, "/stories" and "/promo-banners"
+    // their arrays; all three are empty until seedDemo (the demo feed) or setFeed.
+    void setFeed(nlohmann::json content, nlohmann::json stories, nlohmann::json banners);
+    static nlohmann::json demoFeedContent();
+    static nlohmann::json demoFeedStories();
+    static nlohmann::json demoFeedBanners();
+    // Slide pictures: "/uploads/slide-<name>.jpg" answers a painted picture,
+    // except these: one declaring 60000 x 60000 pixels, one of 9 MB, one that
+    // is not a picture.
+    static constexpr const char *hugeSlidePicture = "slide-huge.png";
+    static constexpr const char *bigSlidePicture = "slide-big.jpg";
+    static constexpr const char *textSlidePicture = "slide-text.jpg";
+
     // ---- customer tickets (cloud_standin_tickets.cpp) ----
     // Site users for whom tickets are made; a test Ed25519 key of this
     // stand-in signs them (the hall reads its public key from
@@ -205,6 +219,9 @@ private:
     // Gamenet logos under /uploads/ (cloud_standin_gate.cpp).
     void installAvatarRoutes();
     void installArtRoutes();
+    void installFeedRoutes();
+    // The answer for "/uploads/<name>" when it names a slide picture.
+    std::optional<HttpResponse> feedPicture(const QString &name);
     void installUpdateRoutes();
     HttpResponse tokensFor(const QString &accountId);
     // The account of a valid bearer token, or empty.
@@ -242,6 +259,9 @@ private:
     nlohmann::json m_usage = nlohmann::json::array();
     nlohmann::json m_games = nlohmann::json::array();
     nlohmann::json m_forecast;
+    nlohmann::json m_feedContent = nlohmann::json::object({{"items", nlohmann::json::array()}});
+    nlohmann::json m_feedStories = nlohmann::json::array();
+    nlohmann::json m_feedBanners = nlohmann::json::array();
     std::map<QString, QByteArray> m_pictures;
     std::map<qint64, HttpResponse> m_capsuleAnswers;
     QByteArray m_updateKey; // Ed25519 private key

@@ -45,8 +45,10 @@ json gamenet(const char *id, const QString &name, const QString &city, const cha
 
 void CloudStandin::installAvatarRoutes()
 {
-    m_http->route("GET", QStringLiteral("/uploads/{name}"), [](const HttpRequest &r) {
+    m_http->route("GET", QStringLiteral("/uploads/{name}"), [this](const HttpRequest &r) {
         const QString name = r.params.value(0);
+        if (auto slide = feedPicture(name))
+            return *slide;
         if (name == QLatin1String("broken.png")) {
             HttpResponse junk = HttpResponse::html(200, "<html>not a picture</html>");
             junk.contentType = "image/png";

@@ -1,0 +1,216 @@
+#include "features/tv/location_map_painter.h"
+#include "features/tv/tv_art_painter.h"
+#include "features/tv/tv_aurora_painter.h"
+#include "features/tv/tv_location_card.h"
+#include "features/tv/tv_random.h"
+#include "features/tv/tv_ring_painter.h"
+#include "features/tv/weather_glyph_painter.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QImage render(const QSize &size, const std::function<void(QPainter &, const QSizeF &)> &paint)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paint(p, QSizeF(size));
+    return image;
+}
+
+// Pixels within tolerance of the colour (alpha ignored, opaque pixels only).
+int pixelsNear(const QImage &image, QRgb color, int tolerance = 12)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            if (qAlpha(c) > 250 && std::abs(qRed(c) - qRed(color)) <= tolerance &&
+                std::abs(qGreen(c) - qGreen(color)) <= tolerance && std::abs(qBlue(c) - qBlue(color)) <= tolerance)
+                ++n;
+        }
+    }
+    return n;
+}
+
+QImage glyph(WxKind kind, bool day, double t = 0)
+{
+    return render(QSize(120, 120), [&](QPainter &p, const QSizeF &s) { WeatherGlyphPainter{kind, day, t}.paint(p, s); });
+}
+
+} // namespace
+
+TEST(TvRandom, SameSeedSameSequenceOnEveryPlatform)
+{
+    // SplitMix64's published first outputs for seed 0.
+    TvRandom r(0);
+    EXPECT_EQ(r.next(), 0xE220A8397B1DCDAFull);
+    EXPECT_EQ(r.next(), 0x6E789E6AA1B965F4ull);
+    TvRandom a(42), b(42);
+    for (int i = 0; i < 100; ++i) {
+        const double x = a.real();
+        EXPECT_EQ(x, b.real());
+        EXPECT_GE(x, 0.0);
+        EXPECT_LT(x, 1.0);
+    }
+    TvRandom c(7);
+    for (int i = 0; i < 200; ++i) {
+        const int k = c.below(7);
+        EXPECT_GE(k, 0);
+        EXPECT_LT(k, 7);
+    }
+    // FNV-1a of "abc", the same in every run.
+    EXPECT_EQ(TvRandom::stableHash(QStringLiteral("abc")), 0x1A47E90B);
+}
+
+TEST(TvLocationCard, SeedFollowsThePlaceOrTheGamenet)
+{
+    GamenetPlace place;
+    place.lat = 35.6892;
+    place.lon = 51.3890;
+    GamenetPlace near = place;
+    near.lat = 35.68924; // the same thousandth of a degree
+    near.lon = 51.38904;
+    GamenetPlace other = place;
+    other.lat = 35.6902;
+    EXPECT_EQ(TvLocationCard::seedOf(place, QString()), 35689LL * 7919 + 51389);
+    EXPECT_EQ(TvLocationCard::seedOf(place, QString()), TvLocationCard::seedOf(near, QStringLiteral("x")));
+    EXPECT_NE(TvLocationCard::seedOf(place, QString()), TvLocationCard::seedOf(other, QString()));
+    EXPECT_EQ(TvLocationCard::seedOf(std::nullopt, QStringLiteral("gn-7")),
+              TvLocationCard::seedOf(std::nullopt, QStringLiteral("gn-7")));
+    EXPECT_NE(TvLocationCard::seedOf(std::nullopt, QStringLiteral("gn-7")),
+              TvLocationCard::seedOf(std::nullopt, QStringLiteral("gn-8")));
+
+    place.city = QStringLiteral("تهران");
+    place.address = QStringLiteral("خیابان ولیعصر");
+    EXPECT_EQ(TvLocationCard::sublineOf(place), QStringLiteral("تهران · خیابان ولیعصر"));
+    place.city.clear();
+    EXPECT_EQ(TvLocationCard::sublineOf(place), QStringLiteral("خیابان ولیعصر"));
+    EXPECT_EQ(TvLocationCard::sublineOf(std::nullopt), QString());
+}
+
+TEST(LocationMapPainter, SameSeedSameCityOnlyTheRouteAndPinMove)
+{
+    const QSize size(300, 200);
+    const auto map = [&](std::int64_t seed, double t) {
+        return render(size, [&](QPainter &p, const QSizeF &s) { LocationMapPainter{seed, t, QColor(0xA78BFA)}.paint(p, s); });
+    };
+    EXPECT_EQ(map(5, 0), map(5, 0));
+    EXPECT_NE(map(5, 0), map(6, 0));
+    const QImage a = map(5, 0);
+    const QImage b = map(5, 0.37);
+    EXPECT_NE(a, b);
+    // The top-left corner lies away from the route, the rings and the pin.
+    const QRect still(0, 0, 60, 40);
+    EXPECT_EQ(a.copy(still), b.copy(still));
+}
+
+TEST(TvArtPainter, ArtIsClampedToTheSixDesigns)
+{
+    const auto art = [](int n) {
+        return render(QSize(320, 200), [&](QPainter &p, const QSizeF &s) { TvArtPainter{n, 1.25}.paint(p, s); });
+    };
+    EXPECT_EQ(art(9), art(5));
+    EXPECT_EQ(art(-1), art(0));
+    for (int n = 0; n < 5; ++n)
+        EXPECT_NE(art(n), art(n + 1)) << n;
+    // The gradient runs from the top right to the bottom left.
+    const QImage zero = art(0);
+    EXPECT_LT(std::abs(qGreen(zero.pixel(319, 0)) - 0x76), 12);
+    EXPECT_LT(std::abs(qBlue(zero.pixel(0, 199)) - 0x81), 12);
+}
+
+TEST(TvRingPainter, TrackOnlyUpToASmallSweepFullCircleAboveOne)
+{
+    const QColor green(0x22C55E);
+    const QColor track(255, 255, 255, 20);
+    const auto ring = [&](double value) {
+        return render(QSize(80, 80), [&](QPainter &p, const QSizeF &s) { TvRingPainter{value, green, track, 0}.paint(p, s); });
+    };
+    const QImage empty = ring(0);
+    EXPECT_EQ(ring(0.003), empty);
+    EXPECT_EQ(pixelsNear(empty, green.rgb()), 0);
+    EXPECT_GT(pixelsNear(ring(0.5), green.rgb()), 50);
+    EXPECT_EQ(ring(1.4), ring(1.0));
+    // Quarter: the arc runs clockwise from the top, so the right half is lit
+    // and the left is not.
+    const QImage quarter = ring(0.25);
+    EXPECT_GT(pixelsNear(quarter.copy(48, 0, 32, 40), green.rgb()), 10);
+    EXPECT_EQ(pixelsNear(quarter.copy(0, 0, 32, 80), green.rgb()), 0);
+}
+
+TEST(TvRingPainter, KeepsItsPictureAcrossFrames)
+{
+    const int before = TvRingPainter::picturesMade();
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    for (int frame = 0; frame < 30; ++frame) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        TvRingPainter{0.61, QColor(0xF43F5E), QColor(255, 255, 255, 20), frame / 15.0}.paint(p, QSizeF(64, 64));
+    }
+    EXPECT_EQ(TvRingPainter::picturesMade(), before + 1);
+}
+
+TEST(TvAuroraPainter, GlowsAreMadeAgainOnlyPerStep)
+{
+    const QSize size(640, 360);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const auto paintAt = [&](double t) {
+        QPainter p(&image);
+        TvAuroraPainter{t, QColor(0x8B5CF6), QColor(0x07040F)}.paint(p, QSizeF(size));
+    };
+    paintAt(100.0);
+    const int made = TvAuroraPainter::glowPictures();
+    paintAt(100.1);
+    paintAt(100.2);
+    EXPECT_EQ(TvAuroraPainter::glowPictures(), made);
+    paintAt(100.3);
+    EXPECT_EQ(TvAuroraPainter::glowPictures(), made + 1);
+    // The vignette darkens the corners against the centre.
+    const QColor centre = image.pixelColor(320, 180);
+    const QColor corner = image.pixelColor(2, 2);
+    EXPECT_LT(corner.lightness(), centre.lightness());
+    EXPECT_EQ(image.pixelColor(100, 100).alpha(), 255);
+}
+
+TEST(WeatherGlyphPainter, SunByDayMoonByNight)
+{
+    const QRgb sun = 0xFFFACC15;
+    const QRgb moon = 0xFFE0E7FF;
+    const QRgb cloudLight = 0xFFE2E8F0;
+    struct Case
+    {
+        const char *name;
+        WxKind kind;
+        bool day;
+        bool hasSun;
+        bool hasMoon;
+        bool hasCloud;
+    };
+    const Case cases[] = {
+        {"clear day", WxKind::clear, true, true, false, false},
+        {"clear night", WxKind::clear, false, false, true, false},
+        {"partly night", WxKind::partly, false, false, true, true},
+        {"partly day", WxKind::partly, true, true, false, true},
+        {"rain", WxKind::rain, true, false, false, false},
+        {"snow", WxKind::snow, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = glyph(c.kind, c.day);
+        EXPECT_EQ(pixelsNear(image, sun, 6) > 20, c.hasSun);
+        EXPECT_EQ(pixelsNear(image, moon, 6) > 20, c.hasMoon);
+        EXPECT_EQ(pixelsNear(image, cloudLight, 4) > 200, c.hasCloud);
+    }
+    // The night's moon sits behind the cloud: less of it shows than alone.
+    EXPECT_LT(pixelsNear(glyph(WxKind::partly, false), moon, 6), pixelsNear(glyph(WxKind::clear, false), moon, 6));
+    // Thunder's bolt blinks with time.
+    EXPECT_NE(glyph(WxKind::thunder, true, 0.1), glyph(WxKind::thunder, true, 0.8));
+}
