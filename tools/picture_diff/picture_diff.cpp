@@ -8,11 +8,16 @@
 //
 // picture_diff --side A.png B.png X Y W H SCALE OUT.png writes the part
 // (X, Y, W, H) of both pictures side by side, enlarged SCALE times, to look at.
+//
+// picture_diff --grab-screen OUT.png saves the whole screen of the display
+// (QT_QPA_PLATFORM=xcb DISPLAY=:N), for a look at the real program.
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QStringList>
 
 #include <algorithm>
@@ -62,6 +67,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("--grab-screen")) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(args[1]) ? 0 : 1;
+    }
     if (args.size() == 9 && args[0] == QLatin1String("--side")) {
         const QRect part(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt());
         const int scale = std::max(1, args[7].toInt());
