@@ -24,8 +24,6 @@ TvWall *boardIn(QWidget *host, const TvDemoHall::Fill &fill)
     info.gamenetId = QStringLiteral("tv-demo");
     info.name = QStringLiteral("گیمنت آرکید نئون");
     auto *wall = new TvWall(hall->floor(), info, {}, TvWall::defaultRotateEvery, host);
-    // Goes after the board, which lets go of the hall's floor as it goes.
-    hall->setParent(wall);
     wall->setObjectName(QStringLiteral("board"));
     // The hall goes after the board that reads it.
     hall->setParent(wall);
