@@ -131,8 +131,23 @@ void DashCard::setTrailing(QWidget *trailing)
 
 void DashCard::paintEvent(QPaintEvent *)
 {
-    const PalettePtr pal = PaletteScope::of(this);
     QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    if (!CachedPicture<BoxKey>::copiesOneToOne(p, dpr)) {
+        drawBox(p);
+        return;
+    }
+    const BoxKey key{PaletteScope::of(this), color().rgba()};
+    p.drawImage(QPointF(0, 0), m_box.picture(key, size(), dpr, [this](QImage &image) {
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        drawBox(ip);
+    }));
+}
+
+void DashCard::drawBox(QPainter &p) const
+{
+    const PalettePtr pal = PaletteScope::of(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QLinearGradient fill(box.topRight(), box.bottomLeft());

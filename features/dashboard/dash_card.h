@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/cached_picture.h"
 #include "ui/kit/color_ref.h"
 
 #include <QMargins>
@@ -50,7 +51,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void drawBox(QPainter &p) const;
+
     std::optional<ColorRef> m_color;
+    // The card's box, drawn again only for another size, palette or colour.
+    struct BoxKey
+    {
+        PalettePtr palette;
+        QRgb color = 0;
+        bool operator==(const BoxKey &) const = default;
+    };
+    CachedPicture<BoxKey> m_box;
     QWidget *m_iconTile;
     TextView *m_title;
     QHBoxLayout *m_header;

@@ -62,7 +62,8 @@ HealthTab::HealthTab(FloorController &floor, qint64 deviceId, AgentManager *agen
     : QWidget(parent), m_floor(floor), m_deviceId(deviceId), m_agents(agents), m_hasAgents(agents != nullptr)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The dashboard's body leaves its tabs their own margins.
+    column->setContentsMargins(18, 18, 18, 24);
     column->setSpacing(14);
 
     m_noAgent = hintCard(QStringLiteral("lan"), QStringLiteral("ایجنتی به این دستگاه وصل نیست"), QString());

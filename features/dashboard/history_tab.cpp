@@ -41,7 +41,8 @@ HistoryTab::HistoryTab(FloorController &floor, qint64 deviceId, QWidget *parent)
     : QWidget(parent), m_floor(floor), m_deviceId(deviceId)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The dashboard's body leaves its tabs their own margins.
+    column->setContentsMargins(18, 18, 18, 24);
     column->setSpacing(14);
 
     auto *chips = new QWidget;

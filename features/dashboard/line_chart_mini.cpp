@@ -53,8 +53,10 @@ void LineChartMini::setData(const QList<LineSeries> &series, std::optional<doubl
         legendAfter << m_series[i].name + legendValue(i);
     if (legendAfter != legendBefore)
         updateGeometry();
-    if (legendAfter != legendBefore || painter().differsFrom(before))
+    if (legendAfter != legendBefore || painter().differsFrom(before)) {
+        ++m_version;
         update();
+    }
 }
 
 double LineChartMini::autoMaximum(const QList<LineSeries> &series)
@@ -154,8 +156,24 @@ QSize LineChartMini::minimumSizeHint() const
 
 void LineChartMini::paintEvent(QPaintEvent *)
 {
-    const PalettePtr pal = PaletteScope::of(this);
     QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    if (!CachedPicture<PictureKey>::copiesOneToOne(p, dpr)) {
+        draw(p);
+        return;
+    }
+    const PictureKey key{PaletteScope::of(this), m_version, layoutDirection()};
+    p.drawImage(QPointF(0, 0), m_picture.picture(key, size(), dpr, [this](QImage &image) {
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        ip.setLayoutDirection(layoutDirection());
+        draw(ip);
+    }));
+}
+
+void LineChartMini::draw(QPainter &p)
+{
+    const PalettePtr pal = PaletteScope::of(this);
     p.setRenderHint(QPainter::Antialiasing);
     painter().paint(p, QSizeF(width(), m_chartHeight));
 

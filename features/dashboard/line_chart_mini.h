@@ -2,6 +2,7 @@
 
 #include "features/dashboard/line_series.h"
 #include "features/dashboard/lines_painter.h"
+#include "ui/kit/cached_picture.h"
 
 #include <QWidget>
 
@@ -56,8 +57,20 @@ private:
     // The legend items' rectangles when laid out in width, and their height.
     QList<QRectF> placeLegend(qreal width, qreal *height) const;
 
+    void draw(QPainter &p);
+
     QList<LineSeries> m_series;
     std::optional<double> m_maximum;
     Format m_format;
     int m_chartHeight;
+    // The picture is drawn again only for new data, size or palette.
+    struct PictureKey
+    {
+        PalettePtr palette;
+        quint64 version = 0;
+        Qt::LayoutDirection direction = Qt::RightToLeft;
+        bool operator==(const PictureKey &) const = default;
+    };
+    quint64 m_version = 0;
+    CachedPicture<PictureKey> m_picture;
 };

@@ -231,3 +231,27 @@ TEST_F(DeviceReportStoreTest, WindowQueryUsesAnIndex)
         << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("TEMP B-TREE"))) << all.toStdString();
 }
+
+// Across a change of the zone's offset (Tehran moved its clocks an hour on
+// at midnight of 22 March 2021) play and hours follow the real instants.
+TEST(DeviceReportTest, AcrossAClockChange)
+{
+    const QDateTime start(QDate(2021, 3, 21), QTime(23, 30));
+    const QDateTime end = start.addSecs(3600);
+    ASSERT_NE(start.offsetFromUtc(), end.offsetFromUtc()) << "the zone's rules lack the change";
+    const DeviceReport r = computeDeviceReport({closed(start, end)}, 2, end.addSecs(600));
+    EXPECT_EQ(r.playSeconds, playedSecondsBetween(end, 0, start));
+    EXPECT_EQ(r.playSeconds, 3600);
+    EXPECT_EQ(r.hourSeconds[23], 1800);
+    EXPECT_EQ(r.hourSeconds[1], 1800);
+    EXPECT_EQ(r.hourSeconds[0], 0);
+    EXPECT_EQ(r.days[0].sessions, 1);
+
+    // Back an hour at midnight of 22 September 2021: 23:00 comes twice.
+    const QDateTime late = QDateTime(QDate(2021, 9, 21), QTime(19, 0), Qt::UTC).toLocalTime(); // 23:30, the first
+    const QDateTime after = late.addSecs(5400);
+    ASSERT_NE(late.offsetFromUtc(), after.offsetFromUtc());
+    const DeviceReport back = computeDeviceReport({closed(late, after)}, 2, after.addSecs(600));
+    EXPECT_EQ(back.playSeconds, 5400);
+    EXPECT_EQ(back.hourSeconds[23], 5400);
+}

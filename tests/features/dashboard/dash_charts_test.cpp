@@ -354,6 +354,19 @@ TEST(LineChartMiniTest, MaximumLegendAndFormat)
     EXPECT_EQ(LineChartMini::defaultFormat(2.5), u("۳"));
     EXPECT_EQ(LineChartMini::defaultFormat(-2.5), u("-۳"));
 
+    // The kept picture follows new values and another theme.
+    const QImage before = chart->grab().toImage();
+    LineSeries lower = cpu;
+    lower.values = {3, 4, 5};
+    chart->setData({lower, lone, empty});
+    const QImage lowered = chart->grab().toImage();
+    EXPECT_NE(lowered, before);
+    chart->setData({lower, lone, empty});
+    EXPECT_EQ(chart->grab().toImage(), lowered);
+    host.controller.setTheme(ThemeId::braxDark);
+    ASSERT_TRUE(waitUntil([&] { return !host.scope->blendAnimation()->state(); }, 3000));
+    EXPECT_NE(chart->grab().toImage(), lowered);
+
     // A given maximum and formatter win.
     chart->setData({cpu}, 100, [](double v) { return QStringLiteral("v%1").arg(v); });
     EXPECT_EQ(chart->maximum(), 100);

@@ -84,12 +84,12 @@ QScrollArea *frame(QWidget *host, QWidget *tab, int width)
     auto *panel = new GlassPanel;
     panel->setRadius(28);
     panel->setStrong(true);
-    panel->setPadding(QMargins(18, 18, 6, 18));
+    panel->setPadding(QMargins(0, 0, 0, 0));
     panel->setMaximumWidth(width);
     QScrollArea *scroll = newKitScrollArea();
     auto *content = new QWidget;
     auto *inner = new QVBoxLayout(content);
-    inner->setContentsMargins(0, 0, 12, 0);
+    inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(tab);
     setKitScrollContent(scroll, content);
     panel->contentLayout()->addWidget(scroll, 1);
