@@ -337,3 +337,23 @@ TEST_F(DeviceDashboardTest, TheFloorOpensTheDashboardOfTheTappedDevice)
     EXPECT_TRUE(table->rows()[1].hasSession);
     EXPECT_FALSE(table->rows()[0].hasSession);
 }
+
+// Escape closes the dashboard also while a field of a tab has the focus, and
+// what was typed there stays in the dashboard's state across tab switches.
+TEST_F(DeviceDashboardTest, EscapeFromAFieldClosesAndDraftsOutliveTabSwitches)
+{
+    ASSERT_TRUE(open(pc));
+    goTo(DashTab::settings);
+    QWidget *name = find(dialog, QStringLiteral("nameField"));
+    ASSERT_TRUE(name);
+    retype(name, u("PC تازه"));
+    goTo(DashTab::history);
+    goTo(DashTab::settings);
+    EXPECT_EQ(lineOf(find(dialog, QStringLiteral("nameField")))->text(), u("PC تازه"));
+    EXPECT_EQ(store->device(pc)->name, u("PC ۱"));
+    QLineEdit *line = lineOf(find(dialog, QStringLiteral("nameField")));
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(closes, 1);
+}
