@@ -4,6 +4,7 @@
 #include "core/preferences.h"
 #include "core/single_instance.h"
 #include "features/shell/brax_root.h"
+#include "features/tv/tv_root.h"
 #include "ui/kit/app_fonts.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/toolkit_translations.h"
@@ -11,18 +12,40 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QThread>
 
 #include <ctime>
 
 namespace {
 
-// The TV wall runs in this process when started with --tv; it comes with the
-// TV display and ends the process for now.
+// The TV wall: a window of its own on the gamenet's database, read-only. No
+// single-instance lock, and closing the window ends the process.
 int runTvApp(const QStringList &arguments)
 {
-    Q_UNUSED(arguments);
-    return 0;
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    AppFonts::ensureLoaded();
+    QApplication::setFont(appTextStyle(14).font());
+    ToolkitTranslations::install();
+    QApplication::setQuitOnLastWindowClosed(true);
+    std::unique_ptr<Preferences> prefs = Preferences::openUser();
+    const QString gamenetId = TvRoot::arg(arguments, QStringLiteral("--gamenet"));
+    QString name = TvRoot::arg(arguments, QStringLiteral("--name"));
+    if (name.isEmpty())
+        name = TvRoot::defaultName;
+    const QString logo = TvRoot::arg(arguments, QStringLiteral("--logo"));
+
+    auto *root = new TvRoot(std::move(prefs), gamenetId, name, logo);
+    root->setAttribute(Qt::WA_DeleteOnClose);
+    root->setMinimumSize(640, 400);
+    root->resize(1280, 720);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        root->move(screen->availableGeometry().center() - root->rect().center());
+    root->show();
+    root->activateWindow();
+    root->setFocus();
+    return kRunEventLoop;
 }
 
 } // namespace

@@ -25,4 +25,5 @@ void IsoPaintCache::dispose()
     raster = QImage();
     rasterRect = QRectF();
     rasterKey.reset();
+    sprites.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "core/iso/person.h"
 #include "features/iso/paint/iso_display_list.h"
+#include "features/iso/paint/iso_kept_image.h"
 
 #include <QHash>
 #include <QImage>
@@ -16,6 +17,8 @@
 struct IsoGroupPic
 {
     IsoDisplayList picture;
+    // The picture's pixels at the scale it was last drawn with.
+    IsoKeptImage image;
     int frame = 0;
     std::vector<Person> people;
     quint64 scene = 0;
@@ -28,8 +31,16 @@ struct IsoGroupPic
 struct IsoWashPic
 {
     IsoDisplayList picture;
+    IsoKeptImage image;
     int frame = 0;
     quint64 scene = 0;
+};
+
+// An entry's solids redrawn in front of a moving figure.
+struct IsoItemPic
+{
+    IsoDisplayList picture;
+    IsoKeptImage image;
 };
 
 // A cached depth order and how often it was used.
@@ -47,6 +58,8 @@ struct IsoOrder
 class IsoPaintCache
 {
 public:
+    static constexpr int maxSprites = 2048;
+
     IsoPaintCache() = default;
     IsoPaintCache(const IsoPaintCache &) = delete;
     IsoPaintCache &operator=(const IsoPaintCache &) = delete;
@@ -77,7 +90,7 @@ public:
     quint64 groupScene = 0;
     QHash<int, std::vector<int>> groups;
     std::optional<quint64> itemPicsKey;
-    QHash<int, IsoDisplayList> itemPics;
+    QHash<int, IsoItemPic> itemPics;
     QHash<int, QRectF> itemRects;
     quint64 scene = 0;
     QHash<int, IsoGroupPic> groupPics;
@@ -86,6 +99,8 @@ public:
     QHash<quint64, quint32> tints;
     qint64 tintKey = -1;
     QHash<int, IsoWashPic> washPics;
+    // Kept pixels of small recurring drawings (glows, rings, tags), by key.
+    QHash<quint64, IsoItemPic> sprites;
     quint64 deviceScene = 0;
     std::vector<int> devicePlaced;
 
@@ -94,6 +109,8 @@ public:
     int staticRecords = 0;
     int rasterRenders = 0;
     int pixelRenders = 0;
+    // Group pictures turned into pixels.
+    int groupRenders = 0;
     // Failed paints (each logged once per cache).
     int failures = 0;
 };

@@ -415,6 +415,39 @@ Prim IsoPainter::tintPrim(const Prim &p)
     return out;
 }
 
+quint64 IsoPainter::spriteKey(int kind, quint32 argb, qint64 a, qint64 b) const
+{
+    quint64 h = mix(0x9ae16a3b2f90404fULL, static_cast<quint64>(kind));
+    h = mix(h, argb);
+    h = mix(h, static_cast<quint64>(a));
+    h = mix(h, static_cast<quint64>(b));
+    h = mix(h, m_ctx.pixelMode);
+    return mix(h, static_cast<quint64>(std::llround(m_ctx.pixelLine * 4096)));
+}
+
+void IsoPainter::drawSprite(QPainter &p, quint64 key, bool snap, const std::function<void(QPainter &)> &draw)
+{
+    const int phase = snap ? 0 : IsoKeptImage::phaseOf(p);
+    if (phase < 0) {
+        draw(p);
+        return;
+    }
+    IsoPaintCache &c = *m_cache;
+    const quint64 k = mix(key, static_cast<quint64>(phase));
+    auto it = c.sprites.find(k);
+    if (it == c.sprites.end()) {
+        if (c.sprites.size() >= IsoPaintCache::maxSprites)
+            c.sprites.clear();
+        IsoRecorder rec;
+        {
+            QPainter q(&rec);
+            draw(q);
+        }
+        it = c.sprites.insert(k, IsoItemPic{rec.take(), IsoKeptImage(snap)});
+    }
+    it->image.drawList(p, it->picture);
+}
+
 Prims IsoPainter::orderedPrims(const QString &key, const Prims &prims)
 {
     IsoPaintCache &c = *m_cache;
