@@ -92,9 +92,8 @@ TvWall::TvWall(FloorController &floor, TvInfo info, std::function<void()> onExit
 TvWall::~TvWall()
 {
     m_disposed = true;
-    disconnect(&m_floor, nullptr, this, nullptr);
-    if (m_info.weather)
-        disconnect(m_info.weather, nullptr, this, nullptr);
+    // The controller and the weather service may already be gone (their owner
+    // can go first); the board's connections to them end with the board.
     if (m_feed) {
         disconnect(m_feed, nullptr, this, nullptr);
         m_feed->dispose();
