@@ -1,9 +1,9 @@
 #include "features/tv/tv_full_screen_page.h"
 
+#include "core/theme_controller.h"
 #include "features/tv/esc_hint.h"
 #include "features/tv/tv_board_maker.h"
 #include "features/tv/tv_info.h"
-#include "core/theme_controller.h"
 #include "ui/kit/palette_scope.h"
 
 #include <QEvent>
