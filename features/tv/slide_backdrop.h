@@ -33,6 +33,9 @@ public:
     ~SlideBackdrop() override;
 
     void paint(QPainter &p, const QRectF &box) const;
+    // The same backdrop given the slide again: a new picture is loaded while
+    // the old one stays on screen.
+    void setSlide(const TvSlide &slide);
 
     const TvSlide &slide() const { return m_slide; }
     bool hasPicture() const { return !m_picture.isNull(); }
@@ -42,7 +45,11 @@ public:
     double pictureOpacity() const;
 
 private:
+    void load();
+
     TvSlide m_slide;
+    TvImageLoader *m_loader;
+    quint64 m_loading = 0;
     TvTime *m_time;
     int m_periodMs;
     QImage m_picture;

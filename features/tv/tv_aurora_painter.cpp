@@ -168,6 +168,26 @@ const QImage &glowPicture(const Key &key, double W, double H, double t, const QC
 
 } // namespace
 
+QRectF TvAuroraPainter::starBox(int k, const QSizeF &size)
+{
+    const double x = frac(k * 0.6180339 * 977) * size.width();
+    const double y = frac(k * 0.7548776 * 631) * size.height();
+    const double r = 0.8 + 0.45 * (k % 3) + 1; // a pixel of antialiasing around
+    return QRectF(x - r, y - r, 2 * r, 2 * r);
+}
+
+QRegion TvAuroraPainter::changedRegion(const TvAuroraPainter &old, const QSizeF &size) const
+{
+    const QRect whole(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
+    if (old.accent != accent || old.background != background ||
+        std::floor(old.t / kGlowStepSeconds) != std::floor(t / kGlowStepSeconds))
+        return QRegion(whole);
+    QRegion stars;
+    for (int k = 0; k < kStars; ++k)
+        stars += starBox(k, size).toAlignedRect();
+    return stars.intersected(whole);
+}
+
 int TvAuroraPainter::glowPictures()
 {
     return g_made;
@@ -191,7 +211,7 @@ void TvAuroraPainter::paint(QPainter &p, const QSizeF &size) const
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    for (int k = 0; k < 46; ++k) {
+    for (int k = 0; k < kStars; ++k) {
         const double x = frac(k * 0.6180339 * 977) * W;
         const double y = frac(k * 0.7548776 * 631) * H;
         const double r = 0.8 + 0.45 * (k % 3);

@@ -108,7 +108,9 @@ void TvNewsDeck::sync()
     const int i = current();
     const TvSlide &slide = m_slides[std::size_t(i)];
     const QString key = QString::number(i) + QLatin1Char('-') + slide.title;
-    if (key != m_backdropKey) {
+    if (key == m_backdropKey && m_backdrop) {
+        m_backdrop->setSlide(slide);
+    } else {
         const bool first = m_backdrop == nullptr;
         if (m_leavingBackdrop)
             m_leavingBackdrop->deleteLater();
