@@ -67,6 +67,11 @@ bool IsoKeptImage::fits(const QPainter &p) const
 
 bool IsoKeptImage::prepare(const IsoDisplayList &list, const QPainter &p)
 {
+    return prepare(list.bounds(), p);
+}
+
+bool IsoKeptImage::prepare(const QRectF &b, const QPainter &p)
+{
     m_ready = false;
     m_image = QImage();
     const auto place = placeOf(p);
@@ -76,7 +81,6 @@ bool IsoKeptImage::prepare(const IsoDisplayList &list, const QPainter &p)
     m_phaseX = place->phaseX;
     m_phaseY = place->phaseY;
     m_dpr = dprOf(p);
-    const QRectF b = list.bounds();
     m_rect = QRectF(b.x() * m_scale + m_phaseX / 8.0, b.y() * m_scale + m_phaseY / 8.0, b.width() * m_scale,
                     b.height() * m_scale)
                  .toAlignedRect();
@@ -85,6 +89,11 @@ bool IsoKeptImage::prepare(const IsoDisplayList &list, const QPainter &p)
 
 void IsoKeptImage::rasterise(const IsoDisplayList &list)
 {
+    rasterise([&list](QPainter &q) { list.replay(q); });
+}
+
+void IsoKeptImage::rasterise(const std::function<void(QPainter &)> &draw)
+{
     if (m_rect.isEmpty()) {
         m_image = QImage();
     } else {
@@ -92,7 +101,9 @@ void IsoKeptImage::rasterise(const IsoDisplayList &list)
         m_image.fill(Qt::transparent);
         const QTransform base = QTransform::fromScale(m_scale, m_scale) *
                                 QTransform::fromTranslate(m_phaseX / 8.0 - m_rect.x(), m_phaseY / 8.0 - m_rect.y());
-        list.rasterise(m_image, base, 1);
+        QPainter q(&m_image);
+        q.setTransform(base);
+        draw(q);
         m_image.setDevicePixelRatio(m_dpr);
     }
     m_ready = true;
@@ -126,6 +137,15 @@ void IsoKeptImage::drawList(QPainter &p, const IsoDisplayList &list)
 
 void IsoKeptImage::rasteriseAll(const std::vector<std::pair<IsoKeptImage *, const IsoDisplayList *>> &jobs)
 {
+    std::vector<std::pair<IsoKeptImage *, std::function<void(QPainter &)>>> draws;
+    draws.reserve(jobs.size());
+    for (const auto &[image, list] : jobs)
+        draws.emplace_back(image, [list](QPainter &q) { list->replay(q); });
+    rasteriseAll(draws);
+}
+
+void IsoKeptImage::rasteriseAll(const std::vector<std::pair<IsoKeptImage *, std::function<void(QPainter &)>>> &jobs)
+{
     if (jobs.empty())
         return;
     // Workers and the calling thread take jobs from one counter, so a busy
@@ -133,7 +153,7 @@ void IsoKeptImage::rasteriseAll(const std::vector<std::pair<IsoKeptImage *, cons
     // the last job finds nothing left to do.
     struct Shared
     {
-        std::vector<std::pair<IsoKeptImage *, const IsoDisplayList *>> jobs;
+        std::vector<std::pair<IsoKeptImage *, std::function<void(QPainter &)>>> jobs;
         std::atomic<std::size_t> next{0};
         QSemaphore done;
     };
@@ -141,7 +161,7 @@ void IsoKeptImage::rasteriseAll(const std::vector<std::pair<IsoKeptImage *, cons
     shared->jobs = jobs;
     const auto work = [](Shared &s) {
         for (std::size_t k = s.next++; k < s.jobs.size(); k = s.next++) {
-            s.jobs[k].first->rasterise(*s.jobs[k].second);
+            s.jobs[k].first->rasterise(s.jobs[k].second);
             s.done.release();
         }
     };

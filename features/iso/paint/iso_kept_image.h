@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,9 +34,14 @@ public:
     // Takes p's scale and phase and sizes the pixels for list; they are
     // empty until rasterise. False when p cannot take an image.
     bool prepare(const IsoDisplayList &list, const QPainter &p);
+    // The same for a drawing within bounds (canvas units).
+    bool prepare(const QRectF &bounds, const QPainter &p);
     // Draws list into the prepared pixels. Touches nothing but this object
     // and reads list: several kept images may be rasterised at once.
     void rasterise(const IsoDisplayList &list);
+    // Draws into the prepared pixels with draw, which paints in the same
+    // units as the painter given to prepare.
+    void rasterise(const std::function<void(QPainter &)> &draw);
     // Draws the pixels at p's current position (same scale and phase).
     void draw(QPainter &p) const;
     // Prepares and rasterises when the pixels do not fit, then draws them;
@@ -43,6 +49,7 @@ public:
     void drawList(QPainter &p, const IsoDisplayList &list);
     // Rasterises several prepared images on the thread pool.
     static void rasteriseAll(const std::vector<std::pair<IsoKeptImage *, const IsoDisplayList *>> &jobs);
+    static void rasteriseAll(const std::vector<std::pair<IsoKeptImage *, std::function<void(QPainter &)>>> &jobs);
 
     bool ready() const { return m_ready; }
     void reset() { *this = IsoKeptImage(m_snap); }

@@ -12,6 +12,7 @@ void IsoPaintCache::clearGroups()
     staff.clear();
     orders.clear();
     washPics.clear();
+    ledPics.clear();
 }
 
 void IsoPaintCache::dispose()

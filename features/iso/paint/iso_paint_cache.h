@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/iso/person.h"
+#include "core/iso/prim.h"
 #include "features/iso/paint/iso_display_list.h"
 #include "features/iso/paint/iso_kept_image.h"
 
@@ -12,12 +13,22 @@
 #include <optional>
 #include <vector>
 
+// A primitive of a group with the screen look it is drawn with.
+struct IsoGroupPrim
+{
+    Prim prim;
+    quint32 screen = 0;
+    bool screenOff = false;
+};
+
 // A player group's picture: a device, its seated players and the parts of
 // the entries in front of it, for one animation frame.
 struct IsoGroupPic
 {
-    IsoDisplayList picture;
-    // The picture's pixels at the scale it was last drawn with.
+    // The primitives in drawing order, drawn straight into the kept pixels
+    // (on the thread pool), and their bounds in canvas units.
+    std::vector<IsoGroupPrim> prims;
+    QRectF bounds;
     IsoKeptImage image;
     int frame = 0;
     std::vector<Person> people;
@@ -27,13 +38,16 @@ struct IsoGroupPic
     bool screenOff = false;
 };
 
-// An LED strip's wall wash and floor pool for one 1/12 s frame.
+// An LED strip's wall wash and floor pool for one 1/12 s frame, or its
+// band for one 1/24 s frame.
 struct IsoWashPic
 {
     IsoDisplayList picture;
     IsoKeptImage image;
     int frame = 0;
     quint64 scene = 0;
+    // What else the drawing depends on (style, zoom).
+    quint64 look = 0;
 };
 
 // An entry's solids redrawn in front of a moving figure.
@@ -41,6 +55,8 @@ struct IsoItemPic
 {
     IsoDisplayList picture;
     IsoKeptImage image;
+    // The paint that last drew it (sprites).
+    quint64 lastUse = 0;
 };
 
 // A cached depth order and how often it was used.
@@ -99,8 +115,11 @@ public:
     QHash<quint64, quint32> tints;
     qint64 tintKey = -1;
     QHash<int, IsoWashPic> washPics;
+    QHash<int, IsoWashPic> ledPics;
     // Kept pixels of small recurring drawings (glows, rings, tags), by key.
     QHash<quint64, IsoItemPic> sprites;
+    // Paints so far (to tell the sprites still in use).
+    quint64 paints = 0;
     quint64 deviceScene = 0;
     std::vector<int> devicePlaced;
 

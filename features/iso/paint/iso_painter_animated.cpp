@@ -100,11 +100,25 @@ const std::vector<Person> *IsoPainter::groupPeople(int j, const IsoPlaced &e, co
     return nullptr;
 }
 
+std::function<void(QPainter &)> IsoPainter::groupDrawing(const IsoGroupPic &g) const
+{
+    return [prims = &g.prims, ctx = m_ctx](QPainter &q) {
+        for (const IsoGroupPrim &gp : *prims)
+            IsoDraw::drawPrim(q, gp.prim, ctx, 1.0, gp.screen, gp.screenOff);
+    };
+}
+
 void IsoPainter::drawGroup(QPainter &p, IsoGroupPic &g)
 {
-    if (!g.image.fits(p))
+    if (!g.image.fits(p)) {
         ++m_cache->groupRenders;
-    g.image.drawList(p, g.picture);
+        if (!g.image.prepare(g.bounds, p)) {
+            groupDrawing(g)(p);
+            return;
+        }
+        g.image.rasterise(groupDrawing(g));
+    }
+    g.image.draw(p);
 }
 
 void IsoPainter::paintAnimated(QPainter &p, const QRectF &visible)
@@ -127,11 +141,11 @@ void IsoPainter::paintAnimated(QPainter &p, const QRectF &visible)
                 stale.push_back(j);
         }
     }
-    std::vector<std::pair<IsoKeptImage *, const IsoDisplayList *>> jobs;
+    std::vector<std::pair<IsoKeptImage *, std::function<void(QPainter &)>>> jobs;
     for (int j : stale) {
         IsoGroupPic &g = m_cache->groupPics[j];
-        if (g.image.prepare(g.picture, p))
-            jobs.emplace_back(&g.image, &g.picture);
+        if (g.image.prepare(g.bounds, p))
+            jobs.emplace_back(&g.image, groupDrawing(g));
     }
     IsoKeptImage::rasteriseAll(jobs);
     m_cache->groupRenders += static_cast<int>(jobs.size());
@@ -279,39 +293,37 @@ IsoGroupPic &IsoPainter::groupPicture(int j, const IsoPlaced &e, const DeviceVis
     if (it != c.groupPics.end() && it->frame == frame && it->people == people && it->scene == sceneId &&
         it->colorValue == v.color && it->screenOff == v.screenOff && it->envKey == ek)
         return *it;
-
-    Prims prims = e.prims;
-    const Prims players = playerPrims(e, people, frame / 24.0);
-    prims.insert(prims.end(), players.begin(), players.end());
-    const Prims ordered = orderedPrims(QStringLiteral("g%1").arg(j), prims);
-
-    IsoRecorder rec;
-    {
-        QPainter q(&rec);
-        for (const Prim &prim : ordered)
-            IsoDraw::drawPrim(q, prim, m_ctx, 1.0, v.color, v.screenOff);
-        const QRectF R = entryRect(e, 1.9);
-        for (int k : occludersOf(j)) {
-            const IsoPlaced &o = m_in.scene->placed[static_cast<std::size_t>(k)];
-            const std::optional<DeviceVisual> vo =
-                o.deviceId ? std::optional<DeviceVisual>(visualOf(*o.deviceId)) : std::nullopt;
-            for (const Prim &op : o.prims) {
-                const QRectF box(QPointF((op.x - op.y - op.d) * 32, (op.x + op.y) * 16 - (op.z + op.h) * 36),
-                                 QPointF((op.x + op.w - op.y) * 32, (op.x + op.w + op.y + op.d) * 16 - op.z * 36));
-                if (rectsOverlap(box, R))
-                    IsoDraw::drawPrim(q, op, m_ctx, 1.0, vo ? vo->color : 0xFF3B82F6, vo ? vo->screenOff : false);
-            }
-        }
-    }
     IsoGroupPic pic;
-    pic.picture = rec.take();
     pic.frame = frame;
     pic.people = people;
     pic.scene = sceneId;
     pic.colorValue = v.color;
     pic.envKey = ek;
     pic.screenOff = v.screenOff;
-    it = c.groupPics.insert(j, std::move(pic));
+
+    Prims prims = e.prims;
+    const Prims players = playerPrims(e, people, frame / 24.0);
+    prims.insert(prims.end(), players.begin(), players.end());
+    const std::vector<std::size_t> order = orderOf(QStringLiteral("g%1").arg(j), prims);
+    for (std::size_t i : order)
+        pic.prims.push_back({prims[i], v.color, v.screenOff});
+    const QRectF R = entryRect(e, 1.9);
+    for (int k : occludersOf(j)) {
+        const IsoPlaced &o = m_in.scene->placed[static_cast<std::size_t>(k)];
+        const std::optional<DeviceVisual> vo =
+            o.deviceId ? std::optional<DeviceVisual>(visualOf(*o.deviceId)) : std::nullopt;
+        for (const Prim &op : o.prims) {
+            const QRectF box(QPointF((op.x - op.y - op.d) * 32, (op.x + op.y) * 16 - (op.z + op.h) * 36),
+                             QPointF((op.x + op.w - op.y) * 32, (op.x + op.w + op.y + op.d) * 16 - op.z * 36));
+            if (rectsOverlap(box, R))
+                pic.prims.push_back({op, vo ? vo->color : 0xFF3B82F6, vo ? vo->screenOff : false});
+        }
+    }
+    // The bounds leave room for the glow strokes around faces and the
+    // spheres' discs.
+    for (const IsoGroupPrim &gp : pic.prims)
+        pic.bounds |= primsRect({gp.prim}).rect.adjusted(-6, -6, 6, 6);
+    it = c.groupPics.emplace(j, std::move(pic));
     return *it;
 }
 

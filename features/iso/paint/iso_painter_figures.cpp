@@ -144,7 +144,7 @@ void IsoPainter::paintFigure(QPainter &p, const Prims &prims, const IsoFigureRec
                 for (const Prim &prim : o.prims)
                     IsoDraw::drawPrim(q, o.isCity ? tintPrim(prim) : prim, m_ctx, 1.0);
             }
-            pic = c.itemPics.insert(j, IsoItemPic{rec.take(), IsoKeptImage()});
+            pic = c.itemPics.emplace(j, IsoItemPic{rec.take(), IsoKeptImage(), 0});
         }
         pic->image.drawList(p, pic->picture);
         if (o.kind == ItemKind::ledStrip)

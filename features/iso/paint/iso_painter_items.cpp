@@ -171,25 +171,46 @@ void IsoPainter::paintLedStrip(QPainter &p, int j, const IsoPlaced &e, double t)
         IsoWashPic &wash = washPicture(j, e, t);
         wash.image.drawList(p, wash.picture);
     }
-    QLinearGradient band(a, b);
-    QLinearGradient halo(a, b);
-    for (int i = 0; i <= 12; ++i) {
-        const QColor c = ledColor(e, i / 12.0, t);
-        band.setColorAt(i / 12.0, c);
-        halo.setColorAt(i / 12.0, alpha(c, 0.22));
-    }
-    IsoDraw::newPaint(p, m_ctx);
-    if (!m_ctx.pixelMode) {
-        for (double w : {22.0, 15.0, 9.0}) {
-            p.setPen(QPen(QBrush(halo), w, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(a, b);
-        }
-    }
+    // The band, its halo, core and highlight are kept as pixels for each
+    // 1/24 s step, like the player groups.
+    IsoPaintCache &c = *m_cache;
+    const int frame = static_cast<int>(std::floor(24 * t));
     const double core = m_ctx.pixelMode ? m_ctx.pixelLine * 1.6 : std::clamp(2.6 / m_in.zoom, 3.2, 7.0);
-    p.setPen(QPen(QBrush(band), core, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(a, b);
-    p.setPen(QPen(alpha(Qt::white, 0.9), m_ctx.pixelMode ? m_ctx.pixelLine * 0.8 : 1.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(a, b);
+    const quint64 look = spriteKey(8, 0, std::llround(core * 4096), 0);
+    auto it = c.ledPics.find(j);
+    if (it == c.ledPics.end() || it->frame != frame || it->scene != m_in.scene->serial || it->look != look) {
+        const double ft = frame / 24.0;
+        IsoRecorder rec;
+        {
+            QPainter q(&rec);
+            QLinearGradient band(a, b);
+            QLinearGradient halo(a, b);
+            for (int i = 0; i <= 12; ++i) {
+                const QColor col = ledColor(e, i / 12.0, ft);
+                band.setColorAt(i / 12.0, col);
+                halo.setColorAt(i / 12.0, alpha(col, 0.22));
+            }
+            IsoDraw::newPaint(q, m_ctx);
+            if (!m_ctx.pixelMode) {
+                for (double w : {22.0, 15.0, 9.0}) {
+                    q.setPen(QPen(QBrush(halo), w, Qt::SolidLine, Qt::RoundCap));
+                    q.drawLine(a, b);
+                }
+            }
+            q.setPen(QPen(QBrush(band), core, Qt::SolidLine, Qt::RoundCap));
+            q.drawLine(a, b);
+            q.setPen(QPen(alpha(Qt::white, 0.9), m_ctx.pixelMode ? m_ctx.pixelLine * 0.8 : 1.2, Qt::SolidLine,
+                          Qt::RoundCap));
+            q.drawLine(a, b);
+        }
+        IsoWashPic pic;
+        pic.picture = rec.take();
+        pic.frame = frame;
+        pic.scene = m_in.scene->serial;
+        pic.look = look;
+        it = c.ledPics.emplace(j, std::move(pic));
+    }
+    it->image.drawList(p, it->picture);
 }
 
 IsoWashPic &IsoPainter::washPicture(int j, const IsoPlaced &e, double t)
@@ -238,7 +259,7 @@ IsoWashPic &IsoPainter::washPicture(int j, const IsoPlaced &e, double t)
     pic.picture = rec.take();
     pic.frame = frame;
     pic.scene = m_in.scene->serial;
-    it = c.washPics.insert(j, std::move(pic));
+    it = c.washPics.emplace(j, std::move(pic));
     return *it;
 }
 
