@@ -508,7 +508,7 @@ QString DeviceTile::tooltipAt(const QPointF &pos) const
 
 bool DeviceTile::event(QEvent *e)
 {
-    if ((e->type() == QEvent::Show || e->type() == QEvent::ParentChange) && parentWidget())
+    if (e->type() == QEvent::Show && parentWidget())
         TileGlows::of(parentWidget());
     if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
         updateGlow();

@@ -176,7 +176,7 @@ bool paintDigits(QPainter &p, const QRectF &cell, const QString &text, const App
         return false;
     const QString unit = space < 0 ? QString() : text.mid(space);
     const qreal numberW = digits.width(number);
-    const qreal unitW = unit.isEmpty() ? 0 : KitText::measure(unit, style).width();
+    const qreal unitW = unit.isEmpty() ? 0 : TileDigits::lineWidth(unit, font, p.layoutDirection());
     if (numberW + unitW > cell.width() + 0.5)
         return false;
     const bool rtl = p.layoutDirection() == Qt::RightToLeft;

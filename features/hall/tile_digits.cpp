@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <map>
 #include <memory>
@@ -66,6 +67,31 @@ qreal TileDigits::width(QStringView text) const
     for (const QChar c : text)
         w += m_glyphs.value(c.unicode()).advance;
     return w;
+}
+
+qreal TileDigits::lineWidth(const QString &text, const QFont &font, Qt::LayoutDirection dir)
+{
+    static QHash<QString, qreal> kept;
+    const QString key = text + QChar(0x1f) + font.key() + QChar(0x1f) + QString::number(int(dir));
+    if (const auto it = kept.constFind(key); it != kept.constEnd())
+        return *it;
+    if (kept.size() > 256)
+        kept.clear();
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(dir);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qreal width = 0;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    kept.insert(key, width);
+    return width;
 }
 
 qreal TileDigits::baseline(qreal lineHeight) const

@@ -24,6 +24,9 @@ public:
     // The baseline from the top of a line box of lineHeight, as the kit
     // places a line of this font.
     qreal baseline(qreal lineHeight) const;
+    // The natural width of text laid out as one line of font in direction
+    // dir, as the kit lays it out (kept per text and font).
+    static qreal lineWidth(const QString &text, const QFont &font, Qt::LayoutDirection dir);
     // Draws text left to right from start (on its baseline) in the pen's colour.
     void draw(QPainter &p, const QPointF &start, QStringView text) const;
 

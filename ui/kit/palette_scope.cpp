@@ -124,11 +124,14 @@ void PaletteScope::onFinished()
 
 bool PaletteScope::eventFilter(QObject *watched, QEvent *event)
 {
-    // A window that changes size or hides mid-blend ends the blend at once.
+    // A window that changes size or hides mid-blend no longer matches its
+    // pictures: the cover goes and the rest of the blend repaints the window.
     if (m_cover && watched == m_root && (event->type() == QEvent::Resize || event->type() == QEvent::Hide)) {
-        m_anim.setCurrentTime(m_anim.duration());
-        m_anim.stop();
-        onFinished();
+        WindowBlend *cover = m_cover.data();
+        m_cover = nullptr;
+        cover->deleteLater();
+        if (event->type() == QEvent::Resize)
+            publish();
     }
     return QObject::eventFilter(watched, event);
 }

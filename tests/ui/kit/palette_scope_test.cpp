@@ -248,7 +248,7 @@ TEST_F(PaletteScopeTest, ASecondSwitchBlendsFromThePictureOnScreen)
     EXPECT_EQ(shownAt(host.window, QPoint(20, 20)), dark()->background);
 }
 
-TEST_F(PaletteScopeTest, AResizeMidBlendEndsItOnTheNewTheme)
+TEST_F(PaletteScopeTest, AResizeMidBlendDropsTheCoverAndTheWindowBlendsOnItself)
 {
     KitHost host(ThemeId::braxDark, QSize(240, 160));
     host.show();
@@ -259,7 +259,14 @@ TEST_F(PaletteScopeTest, AResizeMidBlendEndsItOnTheNewTheme)
     host.window.resize(300, 200);
     QApplication::processEvents();
     EXPECT_EQ(host.scope->windowBlend(), nullptr);
-    EXPECT_NE(host.scope->blendAnimation()->state(), QAbstractAnimation::Running);
-    EXPECT_EQ(host.scope->palette()->background, light()->background);
+    // The new part of the window shows the blend too, not a stale picture.
+    host.scope->blendAnimation()->setCurrentTime(300);
+    QApplication::processEvents();
+    const QColor midway = shownAt(host.window, QPoint(280, 190));
+    EXPECT_GT(midway.red(), dark()->background.red() + 60);
+    EXPECT_LT(midway.red(), light()->background.red() - 60);
+
+    host.scope->blendAnimation()->setCurrentTime(600);
+    QApplication::processEvents();
     EXPECT_EQ(shownAt(host.window, QPoint(280, 190)), light()->background);
 }
