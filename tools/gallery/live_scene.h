@@ -46,9 +46,10 @@ public:
         session = std::make_unique<Session>(*prefs, *api, tokens);
         const TokenPair pair{standin.issueAccessToken(QStringLiteral("demo"), standin.nowSeconds() + 86400),
                              standin.issueRefreshToken(QStringLiteral("demo"))};
-        bool signedIn = false;
-        session->setTokens(pair, false, nullptr, [&] { signedIn = true; });
-        wait([&] { return signedIn; });
+        // Flags outlive a wait that gives up: the answer may come later.
+        auto signedIn = std::make_shared<bool>(false);
+        session->setTokens(pair, false, nullptr, [signedIn] { *signedIn = true; });
+        wait([signedIn] { return *signedIn; });
         const int off = 24 * 3600 * 1000;
         live = std::make_unique<LiveSync>(*api, *floor, gamenetId, QStringLiteral("00000000000000000000000000000000"),
                                           *prefs, *session, nullptr, LiveSyncTimings{off, off, off, off, off});
@@ -64,18 +65,18 @@ public:
     // One publication that succeeds: the link shows as live.
     void publish()
     {
-        bool done = false;
-        live->sendLive([&] { done = true; });
-        wait([&] { return done; });
+        auto done = std::make_shared<bool>(false);
+        live->sendLive([done] { *done = true; });
+        wait([done] { return *done; });
     }
 
     // One poll of these bookings.
     void poll(const nlohmann::json &bookings)
     {
         standin.setBookings(gamenetId, bookings);
-        bool done = false;
-        live->refreshBookings([&] { done = true; });
-        wait([&] { return done; });
+        auto done = std::make_shared<bool>(false);
+        live->refreshBookings([done] { *done = true; });
+        wait([done] { return *done; });
     }
 
     // count bookings around now: the second runs now, every third awaits its
@@ -100,7 +101,7 @@ public:
         return list;
     }
 
-    static bool wait(const std::function<bool()> &done, int ms = 5000)
+    static bool wait(const std::function<bool()> &done, int ms = 15000)
     {
         QEventLoop loop;
         QTimer limit;

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace gallery {
 
@@ -69,14 +70,15 @@ BraxShell *ShellRun::shellIn(QWidget *host, const Options &options)
     p.app = std::make_unique<BraxApp>(*p.prefs, std::move(platform));
     run->m_app = p.app.get();
 
-    bool done = false;
-    p.app->boot(run, [&](bool) { done = true; });
+    // The flag outlives a wait that gives up: the answer may come later.
+    auto done = std::make_shared<bool>(false);
+    p.app->boot(run, [done](bool) { *done = true; });
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(10000);
-    while (!done && limit.isActive())
+    while (!*done && limit.isActive())
         loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     if (!p.app->floor()) {
         std::fprintf(stderr, "gallery: the shell's run did not open its gamenet\n");

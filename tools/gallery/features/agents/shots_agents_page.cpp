@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -144,14 +145,15 @@ AgentManager *agentsIn(QWidget *host, Look look)
     platform.agentPort = 0;
     platform.discoveryPort = 0;
     run->app = std::make_unique<BraxApp>(*run->prefs, std::move(platform));
-    bool done = false;
-    run->app->boot(run, [&](bool) { done = true; });
+    // The flag outlives a wait that gives up: the answer may come later.
+    auto done = std::make_shared<bool>(false);
+    run->app->boot(run, [done](bool) { *done = true; });
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(10000);
-    while (!done && limit.isActive())
+    while (!*done && limit.isActive())
         loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     AgentManager *m = run->app->agents();
     if (!m) {

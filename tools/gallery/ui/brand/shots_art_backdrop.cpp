@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 
 namespace {
@@ -39,9 +40,10 @@ struct Pictures
         api = std::make_unique<ApiClient>(standin.baseUrl(), nullptr);
         library = std::make_unique<GameArtLibrary>(*api, *prefs);
         library->setCacheDir(dir.filePath(QStringLiteral("art")));
-        bool done = false;
-        library->load([&] { done = true; });
-        waitFor([&] { return done && !library->caching(); });
+        // The flag outlives a wait that gives up: the answer may come later.
+        auto done = std::make_shared<bool>(false);
+        library->load([done] { *done = true; });
+        waitFor([&] { return *done && !library->caching(); });
     }
 
     static void waitFor(const std::function<bool()> &ready)
