@@ -91,10 +91,10 @@ TvWall::TvWall(FloorController &floor, TvInfo info, std::function<void()> onExit
 
 TvWall::~TvWall()
 {
+    // The controller and the weather may be gone already (their owner can
+    // end before the board): their connections end with whichever goes
+    // first, so neither is touched here.
     m_disposed = true;
-    disconnect(&m_floor, nullptr, this, nullptr);
-    if (m_info.weather)
-        disconnect(m_info.weather, nullptr, this, nullptr);
     if (m_feed) {
         disconnect(m_feed, nullptr, this, nullptr);
         m_feed->dispose();

@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -167,7 +170,14 @@ TEST(LocalZone, TheProgramNamesTheSystemsZoneWhenTzIsUnset)
     tzset();
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(1773124200000);
     const QString systemLocal = at.toString(Qt::ISODate);
-    EXPECT_EQ(braxMain({QStringLiteral("tavrin_brax"), QStringLiteral("--tv")}), 0);
+    // The TV wall's start is the shortest road through braxMain: its window
+    // (the error screen, without a gamenet) is closed again at once.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    EXPECT_EQ(braxMain({QStringLiteral("tavrin_brax"), QStringLiteral("--tv")}), kRunEventLoop);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!before.contains(w))
+            delete w;
+    }
     EXPECT_EQ(qgetenv("TZ"), QByteArrayLiteral(":/etc/localtime"));
     // The same zone as before.
     EXPECT_EQ(at.toString(Qt::ISODate), systemLocal);
