@@ -26,7 +26,7 @@ namespace {
 using namespace bench;
 
 // Every list read anew: the first load, and each reload after another
-// connection committed (the TV process after the main process wrote).
+// connection changed a row of every table of the snapshot.
 void BM_FloorFullReload(benchmark::State &state)
 {
     Clock::setSource([] { return kNow; });
@@ -37,7 +37,14 @@ void BM_FloorFullReload(benchmark::State &state)
     SqlDatabase other(store.path());
     for (auto _ : state) {
         state.PauseTiming();
-        other.exec("INSERT INTO meta(k, v) VALUES('bench', '1') ON CONFLICT(k) DO UPDATE SET v = v + 1");
+        other.execBatch("BEGIN;"
+                        " UPDATE devices SET note = NULL WHERE id = (SELECT min(id) FROM devices);"
+                        " UPDATE groups SET color = color WHERE id = (SELECT min(id) FROM groups);"
+                        " UPDATE tariffs SET archived = 0 WHERE id = (SELECT min(id) FROM tariffs);"
+                        " UPDATE sessions SET note = NULL WHERE id = (SELECT max(id) FROM sessions);"
+                        " UPDATE products SET price = price WHERE id = (SELECT min(id) FROM products);"
+                        " UPDATE customers SET balance = balance WHERE id = (SELECT min(id) FROM customers);"
+                        " COMMIT");
         state.ResumeTiming();
         floor.reload();
         benchmark::DoNotOptimize(floor.sessions().data());
@@ -45,6 +52,46 @@ void BM_FloorFullReload(benchmark::State &state)
     Clock::setSource({});
 }
 BENCHMARK(BM_FloorFullReload)->Unit(benchmark::kMillisecond);
+
+// The TV wall's reload after the main process changed one open session:
+// only the open sessions are read again.
+void BM_FloorReloadAfterOthersSessionChange(benchmark::State &state)
+{
+    Clock::setSource([] { return kNow; });
+    BraxStore &store = hall();
+    FloorController floor(store);
+    SqlDatabase other(store.path());
+    const qint64 session = floor.sessions().front().id;
+    qint64 limit = 60;
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.exec("UPDATE sessions SET limit_minutes = ? WHERE id = ?", {++limit, session});
+        state.ResumeTiming();
+        floor.reload();
+        benchmark::DoNotOptimize(floor.sessions().data());
+    }
+    Clock::setSource({});
+}
+BENCHMARK(BM_FloorReloadAfterOthersSessionChange)->Unit(benchmark::kMillisecond);
+
+// The reload after another connection wrote outside the snapshot (a setting,
+// an agent's event): nothing is read again.
+void BM_FloorReloadAfterOthersUnrelatedWrite(benchmark::State &state)
+{
+    Clock::setSource([] { return kNow; });
+    BraxStore &store = hall();
+    FloorController floor(store);
+    SqlDatabase other(store.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.exec("INSERT INTO meta(k, v) VALUES('bench', '1') ON CONFLICT(k) DO UPDATE SET v = v + 1");
+        state.ResumeTiming();
+        floor.reload();
+        benchmark::DoNotOptimize(floor.sessions().data());
+    }
+    Clock::setSource({});
+}
+BENCHMARK(BM_FloorReloadAfterOthersUnrelatedWrite)->Unit(benchmark::kMicrosecond);
 
 // The reload of FloorController::run after a change of one session.
 void BM_FloorReloadAfterSessionChange(benchmark::State &state)
@@ -82,6 +129,17 @@ void BM_FloorReloadAfterCustomerChange(benchmark::State &state)
     Clock::setSource({});
 }
 BENCHMARK(BM_FloorReloadAfterCustomerChange)->Unit(benchmark::kMillisecond);
+
+// The customer list alone, as a full reload reads it.
+void BM_CustomerListRead(benchmark::State &state)
+{
+    BraxStore &store = hall();
+    for (auto _ : state) {
+        std::vector<Customer> list = store.customers();
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+BENCHMARK(BM_CustomerListRead)->Unit(benchmark::kMillisecond);
 
 // The one-second tick: the clock and the limit check of the open sessions.
 void BM_FloorTick(benchmark::State &state)

@@ -21,6 +21,7 @@
 #include "ui/kit/palette_scope.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -52,6 +53,25 @@ struct Screen
     PaletteScope scope{&controller};
     QWidget window;
 };
+
+// Paints at once what is due in the window (the event loop would after a
+// few milliseconds).
+void paintDue(QWidget *window)
+{
+    QEvent update(QEvent::UpdateRequest);
+    QApplication::sendEvent(window, &update);
+}
+
+// Closes a dialog and lets the window repaint what it covered, so that the
+// next opening is not charged with this closing.
+void closeAndSettle(AppDialog *dialog)
+{
+    QWidget *window = dialog->parentWidget();
+    dialog->pop();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    paintDue(window);
+}
 
 // The first console with an open session and its current game.
 const Device *busyConsole(FloorController &floor)
@@ -178,10 +198,9 @@ void BM_BillOpen(benchmark::State &state)
             if (!open->isClosing())
                 dialog = open;
         QApplication::processEvents();
-        dialog->repaint();
+        paintDue(&screen.window);
         state.PauseTiming();
-        dialog->pop();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAndSettle(dialog);
         state.ResumeTiming();
     }
     Clock::setSource({});
@@ -189,7 +208,8 @@ void BM_BillOpen(benchmark::State &state)
 BENCHMARK(BM_BillOpen)->Unit(benchmark::kMillisecond);
 
 // The same over an empty dialog: the dialog frame's own share (the window's
-// dimmed picture, its blur and the first paint).
+// dimmed picture, its blur and the first paint). Over a window that did not
+// change since the last dialog, the picture and its blur are those of then.
 void BM_EmptyDialogOpen(benchmark::State &state)
 {
     Clock::setSource([] { return kNow; });
@@ -204,15 +224,50 @@ void BM_EmptyDialogOpen(benchmark::State &state)
     for (auto _ : state) {
         AppDialog *dialog = showAppDialog(&screen.window, QStringLiteral("x"), [](AppDialog *) { return new QWidget; }, {});
         QApplication::processEvents();
-        dialog->repaint();
+        paintDue(&screen.window);
         state.PauseTiming();
-        dialog->pop();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAndSettle(dialog);
         state.ResumeTiming();
     }
     Clock::setSource({});
 }
 BENCHMARK(BM_EmptyDialogOpen)->Unit(benchmark::kMillisecond);
+
+// The empty dialog over a window whose pixels changed since the last one: the
+// window's picture is taken and blurred again.
+void BM_EmptyDialogOpenOverAChangedWindow(benchmark::State &state)
+{
+    Clock::setSource([] { return kNow; });
+    BraxStore &store = hall();
+    FloorController floor(store);
+    Screen screen;
+    const Device d = *busyConsole(floor);
+    auto *panel = new DeviceSessionPanel(floor, d.id, true, &screen.window);
+    panel->setGeometry(80, 20, 1120, 760);
+    panel->show();
+    auto *mark = new QWidget(&screen.window);
+    mark->setGeometry(4, 4, 12, 12);
+    mark->setAutoFillBackground(true);
+    mark->show();
+    QApplication::processEvents();
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPalette palette = mark->palette();
+        palette.setColor(QPalette::Window, QColor::fromHsv((++step * 37) % 360, 200, 200));
+        mark->setPalette(palette);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        AppDialog *dialog = showAppDialog(&screen.window, QStringLiteral("x"), [](AppDialog *) { return new QWidget; }, {});
+        QApplication::processEvents();
+        paintDue(&screen.window);
+        state.PauseTiming();
+        closeAndSettle(dialog);
+        state.ResumeTiming();
+    }
+    Clock::setSource({});
+}
+BENCHMARK(BM_EmptyDialogOpenOverAChangedWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -31,23 +31,50 @@ void BM_TariffPrice(benchmark::State &state)
 }
 BENCHMARK(BM_TariffPrice);
 
-// One frame of the background at the size; the glows move with t, so some
-// frames make the kept glow picture again (counted).
+// One frame of the background at the size, painted as a widget repaints it:
+// clipped to what changed since the last frame (the stars, or everything
+// when the glows moved a step and the kept glow picture is made again).
+// Counted: the frames that remade the picture and those that repainted all.
 void BM_Aurora(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     QImage target(size, QImage::Format_ARGB32_Premultiplied);
     double t = 1000;
     const int before = TvAuroraPainter::glowPictures();
+    TvAuroraPainter last{t - 10, QColor(0x8B5CF6), QColor(0x04020A)};
+    int whole = 0;
     for (auto _ : state) {
+        const TvAuroraPainter now{t, QColor(0x8B5CF6), QColor(0x04020A)};
+        const QRegion dirty = now.changedRegion(last, QSizeF(size));
+        whole += dirty.rectCount() == 1 && dirty.boundingRect() == target.rect();
         QPainter p(&target);
-        TvAuroraPainter{t, QColor(0x8B5CF6), QColor(0x04020A)}.paint(p, QSizeF(size));
+        p.setClipRegion(dirty);
+        now.paint(p, QSizeF(size));
+        last = now;
         t += kFrame;
     }
+    state.counters["whole"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
     state.counters["remade"] =
         benchmark::Counter(TvAuroraPainter::glowPictures() - before, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Aurora)->Args({3840, 2160})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// A whole repaint (a board shown, resized or uncovered), apart: with a new
+// glow picture, and with the kept one.
+void BM_AuroraParts(benchmark::State &state)
+{
+    const QSize size(3840, 2160);
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    const bool remake = state.range(0) == 1;
+    double t = 2000;
+    for (auto _ : state) {
+        QPainter p(&target);
+        TvAuroraPainter{t, QColor(0x8B5CF6), QColor(0x04020A)}.paint(p, QSizeF(size));
+        if (remake)
+            t += TvAuroraPainter::kGlowStepSeconds;
+    }
+}
+BENCHMARK(BM_AuroraParts)->Arg(0)->Arg(1)->ArgName("remake")->Unit(benchmark::kMillisecond);
 
 // A 4K board's ring (56 s at s = 2.16) with a fixed fraction: the kept
 // picture and the running spark.

@@ -8,11 +8,18 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <map>
+#include <string>
+#include <string_view>
 
 namespace {
 
 const char *const kFailed = "عملیات انجام نشد؛ دوباره تلاش کن";
 constexpr int kWarnSeconds = 300;
+// The stores' table of each list, in the order of FloorController::Table.
+constexpr std::array<const char *, 6> kTableNames = {"devices",  "groups",   "tariffs",
+                                                     "sessions", "products", "customers"};
+constexpr std::size_t kTableCount = kTableNames.size();
 
 } // namespace
 
@@ -86,52 +93,86 @@ void FloorController::deliver(const FloorNotice &notice)
 
 void FloorController::reload()
 {
-    // A list is read again when its table may have changed since its last
-    // read: a row change on the store's connection, or a commit of another
-    // connection (the TV process reads what the main process writes).
-    std::optional<qint64> version;
-    try {
-        version = m_store.dataVersion();
-    } catch (...) {
-        // Read everything; the reads report the error.
-    }
-    const bool everything = !version || !m_dataVersion || *version != *m_dataVersion;
-
     std::exception_ptr first;
     bool replaced = false;
-    auto load = [&](Table which, const char *table, auto &list, auto read) {
-        const quint64 changes = m_store.tableChanges(table);
-        Stamp &stamp = m_stamps[static_cast<std::size_t>(which)];
-        if (!everything && stamp.read && stamp.changes == changes)
-            return;
+    // One read transaction: the data version, the stamps and the lists all
+    // see the same state of the file.
+    m_store.reading([&] {
+        // A list is read again when its table may have changed since its last
+        // read: a row change on the store's connection, or a commit of another
+        // connection (the TV process reads what the main process writes) that
+        // moved the table's change stamp.
+        std::optional<qint64> version;
         try {
-            list = read();
-            stamp = {true, changes};
-            replaced = true;
+            version = m_store.dataVersion();
         } catch (...) {
-            stamp.read = false;
-            if (!first)
-                first = std::current_exception();
+            // Read everything; the reads report the error.
         }
-    };
-    load(Table::devices, "devices", m_devices, [this] { return m_store.devices(); });
-    load(Table::groups, "groups", m_groups, [this] { return m_store.groups(); });
-    load(Table::tariffs, "tariffs", m_tariffs, [this] { return m_store.tariffs(); });
-    load(Table::sessions, "sessions", m_sessions, [this] { return m_store.openSessions(); });
-    load(Table::products, "products", m_products, [this] { return m_store.products(); });
-    // Customers are many and change a few at a time: only the changed rows are
-    // read again while the store still knows which they are.
-    const Stamp &customers = m_stamps[static_cast<std::size_t>(Table::customers)];
-    const quint64 customerChanges = m_store.tableChanges("customers");
-    std::optional<std::vector<qint64>> changedCustomers;
-    if (!everything && customers.read && customers.changes != customerChanges)
-        changedCustomers = m_store.changedRows("customers", customers.changes);
-    if (changedCustomers) {
-        load(Table::customers, "customers", m_customers, [&] { return withCustomers(*changedCustomers); });
-    } else {
-        load(Table::customers, "customers", m_customers, [this] { return m_store.customers(); });
-    }
-    m_dataVersion = first ? std::nullopt : version;
+        const bool otherWrote = !version || !m_dataVersion || *version != *m_dataVersion;
+
+        std::array<quint64, kTableCount> own{};
+        bool ownChanged = false;
+        for (std::size_t i = 0; i < kTableCount; ++i) {
+            own[i] = m_store.tableChanges(kTableNames[i]);
+            ownChanged = ownChanged || !m_stamps[i].read || m_stamps[i].changes != own[i];
+        }
+        std::optional<std::map<std::string, qint64, std::less<>>> shared;
+        if (otherWrote || ownChanged) {
+            try {
+                shared = m_store.changeStamps();
+            } catch (...) {
+                // Without stamps every table counts as changed by others.
+            }
+        }
+        const auto sharedOf = [&](Table which) -> std::optional<qint64> {
+            if (!shared)
+                return std::nullopt;
+            const auto it = shared->find(std::string_view(kTableNames[static_cast<std::size_t>(which)]));
+            return it == shared->end() ? std::nullopt : std::optional<qint64>(it->second);
+        };
+        const auto changedByOthers = [&](Table which) {
+            const Stamp &stamp = m_stamps[static_cast<std::size_t>(which)];
+            return otherWrote && (!stamp.shared || sharedOf(which) != stamp.shared);
+        };
+        const auto current = [&](Table which) {
+            const Stamp &stamp = m_stamps[static_cast<std::size_t>(which)];
+            return stamp.read && stamp.changes == own[static_cast<std::size_t>(which)] && !changedByOthers(which);
+        };
+
+        auto load = [&](Table which, auto &list, auto read) {
+            if (current(which))
+                return;
+            Stamp &stamp = m_stamps[static_cast<std::size_t>(which)];
+            try {
+                list = read();
+                stamp = {true, own[static_cast<std::size_t>(which)], sharedOf(which)};
+                replaced = true;
+            } catch (...) {
+                stamp.read = false;
+                if (!first)
+                    first = std::current_exception();
+            }
+        };
+        load(Table::devices, m_devices, [this] { return m_store.devices(); });
+        load(Table::groups, m_groups, [this] { return m_store.groups(); });
+        load(Table::tariffs, m_tariffs, [this] { return m_store.tariffs(); });
+        load(Table::sessions, m_sessions, [this] { return m_store.openSessions(); });
+        load(Table::products, m_products, [this] { return m_store.products(); });
+        // Customers are many and change a few at a time: when only this
+        // connection changed them, only the changed rows are read again while
+        // the store still knows which they are.
+        const Stamp &customers = m_stamps[static_cast<std::size_t>(Table::customers)];
+        std::optional<std::vector<qint64>> changedCustomers;
+        if (customers.read && !changedByOthers(Table::customers) &&
+            customers.changes != own[static_cast<std::size_t>(Table::customers)])
+            changedCustomers = m_store.changedRows("customers", customers.changes);
+        if (changedCustomers) {
+            load(Table::customers, m_customers, [&] { return withCustomers(*changedCustomers); });
+        } else {
+            load(Table::customers, m_customers, [this] { return m_store.customers(); });
+        }
+        m_dataVersion = first ? std::nullopt : version;
+    });
     if (replaced)
         indexSnapshot();
     if (replaced || !first)

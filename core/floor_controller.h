@@ -138,12 +138,14 @@ private:
     QHash<qint64, QString> m_deviceAlerts;
 
     // What each list was read at: the table's change count on the store's
-    // connection, and the file's data version for other connections.
+    // connection and its change stamp in the file (none when unknown), with
+    // the file's data version, which tells when another connection wrote.
     enum class Table { devices, groups, tariffs, sessions, products, customers, count };
     struct Stamp
     {
         bool read = false;
         quint64 changes = 0;
+        std::optional<qint64> shared;
     };
     std::array<Stamp, static_cast<std::size_t>(Table::count)> m_stamps{};
     std::optional<qint64> m_dataVersion;

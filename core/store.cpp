@@ -82,6 +82,7 @@ std::unique_ptr<BraxStore> BraxStore::openFile(const QString &path, OpenOptions 
         std::unique_ptr<BraxStore> store(new BraxStore(std::move(db), path, false));
         store->migrate();
         StoreSchema::ensureReadIndexes(store->db());
+        StoreSchema::ensureChangeStamps(store->db());
         if (wal)
             store->checkpointOffThread();
         return store;
@@ -317,6 +318,31 @@ std::optional<std::vector<qint64>> BraxStore::changedRows(std::string_view table
 qint64 BraxStore::dataVersion()
 {
     return db().queryOne("PRAGMA data_version")->integer(0);
+}
+
+std::optional<std::map<std::string, qint64, std::less<>>> BraxStore::changeStamps()
+{
+    SqlDatabase &d = db();
+    const qint64 schema = d.queryOne("PRAGMA schema_version")->integer(0);
+    if (m_stampsCheckedAt != schema) {
+        m_hasStamps = StoreSchema::hasChangeStamps(d);
+        m_stampsCheckedAt = schema;
+    }
+    if (!m_hasStamps)
+        return std::nullopt;
+    // Through the table's key: the rows of the stamped tables only.
+    static const std::string sql = [] {
+        std::string tables;
+        for (const char *table : StoreSchema::stampedTables())
+            tables += (tables.empty() ? "'" : ", '") + std::string(table) + "'";
+        return std::string("SELECT tbl, changes FROM ") + StoreSchema::stampTable + " WHERE tbl IN (" + tables + ")";
+    }();
+    std::map<std::string, qint64, std::less<>> stamps;
+    d.each(sql, {}, [&](const SqlCursor &row) {
+        if (const std::optional<std::string_view> table = row.utf8(0))
+            stamps.emplace(std::string(*table), row.integer(1));
+    });
+    return stamps;
 }
 
 // ---- meta settings ----

@@ -199,6 +199,15 @@ public:
     // Write transactions committed on this connection since it opened (each
     // write outside BEGIN counts as one).
     quint64 commits() const { return m_commits; }
+    // The file's change stamps (StoreSchema::stampedTables), by table: they
+    // move with every row change of any connection. None when the file lacks
+    // any part of them; that is checked again whenever the schema changed.
+    std::optional<std::map<std::string, qint64, std::less<>>> changeStamps();
+    // Runs fn inside one read transaction, so that all its reads see the
+    // same state of the file; inside an open transaction fn just runs. An
+    // exception of fn ends the transaction and is rethrown.
+    template <typename Fn>
+    void reading(Fn &&fn);
 
     // =====================================================================
     // Devices, groups and tariffs (core/store.cpp)
@@ -575,6 +584,10 @@ private:
     };
     std::vector<TableChanges> m_tableChanges;
     quint64 m_commits = 0;
+    // The schema version the stamps were last looked for at, and whether
+    // they were all there.
+    std::optional<qint64> m_stampsCheckedAt;
+    bool m_hasStamps = false;
     static void rowChanged(void *store, int op, const char *database, const char *table, qint64 rowid);
 
     // ---- private members of core/store_floor.cpp ----
@@ -583,6 +596,22 @@ private:
     std::optional<IsoArea> m_hallArea;
 
     // ---- private members of core/store_commerce.cpp ----
+
+    // A customers row read in place (the columns of CustomerColumns): a row
+    // whose stored bytes are those of its last read is not decoded again.
+    Customer customerAt(const SqlCursor &row);
+    // Drops the kept rows that the last list read did not see.
+    void forgetUnseenCustomers();
+    struct KeptCustomer
+    {
+        std::string bytes;
+        Customer value;
+        quint64 seen = 0;
+    };
+    std::unordered_map<qint64, KeptCustomer> m_keptCustomers;
+    // The list reads so far; each kept row remembers the last that saw it.
+    quint64 m_customerReads = 0;
+    std::string m_customerBytes;
 
     // The balance change of one wallet move, inside the caller's transaction.
     void moveWallet(qint64 customerId, qint64 delta, const QString &kind, const std::optional<QString> &note,
@@ -619,6 +648,24 @@ auto BraxStore::transaction(Fn &&fn) -> std::invoke_result_t<Fn &>
             d.exec("COMMIT");
             return result;
         }
+    } catch (...) {
+        rollbackAfterError();
+        throw;
+    }
+}
+
+template <typename Fn>
+void BraxStore::reading(Fn &&fn)
+{
+    SqlDatabase &d = db();
+    if (d.inTransaction()) {
+        std::invoke(fn);
+        return;
+    }
+    d.exec("BEGIN");
+    try {
+        std::invoke(fn);
+        d.exec("COMMIT");
     } catch (...) {
         rollbackAfterError();
         throw;

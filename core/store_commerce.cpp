@@ -123,19 +123,96 @@ Customer BraxStore::customerOf(const SqlRow &row)
     return readCustomer(Named<CustomerColumns>(row));
 }
 
+namespace {
+
+// Appends a column's stored value to a row's bytes: its type, then its
+// content.
+void appendColumn(std::string &bytes, const SqlCursor &row, int column)
+{
+    const auto appendSized = [&](char type, const char *data, std::size_t size) {
+        const auto n = static_cast<quint32>(size);
+        bytes += type;
+        bytes.append(reinterpret_cast<const char *>(&n), sizeof n);
+        bytes.append(data, size);
+    };
+    if (const std::optional<std::string_view> text = row.utf8(column)) {
+        appendSized('T', text->data(), text->size());
+        return;
+    }
+    const SqlValue value = row.value(column);
+    switch (value.type()) {
+    case SqlValue::Type::integer: {
+        const qint64 v = value.toInteger();
+        appendSized('I', reinterpret_cast<const char *>(&v), sizeof v);
+        break;
+    }
+    case SqlValue::Type::real: {
+        const double v = value.toReal();
+        appendSized('R', reinterpret_cast<const char *>(&v), sizeof v);
+        break;
+    }
+    case SqlValue::Type::blob: {
+        const QByteArray v = value.toBlob();
+        appendSized('B', v.constData(), std::size_t(v.size()));
+        break;
+    }
+    default:
+        bytes += 'N';
+        break;
+    }
+}
+
+// Kept rows beyond those of the last list read, before they are swept.
+constexpr std::size_t kUnseenCustomersKept = 256;
+
+} // namespace
+
+Customer BraxStore::customerAt(const SqlCursor &row)
+{
+    m_customerBytes.clear();
+    for (int column = 0; column < CustomerColumns::count; ++column)
+        appendColumn(m_customerBytes, row, column);
+    const qint64 id = row.integer(CustomerColumns::id);
+    auto [it, added] = m_keptCustomers.try_emplace(id);
+    KeptCustomer &kept = it->second;
+    kept.seen = m_customerReads;
+    if (added || kept.bytes != m_customerBytes) {
+        try {
+            kept.value = readCustomer(row);
+        } catch (...) {
+            m_keptCustomers.erase(it);
+            throw;
+        }
+        kept.bytes = m_customerBytes;
+    }
+    return kept.value;
+}
+
+void BraxStore::forgetUnseenCustomers()
+{
+    std::erase_if(m_keptCustomers, [this](const auto &kept) { return kept.second.seen != m_customerReads; });
+}
+
 std::vector<Customer> BraxStore::customers(const QString &query)
 {
-    static const std::string all = selectOf<CustomerColumns>("customers WHERE archived = 0 ORDER BY name");
+    // Names in the binary order of their text (that of code points), equal
+    // names by id: the order of the index customers_by_name.
+    static const std::string all = selectOf<CustomerColumns>("customers WHERE archived = 0 ORDER BY name, id");
     static const std::string matching = selectOf<CustomerColumns>(
         "customers WHERE archived = 0 AND (name LIKE ?1 ESCAPE '\\'"
-        " OR phone LIKE ?1 ESCAPE '\\' OR national_id LIKE ?1 ESCAPE '\\') ORDER BY name");
+        " OR phone LIKE ?1 ESCAPE '\\' OR national_id LIKE ?1 ESCAPE '\\') ORDER BY name, id");
     const QString q = toLatinDigits(query).trimmed();
     std::vector<Customer> out;
-    const auto add = [&](const SqlCursor &row) { out.push_back(readCustomer(row)); };
-    if (q.isEmpty())
+    ++m_customerReads;
+    const auto add = [&](const SqlCursor &row) { out.push_back(customerAt(row)); };
+    if (q.isEmpty()) {
         db().each(all, {}, add);
-    else
+        // Rows no longer listed (archived, or gone) are not kept for long.
+        if (m_keptCustomers.size() > out.size() + kUnseenCustomersKept)
+            forgetUnseenCustomers();
+    } else {
         db().each(matching, {containsPattern(q)}, add);
+    }
     return out;
 }
 

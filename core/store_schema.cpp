@@ -4,14 +4,18 @@
 #include "core/map_position.h"
 #include "core/models.h"
 #include "core/sql_database.h"
+#include "core/sql_error.h"
 
 #include <QPointF>
 
 #include <QtGlobal>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace {
@@ -292,7 +296,7 @@ constexpr bool wellFormed()
 }
 static_assert(wellFormed());
 
-constexpr std::array<StoreSchema::ReadIndex, 2> kReadIndexes = {{
+constexpr std::array<StoreSchema::ReadIndex, 3> kReadIndexes = {{
     // The register's takings of closed sessions over an end-time window; it
     // holds every column the totals of the closed sessions read, so that they
     // too are summed from it rather than from the (far wider) table rows.
@@ -301,7 +305,43 @@ constexpr std::array<StoreSchema::ReadIndex, 2> kReadIndexes = {{
      " ON sessions(ended_at, amount, started_at, paused_total_sec, device_id, status) WHERE status = 'closed'"},
     // The register's and the day's counter sales over a window.
     {"sales_created", "sales", "CREATE INDEX IF NOT EXISTS sales_created ON sales(created_at, total)"},
+    // The customer list by name, ties by id, read from the index alone: the
+    // floor reads it whole after every change of customers by others.
+    {"customers_by_name", "customers",
+     "CREATE INDEX IF NOT EXISTS customers_by_name"
+     " ON customers(name, id, phone, national_id, note, balance, archived) WHERE archived = 0"},
 }};
+
+// The lists of the floor's snapshot.
+constexpr std::array<const char *, 6> kStampedTables = {"devices",  "groups",   "tariffs",
+                                                        "sessions", "products", "customers"};
+constexpr std::array<const char *, 3> kStampedEvents = {"insert", "update", "delete"};
+
+std::string triggerName(const char *table, const char *event)
+{
+    return std::string(table) + "_stamp_" + event;
+}
+
+// The statement that counts what of the stamps is there: the trigger of every
+// table and event, and the stamp row of every table.
+const std::string &stampsPresentSql()
+{
+    static const std::string sql = [] {
+        std::string triggers;
+        std::string rows;
+        for (const char *table : kStampedTables) {
+            for (const char *event : kStampedEvents) {
+                triggers += triggers.empty() ? "" : " OR ";
+                triggers += "(name = '" + triggerName(table, event) + "' AND tbl_name = '" + table + "')";
+            }
+            rows += rows.empty() ? "'" : ", '";
+            rows += std::string(table) + "'";
+        }
+        return "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND (" + triggers +
+               ")), (SELECT count(*) FROM " + StoreSchema::stampTable + " WHERE tbl IN (" + rows + "))";
+    }();
+    return sql;
+}
 
 } // namespace
 
@@ -352,6 +392,62 @@ bool StoreSchema::ensureReadIndexes(SqlDatabase &db) noexcept
         return true;
     } catch (const std::exception &e) {
         qWarning("The read indexes were not made: %s", e.what());
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::span<const char *const> StoreSchema::stampedTables()
+{
+    return kStampedTables;
+}
+
+bool StoreSchema::hasChangeStamps(SqlDatabase &db)
+{
+    const bool table = db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {stampTable})
+                           .has_value();
+    if (!table)
+        return false;
+    const std::optional<SqlRow> counts = db.queryOne(stampsPresentSql());
+    return counts && counts->integer(0) == qint64(kStampedTables.size() * kStampedEvents.size()) &&
+           counts->integer(1) == qint64(kStampedTables.size());
+}
+
+bool StoreSchema::ensureChangeStamps(SqlDatabase &db) noexcept
+{
+    try {
+        if (db.queryOne("PRAGMA user_version")->integer(0) != version)
+            return true;
+        for (const char *table : kStampedTables) {
+            if (!db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
+                return true;
+        }
+        if (hasChangeStamps(db))
+            return true;
+        db.exec("BEGIN IMMEDIATE");
+        try {
+            db.execBatch(std::string("CREATE TABLE IF NOT EXISTS ") + stampTable +
+                         "(tbl TEXT PRIMARY KEY, changes INTEGER NOT NULL DEFAULT 0)");
+            for (const char *table : kStampedTables) {
+                db.exec(std::string("INSERT OR IGNORE INTO ") + stampTable + "(tbl, changes) VALUES(?, 0)", {table});
+                for (const char *event : kStampedEvents) {
+                    db.execBatch("CREATE TRIGGER IF NOT EXISTS " + triggerName(table, event) + " AFTER " + event +
+                                 " ON \"" + table + "\" BEGIN UPDATE " + stampTable +
+                                 " SET changes = changes + 1 WHERE tbl = '" + table + "'; END");
+                }
+            }
+            if (!hasChangeStamps(db))
+                throw SqlError(SQLITE_ERROR, QStringLiteral("the change stamps are not complete"));
+            db.exec("COMMIT");
+        } catch (...) {
+            if (db.inTransaction())
+                db.exec("ROLLBACK");
+            throw;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        qWarning("The change stamps were not made: %s", e.what());
         return false;
     } catch (...) {
         return false;

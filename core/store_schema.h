@@ -41,4 +41,20 @@ struct StoreSchema
     // transaction (none on a file of another version). Answers false, with
     // nothing changed, when that fails; reads are then only slower.
     static bool ensureReadIndexes(SqlDatabase &db) noexcept;
+
+    // The change stamps: one row per table of the floor's snapshot in the
+    // table change_stamps, moved by triggers on every insert, update and
+    // delete of that table, whichever connection or build writes it. A reader
+    // that keeps a copy of a table compares its stamp after another
+    // connection committed. Not counted by the schema version either: each
+    // main opening makes what is missing of them.
+    static constexpr const char *stampTable = "change_stamps";
+    static std::span<const char *const> stampedTables();
+    // Whether the stamps table, its row of every stamped table and every
+    // trigger are there (read only).
+    static bool hasChangeStamps(SqlDatabase &db);
+    // Makes what is missing of the stamps on a file at this schema version
+    // that has every stamped table, in one transaction. Answers false, with
+    // nothing changed, when that fails; readers then read whole tables.
+    static bool ensureChangeStamps(SqlDatabase &db) noexcept;
 };

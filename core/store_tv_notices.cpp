@@ -18,18 +18,5 @@ void BraxStore::saveTvNotices(const std::vector<TvNotice> &notices)
 
 std::vector<TvNotice> BraxStore::loadTvNotices()
 {
-    std::vector<TvNotice> notices;
-    const QString text = getMeta(kNoticesKey).value_or(QString());
-    if (text.isEmpty())
-        return notices;
-    const nlohmann::ordered_json list = nlohmann::ordered_json::parse(text.toUtf8().toStdString(), nullptr, false);
-    if (!list.is_array())
-        return notices;
-    for (const nlohmann::ordered_json &entry : list) {
-        if (std::optional<TvNotice> notice = TvNotice::fromJson(entry))
-            notices.push_back(std::move(*notice));
-        if (notices.size() == std::size_t(TvNotice::maxCount))
-            break;
-    }
-    return notices;
+    return TvNotice::listFromText(getMeta(kNoticesKey).value_or(QString()).toUtf8());
 }

@@ -91,3 +91,20 @@ nlohmann::ordered_json TvNotice::toJson() const
         out["u"] = *until;
     return out;
 }
+
+std::vector<TvNotice> TvNotice::listFromText(const QByteArray &utf8)
+{
+    std::vector<TvNotice> notices;
+    if (utf8.isEmpty())
+        return notices;
+    const nlohmann::ordered_json list = nlohmann::ordered_json::parse(utf8.begin(), utf8.end(), nullptr, false);
+    if (!list.is_array())
+        return notices;
+    for (const nlohmann::ordered_json &entry : list) {
+        if (std::optional<TvNotice> notice = fromJson(entry))
+            notices.push_back(std::move(*notice));
+        if (notices.size() == std::size_t(maxCount))
+            break;
+    }
+    return notices;
+}

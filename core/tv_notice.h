@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 // The six colours of the TV notices, by a notice's colour index. The notice
 // tiles of the board and the swatches of the TV dialog read this one table.
@@ -39,6 +41,9 @@ struct TvNotice
     // that is not an integer is no end. Never throws.
     static std::optional<TvNotice> fromJson(const nlohmann::ordered_json &value) noexcept;
     nlohmann::ordered_json toJson() const;
+    // The first maxCount readable entries of a stored list (UTF-8 JSON text);
+    // empty for text that is not JSON or JSON that is not an array.
+    static std::vector<TvNotice> listFromText(const QByteArray &utf8);
 
     bool operator==(const TvNotice &) const = default;
 };

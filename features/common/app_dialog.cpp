@@ -10,10 +10,12 @@
 #include "ui/kit/text_roles.h"
 #include "ui/kit/text_view.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +32,8 @@ constexpr int kHeaderGap = 12;
 // The scroll bar's width and its distance from the panel's side.
 constexpr int kBarWidth = 8;
 constexpr int kBarInset = (kPadH - kBarWidth) / 2;
+// The barrier's black: 60 % over the window.
+constexpr int kBarrierAlpha = 153;
 
 // The header's close button: a muted rounded cross, tooltip "بستن".
 class CloseButton : public TapArea
@@ -226,18 +230,80 @@ QImage AppDialog::backdropPicture() const
 
 void AppDialog::refreshSnapshot()
 {
-    QImage image = barrierSnapshot(this, 153);
+    m_refreshDue = false;
+    QImage image = barrierSnapshot(this, kBarrierAlpha);
     if (image.isNull())
         return;
     m_snapshot = image;
     ++m_version;
-    m_panel->update();
+    update();
 }
 
-void AppDialog::paintEvent(QPaintEvent *)
+void AppDialog::refreshSnapshotSoon()
+{
+    if (m_refreshDue)
+        return;
+    m_refreshDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                refreshSnapshot();
+            } catch (...) {
+                // The picture stays as it was.
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDialog::setVisible(bool visible)
+{
+    if (!visible || isVisible() || m_closing || !m_snapshot.isNull()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    // The window's picture, taken before the dialog covers it, is painted as
+    // the dialog's first frame, at once: the window below is not painted
+    // again for it.
+    try {
+        refreshSnapshot();
+    } catch (...) {
+        // The first frame paints the window below as any other.
+    }
+    QWidget *top = window();
+    const bool cover = !m_snapshot.isNull() && top->isVisible();
+    setAttribute(Qt::WA_OpaquePaintEvent, cover);
+    QWidget::setVisible(true);
+    if (!cover)
+        return;
+    try {
+        // Showing posted the repaints of the dialog and its children: they
+        // are marked now and painted at once, while the dialog is opaque.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(top, &request);
+    } catch (...) {
+        // The event loop paints it, with the window below.
+    }
+    // From now on the barrier dims the window itself, so that what changes
+    // below stays in view.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void AppDialog::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 153));
+    if (!testAttribute(Qt::WA_OpaquePaintEvent)) {
+        p.fillRect(rect(), QColor(0, 0, 0, kBarrierAlpha));
+        return;
+    }
+    // The first frame covers every pixel with the window's dimmed picture.
+    const QRectF picture(QPointF(0, 0), m_snapshot.deviceIndependentSize());
+    p.drawImage(picture, m_snapshot);
+    for (const QRect &r : QRegion(event->rect()) - picture.toAlignedRect()) {
+        p.fillRect(r, PaletteScope::of(this)->background);
+        p.fillRect(r, QColor(0, 0, 0, kBarrierAlpha));
+    }
 }
 
 void AppDialog::mousePressEvent(QMouseEvent *event)
@@ -276,7 +342,7 @@ bool AppDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
-        QMetaObject::invokeMethod(this, &AppDialog::refreshSnapshot, Qt::QueuedConnection);
+        refreshSnapshotSoon();
     } else if (watched == m_body && event->type() == QEvent::LayoutRequest) {
         QMetaObject::invokeMethod(this, &AppDialog::place, Qt::QueuedConnection);
     } else if (watched == m_scroll && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
@@ -290,12 +356,16 @@ void AppDialog::showEvent(QShowEvent *)
     raise();
     place();
     if (m_snapshot.isNull())
-        refreshSnapshot();
+        refreshSnapshotSoon();
     // The dialog takes the focus from the page under it; a field of the
     // content that autofocuses takes it from there.
     if (!focusWidget() || !isAncestorOf(focusWidget()))
         setFocus(Qt::OtherFocusReason);
 }
+
+void AppDialog::focusInEvent(QFocusEvent *) {}
+
+void AppDialog::focusOutEvent(QFocusEvent *) {}
 
 bool AppDialog::focusNextPrevChild(bool next)
 {

@@ -54,9 +54,14 @@ public:
     QWidget *closeButton() const { return m_close; }
     QScrollArea *scrollArea() const { return m_scroll; }
 
-    // The window under the barrier, dimmed, for the panel's blur.
+    // The window under the barrier, dimmed, taken as the dialog opens: the
+    // barrier shows it and the panel blurs it.
     QImage backdropPicture() const override;
     quint64 backdropVersion() const override { return m_version; }
+
+    // The first showing takes the window's picture and paints it at once as
+    // the dialog's first frame.
+    void setVisible(bool visible) override;
 
 signals:
     void finished(const QVariant &result);
@@ -69,11 +74,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
+    // The barrier looks the same with and without the focus: no repaint.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void place();
     void placeScrollBar();
     void refreshSnapshot();
+    // A new picture from the event loop, once however often it is asked.
+    void refreshSnapshotSoon();
     int contentHeight(int width) const;
 
     AppDialogOptions m_options;
@@ -92,4 +102,5 @@ private:
     TapGuard m_barrier;
     quint64 m_version = 0;
     QImage m_snapshot;
+    bool m_refreshDue = false;
 };

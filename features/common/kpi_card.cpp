@@ -1,6 +1,8 @@
 #include "features/common/kpi_card.h"
 
+#include "ui/glass/box_layer.h"
 #include "ui/kit/app_text_style.h"
+#include "ui/kit/cached_picture.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
@@ -45,6 +47,17 @@ public:
     QString icon, label, value, sub;
     std::optional<ColorRef> color;
 
+    // The icon's box, kept per colour and place within a pixel.
+    struct BoxKey
+    {
+        QRgb fill = 0;
+        QRgb line = 0;
+        QPointF within;
+        bool operator==(const BoxKey &) const = default;
+    };
+    CachedPicture<BoxKey> boxPicture;
+    BoxLayer boxLayer;
+
     qreal columnHeight() const
     {
         return labelStyle().lineHeight() + 2 + valueStyle().lineHeight() + (sub.isEmpty() ? 0 : subStyle().lineHeight());
@@ -80,9 +93,23 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF box(rtl ? width() - kBox : 0, (height() - kBox) / 2, kBox, kBox);
-        p.setBrush(PaletteColor::withOpacity(c, 0.16));
-        p.setPen(QPen(PaletteColor::withOpacity(c, 0.40), 1));
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
+        const QColor fill = PaletteColor::withOpacity(c, 0.16);
+        const QColor line = PaletteColor::withOpacity(c, 0.40);
+        const qreal dpr = devicePixelRatioF();
+        if (CachedPicture<BoxKey>::copiesOneToOne(p, dpr)) {
+            // From kept coverage, laid on whole pixels.
+            const QPointF at(std::floor(box.left()), std::floor(box.top()));
+            const QRectF inner = box.translated(-at).adjusted(0.5, 0.5, -0.5, -0.5);
+            const QSize size(int(kBox) + 1, int(kBox) + 1);
+            p.drawImage(at, boxPicture.picture({fill.rgba(), line.rgba(), box.topLeft() - at}, size, dpr,
+                                               [&](QImage &image) {
+                boxLayer.draw(image, {size, dpr, inner, 15, {}, {}, inner, 15, 1}, {fill, fill, line}, true);
+            }));
+        } else {
+            p.setBrush(fill);
+            p.setPen(QPen(line, 1));
+            p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
+        }
         Icons::paint(p, box, icon, 24, c);
 
         const qreal left = rtl ? 0 : kBox + kGap;

@@ -1,6 +1,7 @@
 #include "features/common/option_chip.h"
 
 #include "ui/kit/app_text_style.h"
+#include "ui/kit/cached_picture.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
 #include "ui/kit/palette_scope.h"
@@ -119,9 +120,22 @@ void OptionChip::paintEvent(QPaintEvent *)
     const bool ring = m_keyFocus && hasFocus();
     const qreal line = ring ? 1.6 : 1.0;
     const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-    p.setBrush(fillColor());
-    p.setPen(QPen(ring && !m_selected ? PaletteScope::of(this)->accent : outlineColor(), line));
-    p.drawRoundedRect(box, kRadius, kRadius);
+    const QColor fill = fillColor();
+    const QColor outline = ring && !m_selected ? PaletteScope::of(this)->accent : outlineColor();
+    const qreal dpr = devicePixelRatioF();
+    if (CachedPicture<BoxKey>::copiesOneToOne(p, dpr)) {
+        // From kept coverage: each antialiased fill and stroke of the engine
+        // would go to its thread pool on every frame.
+        const BoxKey key{size(), fill.rgba(), outline.rgba(), ring};
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        p.drawImage(QPointF(0, 0), m_box.picture(key, pixels, dpr, [&](QImage &image) {
+            m_layer.draw(image, {size(), dpr, box, kRadius, {}, {}, box, kRadius, line}, {fill, fill, outline}, true);
+        }));
+    } else {
+        p.setBrush(fill);
+        p.setPen(QPen(outline, line));
+        p.drawRoundedRect(box, kRadius, kRadius);
+    }
 
     const QRectF inner = QRectF(rect()).adjusted(kPad, 0, -kPad, 0);
     const bool rtl = layoutDirection() == Qt::RightToLeft;

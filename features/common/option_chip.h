@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/buttons/tap_area.h"
+#include "ui/glass/box_layer.h"
 #include "ui/kit/color_ref.h"
+#include "ui/kit/picture_slots.h"
 
 #include <functional>
 #include <optional>
@@ -55,6 +57,18 @@ private:
     std::optional<ColorRef> m_border;
     // The focus came from the keyboard: the ring shows.
     bool m_keyFocus = false;
+    // The box (fill and outline) kept per size and colours: a hover or a
+    // selection flips between kept pictures.
+    struct BoxKey
+    {
+        QSize size;
+        QRgb fill = 0;
+        QRgb line = 0;
+        bool ring = false;
+        bool operator==(const BoxKey &) const = default;
+    };
+    PictureSlots<BoxKey> m_box;
+    BoxLayer m_layer;
 };
 
 // The form helper of the management and commerce pages: a new chip.

@@ -1,175 +1,221 @@
 #include "features/dashboard/device_dashboard.h"
 
+#include "core/agent_manager.h"
 #include "core/floor_controller.h"
 #include "core/models.h"
 #include "core/safe_call.h"
-#include "features/sessions/device_session_panel.h"
-#include "ui/buttons/tap_guard.h"
-#include "ui/glass/backdrop_source.h"
-#include "ui/glass/barrier_snapshot.h"
-#include "ui/glass/glass_panel.h"
+#include "features/dashboard/dash_header.h"
+#include "features/dashboard/control_tab.h"
+#include "features/dashboard/dash_hosted_tab.h"
+#include "features/dashboard/games_tab.h"
+#include "features/dashboard/health_tab.h"
+#include "features/dashboard/history_tab.h"
+#include "features/dashboard/overview_tab.h"
+#include "features/dashboard/settings_tab.h"
+#include "features/dashboard/dash_side_list.h"
+#include "features/dashboard/dash_tab_body.h"
+#include "features/dashboard/dash_tab_chips.h"
+#include "features/dashboard/session_tab.h"
+#include "features/dashboard/dashboard_dialog.h"
+#include "features/dashboard/device_dashboard_state.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/kit_scroll.h"
-#include "ui/kit/palette_scope.h"
+#include "ui/kit/text_roles.h"
+#include "ui/kit/text_view.h"
 
-#include <QEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kInset = 20;
-constexpr int kMaxWidth = 1120;
-constexpr int kPad = 10;
-// Room around the panel inside the scrolling area for its buttons' glow.
-constexpr int kGlowRoom = 14;
-constexpr int kBarrierAlpha = 158; // black at 62 %
-
-// The modal frame of a device's dashboard over the whole window: a dimmed
-// barrier (a tap on it closes the frame, as does Escape) and a glass panel
-// holding the device's session panel, at most 1120 wide and the window's
-// height less 40.
-class DashboardFrame : public QWidget, public BackdropSource
-{
-public:
-    DashboardFrame(QWidget *window, FloorController &floor, qint64 deviceId, std::function<void()> onClosed)
-        : QWidget(window), m_onClosed(std::move(onClosed))
-    {
-        setObjectName(QStringLiteral("deviceDashboard"));
-        setAttribute(Qt::WA_NoMousePropagation);
-        setFocusPolicy(Qt::StrongFocus);
-        window->installEventFilter(this);
-        // The hall going away (its gamenet closed) takes the frame with it.
-        connect(&floor, &QObject::destroyed, this, [this] { close(); });
-
-        m_panel = new GlassPanel(this);
-        m_panel->setRadius(28);
-        m_panel->setStrong(true);
-        m_panel->setPadding(QMargins(kPad, kPad, kPad, kPad));
-        m_scroll = newKitScrollArea(m_panel);
-        m_session = new DeviceSessionPanel(floor, deviceId, true);
-        m_session->installEventFilter(this);
-        m_scroll->setWidget(m_session);
-        m_session->setAutoFillBackground(false);
-        m_session->setContentsMargins(kGlowRoom, kGlowRoom, kGlowRoom, kGlowRoom);
-        m_panel->contentLayout()->addWidget(m_scroll, 1);
-        setGeometry(window->rect());
-        place();
-    }
-    ~DashboardFrame() override
-    {
-        if (parentWidget())
-            parentWidget()->removeEventFilter(this);
-    }
-
-    void close()
-    {
-        if (m_closing)
-            return;
-        m_closing = true;
-        hide();
-        if (m_onClosed)
-            callSafely("showDeviceDashboard", m_onClosed);
-        deleteLater();
-    }
-
-    QImage backdropPicture() const override { return m_snapshot; }
-    quint64 backdropVersion() const override { return m_version; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, kBarrierAlpha));
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_barrier.press(event, !m_panel->geometry().contains(event->position().toPoint()));
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (m_barrier.release(event, !m_panel->geometry().contains(event->position().toPoint())))
-            close();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Escape) {
-            close();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    void showEvent(QShowEvent *) override
-    {
-        raise();
-        place();
-        if (m_snapshot.isNull())
-            refreshSnapshot();
-        setFocus(Qt::OtherFocusReason);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) {
-            place();
-            QMetaObject::invokeMethod(this, [this] { refreshSnapshot(); }, Qt::QueuedConnection);
-        } else if (watched == m_session && event->type() == QEvent::LayoutRequest) {
-            QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    void place()
-    {
-        QWidget *window = parentWidget();
-        if (!window)
-            return;
-        if (geometry() != window->rect())
-            setGeometry(window->rect());
-        const int w = std::max(0, std::min(kMaxWidth, window->width() - 2 * kInset));
-        const int maxH = std::max(0, window->height() - 2 * kInset);
-        const int inner = w - 2 * kPad;
-        const int bodyH = m_session->hasHeightForWidth() ? m_session->heightForWidth(inner)
-                                                          : m_session->sizeHint().height();
-        const int h = std::min(maxH, bodyH + 2 * kPad);
-        m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    }
-
-    void refreshSnapshot()
-    {
-        QImage image = barrierSnapshot(this, kBarrierAlpha);
-        if (image.isNull())
-            return;
-        m_snapshot = image;
-        ++m_version;
-        m_panel->update();
-    }
-
-    std::function<void()> m_onClosed;
-    GlassPanel *m_panel;
-    QScrollArea *m_scroll;
-    DeviceSessionPanel *m_session;
-    bool m_closing = false;
-    TapGuard m_barrier;
-    QImage m_snapshot;
-    quint64 m_version = 0;
-};
+constexpr int kGoneHeight = 160;
 
 } // namespace
 
-// Until the device pages come, the dashboard is its session panel in the
-// dashboard's frame, so that sessions can run from the floor.
+DeviceDashboard::DeviceDashboard(FloorController &floor, qint64 deviceId, AgentManager *agents, DashTab initialTab,
+                                 QWidget *parent)
+    : QWidget(parent), m_state(new DeviceDashboardState(floor, deviceId, agents, initialTab, this))
+{
+    setObjectName(QStringLiteral("dashboardContent"));
+    m_state->setHost(this);
+    m_stack = new QStackedLayout(this);
+
+    m_full = new QWidget(this);
+    auto *col = new QVBoxLayout(m_full);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_header = new DashHeader(*m_state, m_full);
+    col->addWidget(m_header);
+    col->addWidget(new Divider(Qt::Horizontal, m_full));
+    auto onTab = [this](DashTab tab) { m_state->setTab(tab); };
+    m_chips = new DashTabChips(onTab, m_full);
+    col->addWidget(m_chips);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_side = new DashSideList(onTab, m_full);
+    row->addWidget(m_side);
+    m_sideDivider = new Divider(Qt::Vertical, m_full);
+    row->addWidget(m_sideDivider);
+    m_scroll = newKitScrollArea(m_full);
+    m_scroll->setObjectName(QStringLiteral("dashBody"));
+    row->addWidget(m_scroll, 1);
+    col->addLayout(row, 1);
+    m_stack->addWidget(m_full);
+
+    m_goneNote = new QWidget(this);
+    auto *goneCol = new QVBoxLayout(m_goneNote);
+    goneCol->setContentsMargins(20, 0, 20, 0);
+    auto *note = new TextView(QStringLiteral("این دستگاه دیگر در سالن نیست"), TextRole::bodyLarge(),
+                              &LauncherPalette::textMuted, m_goneNote);
+    note->setObjectName(QStringLiteral("goneNote"));
+    note->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    goneCol->addWidget(note);
+    m_goneNote->setFixedHeight(kGoneHeight);
+    m_stack->addWidget(m_goneNote);
+
+    connect(&floor, &FloorController::changed, this, &DeviceDashboard::scheduleBuild);
+    if (agents)
+        connect(agents, &AgentManager::changed, this, &DeviceDashboard::scheduleBuild);
+    connect(m_state, &DeviceDashboardState::rebuildRequested, this, &DeviceDashboard::scheduleBuild);
+    build();
+}
+
+DeviceDashboard::~DeviceDashboard() = default;
+
+void DeviceDashboard::scheduleBuild()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_pending)
+            build();
+    });
+}
+
+void DeviceDashboard::build()
+{
+    m_pending = false;
+    callSafely("DeviceDashboard", [this] { buildNow(); });
+}
+
+int DeviceDashboard::bodyWidth() const
+{
+    return m_wide ? std::max(0, width() - DashSideList::listWidth - 1) : width();
+}
+
+void DeviceDashboard::buildNow()
+{
+    ++m_builds;
+    const Device *found = m_state->findDevice();
+    const bool wasGone = m_gone;
+    m_gone = !found;
+    if (!found) {
+        m_stack->setCurrentWidget(m_goneNote);
+        if (!wasGone)
+            emit goneChanged();
+        return;
+    }
+    const Device device = *found;
+    m_stack->setCurrentWidget(m_full);
+    if (wasGone)
+        emit goneChanged();
+
+    m_state->seed(device);
+    const std::vector<DashTab> offered = offeredDashTabs(device.kind);
+    if (std::find(offered.begin(), offered.end(), m_state->tab()) == offered.end())
+        m_state->resetTab(DashTab::overview);
+
+    m_wide = width() >= wideFrom;
+    m_chips->setVisible(!m_wide);
+    m_side->setVisible(m_wide);
+    m_sideDivider->setVisible(m_wide);
+    if (m_wide)
+        m_side->show(offered, m_state->tab());
+    else
+        m_chips->show(offered, m_state->tab());
+    m_header->rebuild(device, m_wide);
+
+    const int width = bodyWidth();
+    if (!m_body || m_bodyTab != m_state->tab()) {
+        DashTabBody *body = makeBody(m_state->tab());
+        m_bodyTab = m_state->tab();
+        if (m_body) {
+            QWidget *old = m_scroll->takeWidget();
+            if (old) {
+                old->hide();
+                old->deleteLater();
+            }
+        }
+        m_body = body;
+        m_bodyWidth = width;
+        m_body->rebuild(device, width);
+        setKitScrollContent(m_scroll, m_body);
+        m_scroll->verticalScrollBar()->setValue(0);
+    } else {
+        m_bodyWidth = width;
+        m_body->rebuild(device, width);
+    }
+}
+
+DashTabBody *DeviceDashboard::makeBody(DashTab tab)
+{
+    DeviceDashboardState &state = *m_state;
+    switch (tab) {
+    case DashTab::overview:
+        return new OverviewTab(state);
+    case DashTab::session:
+        return new SessionTab(state);
+    case DashTab::games:
+        return new GamesTab(state);
+    case DashTab::health: {
+        auto *health = new HealthTab(state.floor(), state.deviceId(), state.agents());
+        return new DashHostedTab(state, health, [health] { health->rebuild(); });
+    }
+    case DashTab::history: {
+        auto *history = new HistoryTab(state.floor(), state.deviceId());
+        history->setPeriod(state.historyDays);
+        history->setRevenue(state.historyRevenue);
+        history->setOnChoice([&state, history] {
+            state.historyDays = history->period();
+            state.historyRevenue = history->revenue();
+        });
+        return new DashHostedTab(state, history, [history] { history->rebuild(); });
+    }
+    case DashTab::control:
+        return new ControlTab(state);
+    case DashTab::settings:
+        return new SettingsTab(state);
+    }
+    return new OverviewTab(state);
+}
+
+int DeviceDashboard::preferredHeight(int maxHeight) const
+{
+    return m_gone ? kGoneHeight : maxHeight;
+}
+
+void DeviceDashboard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= wideFrom;
+    if (wide != m_wide || (m_body && bodyWidth() != m_bodyWidth))
+        scheduleBuild();
+}
+
 void showDeviceDashboard(QWidget *context, FloorController &floor, const Device &device, AgentManager *agents,
                          std::function<void()> onClosed)
 {
-    Q_UNUSED(agents);
     if (!context || !context->window())
         return;
-    auto *frame = new DashboardFrame(context->window(), floor, device.id, std::move(onClosed));
-    frame->show();
+    auto *dialog = new DashboardDialog(context->window(), floor, device.id, agents, std::move(onClosed));
+    dialog->show();
 }

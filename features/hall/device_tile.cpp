@@ -4,7 +4,10 @@
 #include "core/floor_controller.h"
 #include "core/pricing.h"
 #include "features/common/text_format.h"
-#include "ui/glass/layer_effect.h"
+#include "features/hall/tile_digits.h"
+#include "features/hall/tile_glows.h"
+#include "ui/glass/blur.h"
+#include "ui/glass/shadow_cache.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/palette_scope.h"
@@ -12,18 +15,23 @@
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QTextLayout>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 #include <unordered_map>
 
 namespace {
 
 constexpr qreal padX = 12;
 constexpr qreal padY = 10;
+// The glow's blur: calm states, warning and overtime.
+constexpr qreal calmBlur = 14;
+constexpr qreal alertBlur = 22;
 
 AppTextStyle nameStyle()
 {
@@ -149,6 +157,37 @@ struct DeviceTile::TextCache
         l.layout->draw(&p, QPointF(x - l.left, top + l.baseline - l.ascent));
     }
 
+    // A line that changes every second (a clock, an amount): its digits from
+    // glyphs shaped once, a unit after them ("۱۲٬۰۰۰ تومان") from a kept
+    // line; placed as text() places the whole line.
+    void live(QPainter &p, const QRectF &rect, const QString &text, const AppTextStyle &style, const QColor &colour,
+              Qt::LayoutDirection dir, bool right)
+    {
+        if (text.isEmpty() || colour.alpha() == 0 || rect.width() <= 0)
+            return;
+        const QFont font = style.font();
+        const TileDigits &digits = TileDigits::of(font);
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        const QStringView number = space < 0 ? QStringView(text) : QStringView(text).left(space);
+        if (!digits.covers(number))
+            return this->text(p, rect, text, style, colour, dir, right);
+        const qreal lh = style.lineHeight();
+        const Line *unit = space < 0 ? nullptr : &line(text.mid(space), font, lh, 1e6, dir, false);
+        const qreal numberW = digits.width(number);
+        const qreal unitW = unit ? unit->width : 0;
+        if (numberW + unitW > rect.width() + 0.5)
+            return this->text(p, rect, text, style, colour, dir, right);
+        const qreal top = rect.top() + (rect.height() - lh) / 2;
+        const qreal left = right ? rect.right() - numberW - unitW : rect.left();
+        // Right to left the number stands first, at the right.
+        const qreal numberX = dir == Qt::RightToLeft ? left + unitW : left;
+        const qreal unitX = dir == Qt::RightToLeft ? left : left + numberW;
+        p.setPen(colour);
+        digits.draw(p, QPointF(numberX, top + digits.baseline(lh)), number);
+        if (unit && unit->layout->lineCount() > 0)
+            unit->layout->draw(&p, QPointF(unitX - unit->left, top + unit->baseline - unit->ascent));
+    }
+
     // An icon glyph centred in rect, as the icon table draws it.
     void icon(QPainter &p, const QRectF &rect, const QString &name, qreal size, const QColor &colour)
     {
@@ -170,14 +209,12 @@ DeviceTile::~DeviceTile() = default;
 
 DeviceTile::DeviceTile(QWidget *parent) : QWidget(parent), m_now(Clock::now()), m_texts(std::make_unique<TextCache>())
 {
-    m_effect = new LayerEffect([this](QPainter &p) { paintCard(p); }, this);
-    setGraphicsEffect(m_effect);
     m_lookAnim.setDuration(lookMs);
     m_lookAnim.setStartValue(0.0);
     m_lookAnim.setEndValue(1.0);
     connect(&m_lookAnim, &QVariantAnimation::valueChanged, this, [this] {
-        updateEffect();
         update();
+        updateGlow();
     });
     refreshLook();
 }
@@ -236,23 +273,28 @@ void DeviceTile::setNow(const QDateTime &now)
 void DeviceTile::setAgentConnected(bool connected)
 {
     m_agentConnected = connected;
-    update();
+    repaintChanged();
 }
 
 void DeviceTile::setHealthAlert(const QString &text)
 {
     m_healthAlert = text;
-    update();
+    repaintChanged();
 }
 
 void DeviceTile::setOpacity(qreal opacity)
 {
-    m_effect->setOpacity(opacity);
+    opacity = std::clamp<qreal>(opacity, 0, 1);
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+    updateGlow();
 }
 
 qreal DeviceTile::opacity() const
 {
-    return m_effect->opacity();
+    return m_opacity;
 }
 
 DeviceState DeviceTile::state() const
@@ -346,7 +388,7 @@ DeviceTile::Look DeviceTile::targetLook(DeviceState state) const
     l.border = PaletteColor::withOpacity(c, alert ? 0.95 : 0.55);
     l.borderWidth = alert ? 2 : 1.2;
     l.shadow = PaletteColor::withOpacity(c, alert ? 0.40 : 0.18);
-    l.shadowBlur = alert ? 22 : 14;
+    l.shadowBlur = alert ? alertBlur : calmBlur;
     return l;
 }
 
@@ -370,17 +412,44 @@ void DeviceTile::refreshLook()
         m_lookAnim.start();
     }
     m_lookState = s;
-    updateEffect();
-    update();
+    repaintChanged();
 }
 
-void DeviceTile::updateEffect()
+void DeviceTile::repaintChanged()
 {
-    // Until the tile stands under a palette scope there is nothing to colour.
-    if (!PaletteScope::scopeOf(this))
+    if (!m_stillValid || !(stillKey(look(), devicePixelRatioF()) == m_stillKey)) {
+        update();
+        updateGlow();
         return;
-    const Look l = look();
-    m_effect->setShadows({BoxShadow{l.shadow, QPointF(0, 0), l.shadowBlur, 0}}, radius);
+    }
+    if (!m_session)
+        return;
+    // Only the lines whose text moved on.
+    const Parts p = parts();
+    const auto lineRect = [this](const QRectF &r) { return r.toAlignedRect().adjusted(-2, -2, 2, 2) & rect(); };
+    if (clockText() != m_paintedClock)
+        update(lineRect(p.bottom1));
+    if (amountText() != m_paintedAmount)
+        update(lineRect(p.bottom2));
+}
+
+int DeviceTile::glowReach()
+{
+    return int(std::ceil(3 * Blur::sigmaOf(alertBlur))) + 1;
+}
+
+QRect DeviceTile::glowRect() const
+{
+    // One pixel more for a pixel ratio that rounds the reach up.
+    const int r = glowReach() + 1;
+    return geometry().adjusted(-r, -r, r, r);
+}
+
+void DeviceTile::updateGlow()
+{
+    if (auto *glows = parentWidget() ? parentWidget()->findChild<TileGlows *>(QString(), Qt::FindDirectChildrenOnly)
+                                     : nullptr)
+        glows->update(glowRect());
 }
 
 DeviceTile::Parts DeviceTile::parts() const
@@ -439,8 +508,10 @@ QString DeviceTile::tooltipAt(const QPointF &pos) const
 
 bool DeviceTile::event(QEvent *e)
 {
-    if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)
-        updateEffect();
+    if (e->type() == QEvent::Show && parentWidget())
+        TileGlows::of(parentWidget());
+    if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+        updateGlow();
     if (e->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(e);
         const QString tip = tooltipAt(help->pos());
@@ -455,21 +526,34 @@ bool DeviceTile::event(QEvent *e)
 
 void DeviceTile::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::PaletteChange)
-        updateEffect();
+    if (e->type() == QEvent::PaletteChange) {
+        update();
+        updateGlow();
+    }
     QWidget::changeEvent(e);
+}
+
+void DeviceTile::moveEvent(QMoveEvent *e)
+{
+    // The glow leaves its old place and comes to the new one.
+    if (auto *glows = parentWidget() ? parentWidget()->findChild<TileGlows *>(QString(), Qt::FindDirectChildrenOnly)
+                                     : nullptr) {
+        const int r = glowReach() + 1;
+        glows->update(QRect(e->oldPos(), size()).adjusted(-r, -r, r, r));
+        glows->update(glowRect());
+    }
+    QWidget::moveEvent(e);
 }
 
 void DeviceTile::paintEvent(QPaintEvent *)
 {
-    // Normally the layer effect paints; this serves renders that bypass it.
     QPainter p(this);
     paintCard(p);
 }
 
-DeviceTile::CardKey DeviceTile::cardKey(const Look &look, qreal dpr) const
+DeviceTile::StillKey DeviceTile::stillKey(const Look &look, qreal dpr) const
 {
-    CardKey key;
+    StillKey key;
     key.palette = PaletteScope::of(this);
     key.size = size();
     key.dpr = dpr;
@@ -477,38 +561,102 @@ DeviceTile::CardKey DeviceTile::cardKey(const Look &look, qreal dpr) const
     key.fill = look.fillStart.rgba();
     key.border = look.border.rgba();
     key.borderWidth = look.borderWidth;
+    key.shadow = look.shadow.rgba();
+    key.shadowBlur = look.shadowBlur;
     key.state = state();
     key.kind = m_device.kind;
     key.name = m_device.name;
     key.session = m_session.has_value();
-    key.line1 = m_session ? clockText() : idleText();
-    key.line2 = amountText();
+    if (!m_session)
+        key.idle = idleText();
     key.agent = m_agentConnected;
     key.health = !m_healthAlert.isEmpty();
     return key;
 }
 
-void DeviceTile::paintCard(QPainter &p)
+const QImage &DeviceTile::still(qreal dpr)
 {
     const Look l = look();
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    CardKey key = cardKey(l, dpr);
-    if (!(key == m_cardKey) || m_card.isNull()) {
-        const QSize px = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
-        if (m_card.size() != px)
-            m_card = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        m_card.setDevicePixelRatio(dpr);
-        // The box as its own picture, then the texts over a copy of it.
-        const BoxKey boxAt = boxKey(l);
-        const QImage &box = m_box.picture(boxAt, size(), dpr, [&](QImage &image) { drawBox(image, boxAt); });
-        const qsizetype rowBytes = std::min(box.bytesPerLine(), m_card.bytesPerLine());
-        for (int y = 0; y < std::min(box.height(), m_card.height()); ++y)
-            std::memcpy(m_card.scanLine(y), box.constScanLine(y), size_t(rowBytes));
-        QPainter cp(&m_card);
-        renderCard(cp, l);
-        m_cardKey = std::move(key);
+    StillKey key = stillKey(l, dpr);
+    if (m_stillValid && key == m_stillKey)
+        return m_still;
+    const int reach = int(std::ceil(glowReach() * dpr));
+    const QSize card = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    const QSize pixels = card + QSize(2 * reach, 2 * reach);
+    if (m_still.size() != pixels)
+        m_still = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_still.setDevicePixelRatio(dpr);
+    m_still.fill(Qt::transparent);
+    const qreal at = reach / dpr;
+    {
+        QPainter sp(&m_still);
+        // The glow, the box over it, the fixed texts over that.
+        ShadowCache::paint(sp, QRectF(QPointF(at, at), QSizeF(size())), radius, Blur::sigmaOf(l.shadowBlur), l.shadow);
+        QImage box(card, QImage::Format_ARGB32_Premultiplied);
+        box.setDevicePixelRatio(dpr);
+        drawBox(box, boxKey(l));
+        sp.drawImage(QPointF(at, at), box);
+        sp.translate(at, at);
+        renderStill(sp, l);
     }
-    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), m_card);
+    m_stillKey = std::move(key);
+    m_stillValid = true;
+    ++m_stillRenders;
+    return m_still;
+}
+
+void DeviceTile::paintCard(QPainter &p)
+{
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QImage &picture = still(dpr);
+    const qreal reach = std::ceil(glowReach() * dpr);
+    p.save();
+    p.setOpacity(p.opacity() * m_opacity);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), picture,
+                QRectF(QPointF(reach, reach), QSizeF(size()) * dpr));
+    paintLive(p);
+    p.restore();
+}
+
+void DeviceTile::paintGlow(QPainter &p)
+{
+    if (m_opacity <= 0)
+        return;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QImage &picture = still(dpr);
+    const qreal m = std::ceil(glowReach() * dpr) / dpr;
+    const QRectF card{QPointF(pos()), QSizeF(size())};
+    const QRectF whole = card.adjusted(-m, -m, m, m);
+    // Four bands around the card; the card's own pixels are the tile's.
+    const QRectF bands[] = {QRectF(whole.left(), whole.top(), whole.width(), m),
+                            QRectF(whole.left(), card.bottom(), whole.width(), m),
+                            QRectF(whole.left(), card.top(), m, card.height()),
+                            QRectF(card.right(), card.top(), m, card.height())};
+    p.save();
+    p.setOpacity(p.opacity() * m_opacity);
+    for (const QRectF &band : bands)
+        p.drawImage(band, picture, QRectF((band.topLeft() - whole.topLeft()) * dpr, band.size() * dpr));
+    p.restore();
+}
+
+void DeviceTile::paintLive(QPainter &p)
+{
+    if (!m_session) {
+        m_paintedClock.clear();
+        m_paintedAmount.clear();
+        return;
+    }
+    const PalettePtr pal = PaletteScope::of(this);
+    const Parts parts = this->parts();
+    const Qt::LayoutDirection dir = layoutDirection();
+    const bool startRight = dir == Qt::RightToLeft;
+    m_paintedClock = clockText();
+    m_paintedAmount = amountText();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(dir);
+    // The clock reads left to right and stands at the start edge.
+    m_texts->live(p, parts.bottom1, m_paintedClock, clockStyle(), pal->text, Qt::LeftToRight, startRight);
+    m_texts->live(p, parts.bottom2, m_paintedAmount, amountStyle(), pal->textMuted, dir, startRight);
 }
 
 DeviceTile::BoxKey DeviceTile::boxKey(const Look &l) const
@@ -531,7 +679,7 @@ void DeviceTile::drawBox(QImage &image, const BoxKey &key)
                     true);
 }
 
-void DeviceTile::renderCard(QPainter &p, const Look &l)
+void DeviceTile::renderStill(QPainter &p, const Look &l)
 {
     const PalettePtr pal = PaletteScope::of(this);
     const DeviceState s = state();
@@ -556,12 +704,8 @@ void DeviceTile::renderCard(QPainter &p, const Look &l)
     t.icon(p, parts.stateIcon, stateIcon(s), 14, c);
     t.text(p, parts.stateLabel, label(s), stateStyle(), c, dir, startRight);
 
-    if (m_session) {
-        // The clock reads left to right and stands at the start edge.
-        t.text(p, parts.bottom1, clockText(), clockStyle(), pal->text, Qt::LeftToRight, startRight);
-        t.text(p, parts.bottom2, amountText(), amountStyle(), pal->textMuted, dir, startRight);
-    } else {
+    // A session's clock and amount are drawn live over the picture.
+    if (!m_session)
         t.text(p, parts.bottom1, idleText(), idleStyle(), pal->textMuted, dir, startRight);
-    }
     p.restore();
 }

@@ -3,7 +3,6 @@
 #include "core/launcher_palette.h"
 #include "core/models.h"
 #include "ui/glass/box_layer.h"
-#include "ui/kit/cached_picture.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -15,7 +14,7 @@
 #include <optional>
 
 class FloorController;
-class LayerEffect;
+class QPaintEvent;
 
 // The card of one device on the flat map: kind and name, agent and health
 // icons, the live state, and for a running session its clock and amount.
@@ -26,6 +25,11 @@ class LayerEffect;
 // redraws on every tick of the controller's clock. The setters below serve
 // hosts that feed it themselves; the host gives it the new device row after
 // each reload.
+//
+// What stays still (the card, its glow and its fixed texts) is kept as one
+// picture, made again only when it changes; the clock and the amount are
+// drawn over it from glyphs shaped once, and a new second repaints only their
+// lines. The glow reaches past the tile: its parent's TileGlows paints it.
 class DeviceTile : public QWidget
 {
     Q_OBJECT
@@ -92,15 +96,25 @@ public:
 
     // Paints the card's content (not its glow) into (0, 0, size).
     void paintCard(QPainter &p);
+    // How far the glow reaches past the card, and the area it covers in the
+    // parent's coordinates.
+    static int glowReach();
+    QRect glowRect() const;
+    // Paints the glow around the card (not under it) on a painter of the
+    // parent's coordinates.
+    void paintGlow(QPainter &p);
+    // Times the still picture was made, for tests.
+    int stillRenders() const { return m_stillRenders; }
 
 protected:
     bool event(QEvent *e) override;
     void changeEvent(QEvent *e) override;
-    void paintEvent(QPaintEvent *) override;
+    void moveEvent(QMoveEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
-    // The card as last drawn, kept while nothing it shows changes.
-    struct CardKey
+    // What the still picture shows; it is made again when this changes.
+    struct StillKey
     {
         PalettePtr palette;
         QSize size;
@@ -109,13 +123,24 @@ private:
         QRgb fill = 0;
         QRgb border = 0;
         qreal borderWidth = 0;
+        QRgb shadow = 0;
+        qreal shadowBlur = 0;
         DeviceState state = DeviceState::free;
         DeviceKind kind = DeviceKind::pc;
-        QString name, line1, line2;
+        QString name, idle;
         bool session = false, agent = false, health = false;
-        bool operator==(const CardKey &) const = default;
+        bool operator==(const StillKey &) const = default;
     };
-    CardKey cardKey(const Look &look, qreal dpr) const;
+    StillKey stillKey(const Look &look, qreal dpr) const;
+    // The still picture for now: the card at (reach, reach) × dpr with its
+    // glow around it.
+    const QImage &still(qreal dpr);
+    // The clock and the amount of a session over the still picture.
+    void paintLive(QPainter &p);
+    // After a change of data: the whole tile when its still picture changes,
+    // else the lines of the texts that changed.
+    void repaintChanged();
+    void updateGlow();
     // The card's fill and border, drawn apart from its texts.
     struct BoxKey
     {
@@ -126,12 +151,11 @@ private:
         qreal borderWidth = 0;
         bool operator==(const BoxKey &) const = default;
     };
-    using BoxPicture = CachedPicture<BoxKey>;
     BoxKey boxKey(const Look &look) const;
     // Draws the box for key into image (its whole picture).
     void drawBox(QImage &image, const BoxKey &key);
-    // The card's texts and icons over its box.
-    void renderCard(QPainter &p, const Look &look);
+    // The card's fixed texts and icons over its box.
+    void renderStill(QPainter &p, const Look &look);
 
     struct Parts
     {
@@ -140,7 +164,6 @@ private:
     Parts parts() const;
     Look targetLook(DeviceState state) const;
     void refreshLook();
-    void updateEffect();
     // Reads the device's session, flags and the time from the controller.
     void readFloor();
 
@@ -151,13 +174,16 @@ private:
     bool m_agentConnected = false;
     QString m_healthAlert;
 
-    LayerEffect *m_effect;
+    qreal m_opacity = 1;
     std::optional<DeviceState> m_lookState;
     Look m_fromLook;
     QVariantAnimation m_lookAnim;
-    QImage m_card;
-    CardKey m_cardKey;
-    BoxPicture m_box;
+    QImage m_still;
+    StillKey m_stillKey;
+    bool m_stillValid = false;
+    int m_stillRenders = 0;
+    // The live lines as last painted.
+    QString m_paintedClock, m_paintedAmount;
     BoxLayer m_boxLayer;
     // Shaped lines and icon glyphs, kept across repaints.
     struct TextCache;

@@ -6,6 +6,7 @@
 #include "features/common/text_format.h"
 #include "features/dashboard/device_dashboard.h"
 #include "features/hall/device_tile.h"
+#include "features/hall/tile_digits.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_scroll.h"
@@ -61,10 +62,35 @@ FloorTable::FloorTable(FloorController &floor, AgentManager *agents, QWidget *pa
     : RowListView(rowHeight, parent), m_floor(floor), m_agents(agents)
 {
     styleKitScrollBar(verticalScrollBar());
-    // A new second: the rows on screen are read again when painted; after a
-    // change every row is.
-    connect(&floor, &FloorController::nowChanged, viewport(), qOverload<>(&QWidget::update));
+    // A new second: the rows on screen are read again and what changed in
+    // them is painted; after a change every row is.
+    connect(&floor, &FloorController::nowChanged, this, [this] { callSafely("FloorTable", [this] { onTick(); }); });
     connect(&floor, &FloorController::changed, this, &FloorTable::refresh);
+}
+
+void FloorTable::onTick()
+{
+    const int first = std::max(0, rowAt(QPoint(0, 0)));
+    const int height = viewport()->height();
+    for (int i = first; i < rowCount(); ++i) {
+        const QRect r = rowRect(i);
+        if (r.isEmpty() || r.top() >= height)
+            break;
+        const Row before = m_rows[std::size_t(i)];
+        const bool wasRead = m_readAt[std::size_t(i)].isValid();
+        freshen(std::size_t(i));
+        const Row &now = m_rows[std::size_t(i)];
+        if (!wasRead || now.state != before.state || now.hasSession != before.hasSession ||
+            now.customer != before.customer) {
+            viewport()->update(r);
+            continue;
+        }
+        const LiveCells cells = liveCells(QRectF(r));
+        if (now.time != before.time)
+            viewport()->update(cells.time.toAlignedRect() & r);
+        if (now.amount != before.amount)
+            viewport()->update(cells.amount.toAlignedRect() & r);
+    }
 }
 
 void FloorTable::refresh()
@@ -120,6 +146,60 @@ void FloorTable::freshen(std::size_t i) const
     }
 }
 
+FloorTable::LiveCells FloorTable::liveCells(const QRectF &r) const
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // From the far end: chevron, amount, time.
+    const auto fromEnd = [&](qreal far, qreal w) {
+        const qreal x = r.width() - far - w;
+        return rtl ? QRectF(r.right() - x - w, r.top(), w, r.height()) : QRectF(r.left() + x, r.top(), w, r.height());
+    };
+    const qreal amountFar = kPadH + kChevron + kGap;
+    const qreal timeFar = amountFar + kAmountW + kGap;
+    return {fromEnd(timeFar, kTimeW), fromEnd(amountFar, kAmountW)};
+}
+
+namespace {
+
+// A line of digits (a clock, or an amount with its unit after a space) from
+// kept glyphs, placed as KitText places it: vertically centred, the time in
+// the middle of its cell, an amount at the cell's trailing side. Answers
+// false for a text it cannot draw so.
+bool paintDigits(QPainter &p, const QRectF &cell, const QString &text, const AppTextStyle &style,
+                 const QColor &colour, bool centred)
+{
+    const QFont font = style.font();
+    const TileDigits &digits = TileDigits::of(font);
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    const QStringView number = space < 0 ? QStringView(text) : QStringView(text).left(space);
+    if (!digits.covers(number))
+        return false;
+    const QString unit = space < 0 ? QString() : text.mid(space);
+    const qreal numberW = digits.width(number);
+    const qreal unitW = unit.isEmpty() ? 0 : TileDigits::lineWidth(unit, font, p.layoutDirection());
+    if (numberW + unitW > cell.width() + 0.5)
+        return false;
+    const bool rtl = p.layoutDirection() == Qt::RightToLeft;
+    const qreal total = numberW + unitW;
+    qreal left = centred ? cell.left() + (cell.width() - total) / 2 : (rtl ? cell.left() : cell.right() - total);
+    const qreal lh = style.lineHeight();
+    const qreal top = cell.top() + (cell.height() - lh) / 2;
+    // Right to left the number stands first, at the right, its unit after it.
+    const qreal numberX = rtl && !unit.isEmpty() ? left + unitW : left;
+    p.setPen(colour);
+    digits.draw(p, QPointF(numberX, top + digits.baseline(lh)), number);
+    if (!unit.isEmpty()) {
+        KitText::Options o;
+        o.align = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+        o.elide = false;
+        const qreal unitX = rtl ? left : left + numberW;
+        KitText::paint(p, QRectF(unitX, cell.top(), unitW + 1, cell.height()), unit, style, colour, o);
+    }
+    return true;
+}
+
+} // namespace
+
 QSize FloorTable::sizeHint() const
 {
     return QSize(720, 8 * rowHeight);
@@ -158,12 +238,18 @@ void FloorTable::paintRow(QPainter &p, int index, const QRectF &r)
     Icons::paint(p, fromEnd(kChevron), QStringLiteral("chevron_left"), kChevron, pal->textMuted);
     far += kChevron + kGap;
     if (row.hasSession) {
-        KitText::paint(p, fromEnd(kAmountW), row.amount, amountStyle(), pal->text, end);
+        const LiveCells cells = liveCells(r);
+        p.save();
+        p.setLayoutDirection(layoutDirection());
+        if (!paintDigits(p, cells.amount, row.amount, amountStyle(), pal->text, false))
+            KitText::paint(p, cells.amount, row.amount, amountStyle(), pal->text, end);
         far += kAmountW + kGap;
         KitText::Options clock;
         clock.align = Qt::AlignCenter;
         clock.direction = Qt::LeftToRight;
-        KitText::paint(p, fromEnd(kTimeW), row.time, timeStyle(), pal->text, clock);
+        if (!paintDigits(p, cells.time, row.time, timeStyle(), pal->text, true))
+            KitText::paint(p, cells.time, row.time, timeStyle(), pal->text, clock);
+        p.restore();
         far += kTimeW + kGap;
     }
     const qreal rest = r.width() - far - x;

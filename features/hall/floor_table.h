@@ -16,7 +16,8 @@ class FloorController;
 // time and amount follow the controller's clock every second; a tap on a row
 // opens the device's dashboard. A row is read again at a new second only
 // when it is painted or asked for, so a big hall costs only the rows on
-// screen.
+// screen; at a new second only the cells on screen whose text changed are
+// painted again, their digits from glyphs shaped once.
 class FloorTable : public RowListView
 {
     Q_OBJECT
@@ -54,6 +55,14 @@ protected:
     void tapRow(int index, const QPoint &at) override;
 
 private:
+    // The cells of a row whose texts follow the clock.
+    struct LiveCells
+    {
+        QRectF time, amount;
+    };
+    LiveCells liveCells(const QRectF &row) const;
+    // A new second: repaints the cells on screen whose texts moved on.
+    void onTick();
     // Reads row i again when it was read at another second.
     void freshen(std::size_t i) const;
 

@@ -1,6 +1,6 @@
 #include "features/tv/slide_backdrop.h"
 
-#include "features/tv/slide_picture_loader.h"
+#include "core/tv_image_loader.h"
 #include "features/tv/tv_art_painter.h"
 #include "features/tv/tv_time.h"
 #include "ui/motion/animated_value.h"
@@ -10,24 +10,42 @@
 
 #include <algorithm>
 
-SlideBackdrop::SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, SlidePictureLoader *loader,
-                             QWidget *host)
-    : QObject(host), m_slide(slide), m_time(time), m_periodMs(periodMs), m_fade(new AnimatedValue(host, kFadeInMs))
+SlideBackdrop::SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, TvImageLoader *loader, QWidget *host)
+    : QObject(host), m_slide(slide), m_loader(loader), m_time(time), m_periodMs(periodMs),
+      m_fade(new AnimatedValue(host, kFadeInMs))
 {
     m_fade->setParent(this);
     m_shown.start();
-    if (!m_slide.image || !loader)
+    load();
+}
+
+void SlideBackdrop::setSlide(const TvSlide &slide)
+{
+    const bool newPicture = slide.image != m_slide.image;
+    m_slide = slide;
+    if (newPicture)
+        load();
+}
+
+void SlideBackdrop::load()
+{
+    const quint64 ticket = ++m_loading;
+    if (!m_slide.image || !m_loader) {
+        m_picture = QImage();
         return;
+    }
     const QString url = *m_slide.image;
-    if (const std::optional<QImage> kept = loader->kept(url)) {
+    if (const std::optional<QImage> kept = m_loader->cached(url); kept && !kept->isNull()) {
         m_picture = *kept;
         m_fade->jumpTo(1);
         return;
     }
-    loader->load(url, this, [this](const QImage &image) {
-        if (image.isNull())
+    m_loader->load(url, this, [this, ticket](const QImage &image) {
+        if (ticket != m_loading)
             return;
         m_picture = image;
+        if (image.isNull())
+            return;
         m_fade->jumpTo(0);
         m_fade->animateTo(1);
     });

@@ -12,7 +12,7 @@
 class AnimatedValue;
 class QPainter;
 class QWidget;
-class SlidePictureLoader;
+class TvImageLoader;
 class TvTime;
 
 // The background of one news slide, painted by the deck that owns it: the
@@ -29,10 +29,13 @@ public:
     static constexpr double kZoom = 0.09;
 
     // host is repainted as the picture arrives and fades in.
-    SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, SlidePictureLoader *loader, QWidget *host);
+    SlideBackdrop(const TvSlide &slide, TvTime *time, int periodMs, TvImageLoader *loader, QWidget *host);
     ~SlideBackdrop() override;
 
     void paint(QPainter &p, const QRectF &box) const;
+    // The same backdrop given the slide again: a new picture is loaded while
+    // the old one stays on screen.
+    void setSlide(const TvSlide &slide);
 
     const TvSlide &slide() const { return m_slide; }
     bool hasPicture() const { return !m_picture.isNull(); }
@@ -42,7 +45,11 @@ public:
     double pictureOpacity() const;
 
 private:
+    void load();
+
     TvSlide m_slide;
+    TvImageLoader *m_loader;
+    quint64 m_loading = 0;
     TvTime *m_time;
     int m_periodMs;
     QImage m_picture;

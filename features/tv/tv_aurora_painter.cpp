@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kGridStep = 8;
+constexpr int kGridStep = 16;
 
 struct Glow
 {
@@ -63,7 +63,7 @@ std::array<Kept, 2> &keptPictures()
 int g_made = 0;
 
 // The background with the glows and the vignette at the centres of a grid of
-// cells kGridStep device pixels apart, premultiplied opaque ARGB.
+// cells kGridStep device pixels apart, opaque RGB.
 std::vector<quint32> glowGrid(int cols, int rows, double W, double H, double t, const QColor &accent,
                               const QColor &background, double cell)
 {
@@ -92,7 +92,9 @@ std::vector<quint32> glowGrid(int cols, int rows, double W, double H, double t, 
             const double x = std::min((i + 0.5) * cell, W);
             double red = bgR, green = bgG, blue = bgB;
             for (const Placed &g : glows) {
-                const double d = std::hypot(x - g.cx, y - g.cy);
+                const double dx = x - g.cx;
+                const double dy = y - g.cy;
+                const double d = std::sqrt(dx * dx + dy * dy);
                 if (d >= g.r)
                     continue;
                 const double a = g.a * (1 - d / g.r);
@@ -100,7 +102,7 @@ std::vector<quint32> glowGrid(int cols, int rows, double W, double H, double t, 
                 green += (g.green - green) * a;
                 blue += (g.blue - blue) * a;
             }
-            const double dv = std::hypot(x - W / 2, y - H / 2) / vr;
+            const double dv = std::sqrt((x - W / 2) * (x - W / 2) + (y - H / 2) * (y - H / 2)) / vr;
             const double shade = 0.45 * std::clamp((dv - 0.55) / 0.45, 0.0, 1.0);
             const double keep = 1 - shade;
             grid[std::size_t(j) * std::size_t(cols) + std::size_t(i)] =
@@ -111,20 +113,14 @@ std::vector<quint32> glowGrid(int cols, int rows, double W, double H, double t, 
     return grid;
 }
 
-// Bilinear blow-up of the grid into image, two channels at a time in 8-bit
-// fixed point.
+// Blows the grid up into image: rows mixed linearly between the grid's rows,
+// each cell's value repeated across its width (the glows change by less than
+// one level over a cell, so columns need no mixing).
 void blowUp(const std::vector<quint32> &grid, int cols, int rows, QImage &image)
 {
     const int w = image.width();
     const int h = image.height();
-    std::vector<int> x0(static_cast<std::size_t>(w));
-    std::vector<int> fx(static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x) {
-        const double gx = std::clamp((x + 0.5) / kGridStep - 0.5, 0.0, double(cols - 1));
-        x0[std::size_t(x)] = std::min(int(gx), cols - 1);
-        fx[std::size_t(x)] = int((gx - x0[std::size_t(x)]) * 256);
-    }
-    std::vector<quint32> row(static_cast<std::size_t>(cols) + 1);
+    std::vector<quint32> row(static_cast<std::size_t>(cols));
     const auto mix = [](quint32 a, quint32 b, quint32 f) {
         const quint32 rb = ((a & 0x00FF00FF) * (256 - f) + (b & 0x00FF00FF) * f) >> 8;
         const quint32 ag = (((a >> 8) & 0x00FF00FF) * (256 - f) + ((b >> 8) & 0x00FF00FF) * f) >> 8;
@@ -138,12 +134,11 @@ void blowUp(const std::vector<quint32> &grid, int cols, int rows, QImage &image)
         const quint32 *a = grid.data() + std::size_t(y0) * std::size_t(cols);
         const quint32 *b = grid.data() + std::size_t(y1) * std::size_t(cols);
         for (int i = 0; i < cols; ++i)
-            row[std::size_t(i)] = mix(a[i], b[i], f);
-        row[std::size_t(cols)] = row[std::size_t(cols) - 1];
+            row[std::size_t(i)] = mix(a[i], b[i], f) | 0xFF000000u;
         auto *out = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int i = x0[std::size_t(x)];
-            out[x] = mix(row[std::size_t(i)], row[std::size_t(i) + 1], quint32(fx[std::size_t(x)])) | 0xFF000000u;
+        for (int i = 0; i < cols; ++i) {
+            const int x0 = i * kGridStep;
+            std::fill_n(out + x0, std::min(kGridStep, w - x0), row[std::size_t(i)]);
         }
     }
 }
@@ -160,7 +155,7 @@ const QImage &glowPicture(const Key &key, double W, double H, double t, const QC
     std::swap(kept[0], kept[1]);
     Kept &fresh = kept[0];
     if (fresh.image.size() != key.pixels)
-        fresh.image = QImage(key.pixels, QImage::Format_RGB32);
+        fresh.image = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);
     const int cols = std::max(1, (key.pixels.width() + kGridStep - 1) / kGridStep);
     const int rows = std::max(1, (key.pixels.height() + kGridStep - 1) / kGridStep);
     const double cell = kGridStep / key.dpr;
@@ -172,6 +167,26 @@ const QImage &glowPicture(const Key &key, double W, double H, double t, const QC
 }
 
 } // namespace
+
+QRectF TvAuroraPainter::starBox(int k, const QSizeF &size)
+{
+    const double x = frac(k * 0.6180339 * 977) * size.width();
+    const double y = frac(k * 0.7548776 * 631) * size.height();
+    const double r = 0.8 + 0.45 * (k % 3) + 1; // a pixel of antialiasing around
+    return QRectF(x - r, y - r, 2 * r, 2 * r);
+}
+
+QRegion TvAuroraPainter::changedRegion(const TvAuroraPainter &old, const QSizeF &size) const
+{
+    const QRect whole(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
+    if (old.accent != accent || old.background != background ||
+        std::floor(old.t / kGlowStepSeconds) != std::floor(t / kGlowStepSeconds))
+        return QRegion(whole);
+    QRegion stars;
+    for (int k = 0; k < kStars; ++k)
+        stars += starBox(k, size).toAlignedRect();
+    return stars.intersected(whole);
+}
 
 int TvAuroraPainter::glowPictures()
 {
@@ -189,10 +204,14 @@ void TvAuroraPainter::paint(QPainter &p, const QSizeF &size) const
     const Key key{QSize(int(std::ceil(W * dpr)), int(std::ceil(H * dpr))), dpr, accent.rgba(), background.rgba(), step};
     const QImage &glows = glowPicture(key, W, H, step * kGlowStepSeconds, accent, background);
     p.save();
+    // The picture is opaque: copied as it is unless the painter fades.
+    if (p.opacity() >= 1)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPointF(0, 0), glows);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    for (int k = 0; k < 46; ++k) {
+    for (int k = 0; k < kStars; ++k) {
         const double x = frac(k * 0.6180339 * 977) * W;
         const double y = frac(k * 0.7548776 * 631) * H;
         const double r = 0.8 + 0.45 * (k % 3);

@@ -315,7 +315,7 @@ void TvDialogBody::addNotice()
 
 void TvDialogBody::storeNotices(std::vector<TvNotice> notices)
 {
-    if (!m_floor)
+    if (!m_floor || m_floor->isDisposed())
         return;
     FloorController &floor = *m_floor;
     const std::optional<QString> error = floor.run([&] { floor.store().saveTvNotices(notices); });
@@ -329,7 +329,7 @@ void TvDialogBody::storeNotices(std::vector<TvNotice> notices)
 
 std::optional<QString> TvDialogBody::save()
 {
-    if (!m_floor)
+    if (!m_floor || m_floor->isDisposed() || !m_floor->store().isOpen())
         return QStringLiteral("سالن بسته شده است");
     FloorController &floor = *m_floor;
     const TvSettings settings = m_s.copyWith({.message = m_msg->text().trimmed(), .guests = m_guests, .city = m_city});

@@ -1,8 +1,10 @@
 #include "features/tv/tv_full_screen_page.h"
 
+#include "core/theme_controller.h"
 #include "features/tv/esc_hint.h"
 #include "features/tv/tv_board_maker.h"
 #include "features/tv/tv_info.h"
+#include "ui/kit/palette_scope.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,6 +16,10 @@ TvFullScreenPage::TvFullScreenPage(QWidget *window, FloorController &floor, cons
     : QWidget(window), m_onLeft(std::move(onLeft))
 {
     setObjectName(QStringLiteral("tvFullScreen"));
+    // The board is dark whatever the window's theme.
+    auto *dark = new ThemeController(nullptr, this);
+    m_scope = new PaletteScope(dark, this);
+    m_scope->attach(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     m_board = makeTvBoard(floor, info, [this] { leave(); }, this);

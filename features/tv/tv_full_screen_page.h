@@ -7,10 +7,11 @@
 
 class EscHint;
 class FloorController;
+class PaletteScope;
 struct TvInfo;
 
-// The in-window TV board: a black page over the whole window holding the
-// board and, 10 px from the top and 14 px from the end edge, the Esc hint.
+// The in-window TV board: a black page over the whole window, under the
+// dark palette whatever the window's theme, holding the board and, 10 px from the top and 14 px from the end edge, the Esc hint.
 // Leaving it (the board's Escape) deletes the page and calls onLeft.
 class TvFullScreenPage : public QWidget
 {
@@ -22,6 +23,7 @@ public:
 
     QWidget *board() const { return m_board; }
     EscHint *escHint() const { return m_hint; }
+    PaletteScope *scope() const { return m_scope; }
     // Leaves the page (once).
     void leave();
 
@@ -36,6 +38,7 @@ private:
 
     QWidget *m_board;
     EscHint *m_hint;
+    PaletteScope *m_scope;
     std::function<void()> m_onLeft;
     bool m_left = false;
 };

@@ -1,7 +1,7 @@
 #include "features/tv/tv_news_deck.h"
 
 #include "features/tv/slide_backdrop.h"
-#include "features/tv/slide_picture_loader.h"
+#include "core/tv_image_loader.h"
 #include "features/tv/tv_time.h"
 #include "ui/kit/kit_text.h"
 #include "ui/motion/animated_value.h"
@@ -34,7 +34,7 @@ AppTextStyle labelStyle(qreal s)
 
 TvNewsDeck::TvNewsDeck(std::vector<TvSlide> slides, TvTime *time, qreal s, int periodMs, QWidget *parent)
     : QWidget(parent), m_slides(std::move(slides)), m_time(time), m_s(s), m_periodMs(periodMs),
-      m_loader(new SlidePictureLoader(this)), m_backdropFade(new AnimatedValue(this, kBackdropFadeMs, Curve::linear(), 1)),
+      m_loader(new TvImageLoader(this)), m_backdropFade(new AnimatedValue(this, kBackdropFadeMs, Curve::linear(), 1)),
       m_caption(new AnimatedValue(this, kCaptionMs, Curve::easeOutCubic(), 1)),
       m_dots(new AnimatedValue(this, kDotsMs, Curve::linear(), 1))
 {
@@ -108,7 +108,9 @@ void TvNewsDeck::sync()
     const int i = current();
     const TvSlide &slide = m_slides[std::size_t(i)];
     const QString key = QString::number(i) + QLatin1Char('-') + slide.title;
-    if (key != m_backdropKey) {
+    if (key == m_backdropKey && m_backdrop) {
+        m_backdrop->setSlide(slide);
+    } else {
         const bool first = m_backdrop == nullptr;
         if (m_leavingBackdrop)
             m_leavingBackdrop->deleteLater();

@@ -10,7 +10,7 @@
 
 class AnimatedValue;
 class SlideBackdrop;
-class SlidePictureLoader;
+class TvImageLoader;
 class TvTime;
 
 // The news deck of the board's side column: one slide at a time over its
@@ -66,7 +66,7 @@ private:
     int m_periodMs;
     int m_index = 0;
     QTimer m_timer;
-    SlidePictureLoader *m_loader;
+    TvImageLoader *m_loader;
     QString m_backdropKey;
     SlideBackdrop *m_backdrop = nullptr;
     SlideBackdrop *m_leavingBackdrop = nullptr;

@@ -21,6 +21,10 @@ AppTextStyle counterStyle(qreal s)
     return appTextStyle(12 * s, QColor(255, 255, 255, 138), 1.3, std::nullopt, {}, 700);
 }
 
+// Below the heading, and between the two tiles of a page.
+constexpr qreal kHeadingGap = 8;
+constexpr qreal kTileGap = 6;
+
 qreal headingHeight(qreal s)
 {
     return std::max(22 * s, headingStyle(s).lineHeight());
@@ -104,7 +108,7 @@ qreal TvNoticeBoard::pageHeight(int page, qreal width) const
     const qreal s = m_s;
     qreal h = headingHeight(s);
     for (int k = 2 * page; k < std::min(2 * page + 2, int(m_notices.size())); ++k)
-        h += 8 * s + NoticeTile::heightFor(m_notices[std::size_t(k)], width, s);
+        h += (k == 2 * page ? kHeadingGap : kTileGap) * s + NoticeTile::heightFor(m_notices[std::size_t(k)], width, s);
     return h;
 }
 
@@ -147,7 +151,7 @@ void TvNoticeBoard::paintPage(QPainter &p, int page, qreal width) const
     qreal y = headH;
     for (int k = 2 * page; k < std::min(2 * page + 2, int(m_notices.size())); ++k) {
         const TvNotice &notice = m_notices[std::size_t(k)];
-        y += 8 * s;
+        y += (k == 2 * page ? kHeadingGap : kTileGap) * s;
         const qreal h = NoticeTile::heightFor(notice, width, s);
         NoticeTile::paint(p, QRectF(0, y, width, h), notice, s, rtl);
         y += h;

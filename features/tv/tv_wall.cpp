@@ -91,9 +91,8 @@ TvWall::TvWall(FloorController &floor, TvInfo info, std::function<void()> onExit
 
 TvWall::~TvWall()
 {
-    // The controller and the weather may be gone already (their owner can
-    // end before the board): their connections end with whichever goes
-    // first, so neither is touched here.
+    // Connections to the floor and the weather go with this object; the floor
+    // may already be gone.
     m_disposed = true;
     if (m_feed) {
         disconnect(m_feed, nullptr, this, nullptr);

@@ -9,7 +9,11 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <limits>
+#include <regex>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -51,6 +55,66 @@ protected:
     qint64 ps = 0;
     qint64 pc = 0;
 };
+
+// The snapshot's tables that the statements of fn read on the store's
+// connection.
+std::set<std::string> tablesReadBy(BraxStore &store, const std::function<void()> &fn)
+{
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(
+        store.db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *list, void *stmt, void *) {
+            static_cast<std::vector<std::string> *>(list)->push_back(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt)));
+            return 0;
+        },
+        &statements);
+    fn();
+    sqlite3_trace_v2(store.db().handle(), 0, nullptr, nullptr);
+    static const std::set<std::string> snapshot = {"devices",  "groups",   "tariffs",
+                                                   "sessions", "products", "customers"};
+    static const std::regex from(R"(\bFROM (\w+))");
+    std::set<std::string> tables;
+    for (const std::string &sql : statements) {
+        for (auto it = std::sregex_iterator(sql.begin(), sql.end(), from); it != std::sregex_iterator(); ++it) {
+            if (snapshot.count((*it)[1].str()))
+                tables.insert((*it)[1].str());
+        }
+    }
+    return tables;
+}
+
+// What a screen can see of the snapshot's lists, one line per row.
+QString shownBy(const std::vector<Device> &devices, const std::vector<DeviceGroup> &groups,
+                const std::vector<Tariff> &tariffs, const std::vector<SessionRow> &sessions,
+                const std::vector<Product> &products, const std::vector<Customer> &customers)
+{
+    QString out;
+    for (const Device &d : devices)
+        out += QStringLiteral("d %1 %2 %3 %4\n").arg(d.id).arg(d.name).arg(d.maintenance).arg(d.groupId.value_or(0));
+    for (const DeviceGroup &g : groups)
+        out += QStringLiteral("g %1 %2 %3\n").arg(g.id).arg(g.name).arg(g.color);
+    for (const Tariff &t : tariffs)
+        out += QStringLiteral("t %1 %2 %3\n").arg(t.id).arg(t.name).arg(t.ratePerHour);
+    for (const SessionRow &s : sessions)
+        out += QStringLiteral("s %1 %2 %3\n").arg(s.id).arg(s.deviceId).arg(s.limitMinutes.value_or(0));
+    for (const Product &p : products)
+        out += QStringLiteral("p %1 %2 %3\n").arg(p.id).arg(p.name).arg(p.price);
+    for (const Customer &c : customers)
+        out += QStringLiteral("c %1 %2 %3\n").arg(c.id).arg(c.name).arg(c.balance);
+    return out;
+}
+
+QString shownBy(const FloorController &floor)
+{
+    return shownBy(floor.devices(), floor.groups(), floor.tariffs(), floor.sessions(), floor.products(),
+                   floor.customers());
+}
+
+QString shownBy(BraxStore &store)
+{
+    return shownBy(store.devices(), store.groups(), store.tariffs(), store.openSessions(), store.products(),
+                   store.customers());
+}
 
 FloorNotice warning(const char *name)
 {
@@ -483,7 +547,9 @@ TEST_F(FloorTest, ReloadAfterAChangeReadsThroughIndexes)
     floor.tick();
     sqlite3_trace_v2(store->db().handle(), 0, nullptr, nullptr);
 
-    ASSERT_EQ(statements.size(), 3u); // the data version, open sessions, one customer
+    // Inside one read transaction: the data version, the schema version, the
+    // change stamps, the open sessions and one customer.
+    ASSERT_EQ(statements.size(), 7u);
     for (const std::string &sql : statements) {
         SCOPED_TRACE(sql);
         if (sql.rfind("PRAGMA", 0) == 0)
@@ -497,4 +563,108 @@ TEST_F(FloorTest, ReloadAfterAChangeReadsThroughIndexes)
                         detail == QStringLiteral("USE TEMP B-TREE FOR ORDER BY"));
         }
     }
+}
+
+// Another connection's commit makes the next reload read the lists of the
+// tables it changed, and only those.
+TEST_F(FloorTest, OtherConnectionsCommitsAreReadOnlyWhereTheyChangedTables)
+{
+    const std::set<std::string> all = {"devices", "groups", "tariffs", "sessions", "products", "customers"};
+    struct Case
+    {
+        const char *what;
+        const char *sql;
+        std::set<std::string> read;
+    };
+    const Case cases[] = {
+        {"a session's limit", "UPDATE sessions SET limit_minutes = 90", {"sessions"}},
+        {"a customer's balance", "UPDATE customers SET balance = balance + 500 WHERE name = 'Ali'", {"customers"}},
+        {"a new customer", "INSERT INTO customers(name, created_at) VALUES('بیرونی', 1)", {"customers"}},
+        {"a product", "INSERT INTO products(name, price) VALUES('چای', 5000)", {"products"}},
+        {"a deleted group", "UPDATE devices SET group_id = NULL; DELETE FROM groups", {"devices", "groups"}},
+        {"a tariff in a transaction with a device", "BEGIN; UPDATE tariffs SET rate_per_hour = 1;"
+                                                     " UPDATE devices SET name = 'PS-9' WHERE kind = 'console'; COMMIT",
+         {"tariffs", "devices"}},
+        {"a meta value", "INSERT INTO meta(k, v) VALUES('x', '1')", {}},
+        {"an agent event", "INSERT INTO agent_events(kind, created_at) VALUES('seen', 1)", {}},
+        {"a column added to another table", "ALTER TABLE floor_items ADD COLUMN extra INTEGER", {}},
+        {"a rolled-back change", "BEGIN; UPDATE customers SET balance = 9; ROLLBACK", {}},
+        // Without a complete set of stamps nothing can be told apart.
+        {"a customer, its stamp trigger gone", "DROP TRIGGER customers_stamp_update; UPDATE customers SET balance = 7",
+         all},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        auto main = BraxStore::openFile(folder.filePath(QStringLiteral("hall.db")));
+        const qint64 t = main->saveTariff(u("ساعتی"), TariffMode::hourly, 60000, 15);
+        const qint64 g = main->saveGroup(u("کنسول"), DeviceKind::console, t, 1);
+        const qint64 d = main->saveDevice(QStringLiteral("PS-1"), DeviceKind::console, g);
+        main->saveDevice(QStringLiteral("PC-1"), DeviceKind::pc, std::nullopt);
+        main->startSession(std::nullopt, d, 60, main->tariffs().front());
+        main->saveProduct(u("نوشابه"), std::nullopt, 20000, false, 0, 0);
+        main->saveCustomer(u("Ali"), QString(), QString());
+        main->saveCustomer(u("زهرا"), QString(), QString());
+        FloorController floor(*main);
+        {
+            SqlDatabase other(main->path());
+            other.execBatch(c.sql);
+        }
+        EXPECT_EQ(tablesReadBy(*main, [&] { floor.reload(); }), c.read);
+        EXPECT_EQ(shownBy(floor), shownBy(*main));
+        // Read once: the next reload reads nothing.
+        EXPECT_EQ(tablesReadBy(*main, [&] { floor.reload(); }), std::set<std::string>());
+    }
+}
+
+// Changes of both sides before one reload: each changed list is read, and the
+// customer list whole once another connection changed customers too.
+TEST_F(FloorTest, OwnAndOtherConnectionsChangesMeetInOneReload)
+{
+    const qint64 a = store->saveCustomer(u("Ali"), QString(), QString());
+    const qint64 b = store->saveCustomer(u("بهار"), QString(), QString());
+    FloorController floor(*store);
+    SqlDatabase other(store->path());
+
+    store->topUp(a, 1000, PayMethod::cash);
+    other.exec("UPDATE devices SET name = 'PS-9' WHERE id = ?", {ps});
+    EXPECT_EQ(tablesReadBy(*store, [&] { floor.reload(); }), (std::set<std::string>{"devices", "customers"}));
+    EXPECT_EQ(shownBy(floor), shownBy(*store));
+
+    store->topUp(b, 2000, PayMethod::cash);
+    other.exec("UPDATE customers SET balance = balance + 1 WHERE id = ?", {a});
+    floor.reload();
+    EXPECT_EQ(shownBy(floor), shownBy(*store));
+    EXPECT_EQ(floor.customers()[0].balance, 1001);
+
+    // Only this connection: the changed rows alone.
+    store->topUp(b, 3000, PayMethod::cash);
+    floor.reload();
+    EXPECT_EQ(shownBy(floor), shownBy(*store));
+}
+
+// The TV wall's query-only store tells the main process's writes apart too,
+// and on a file whose stamps are not complete every list is read again after
+// each commit of another connection.
+TEST_F(FloorTest, TheTvReadsOnlyWhatTheMainProcessChanged)
+{
+    const qint64 s = start(ps, 60);
+    auto tv = BraxStore::openFile(store->path(), {.queryOnly = true});
+    FloorController wall(*tv);
+
+    store->extendSession(s, 10);
+    EXPECT_EQ(tablesReadBy(*tv, [&] { wall.reload(); }), std::set<std::string>{"sessions"});
+    EXPECT_EQ(*wall.sessions()[0].limitMinutes, 70);
+    store->setMeta(QStringLiteral("brax.liveSync"), QStringLiteral("1"));
+    EXPECT_EQ(tablesReadBy(*tv, [&] { wall.reload(); }), std::set<std::string>());
+
+    {
+        SqlDatabase other(store->path());
+        other.execBatch("DROP TRIGGER sessions_stamp_update");
+    }
+    EXPECT_FALSE(store->changeStamps().has_value());
+    store->extendSession(s, 10);
+    EXPECT_EQ(tablesReadBy(*tv, [&] { wall.reload(); }),
+              (std::set<std::string>{"devices", "groups", "tariffs", "sessions", "products", "customers"}));
+    EXPECT_EQ(*wall.sessions()[0].limitMinutes, 80);
 }

@@ -4,6 +4,7 @@
 #include "main.h"
 #include "tests/core/cloud_wait.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -11,8 +12,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <QApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -170,14 +169,11 @@ TEST(LocalZone, TheProgramNamesTheSystemsZoneWhenTzIsUnset)
     tzset();
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(1773124200000);
     const QString systemLocal = at.toString(Qt::ISODate);
-    // The TV wall's start is the shortest road through braxMain: its window
-    // (the error screen, without a gamenet) is closed again at once.
-    const QWidgetList before = QApplication::topLevelWidgets();
+    // The TV wall is the shortest start: it shows its window and wants the loop.
     EXPECT_EQ(braxMain({QStringLiteral("tavrin_brax"), QStringLiteral("--tv")}), kRunEventLoop);
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (!before.contains(w))
-            delete w;
-    }
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qgetenv("TZ"), QByteArrayLiteral(":/etc/localtime"));
     // The same zone as before.
     EXPECT_EQ(at.toString(Qt::ISODate), systemLocal);

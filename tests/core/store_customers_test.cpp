@@ -177,6 +177,96 @@ TEST_F(Customers, ListAndSearch)
     }
 }
 
+// The list keeps the order of a plain sort by name in the database (binary
+// text: code points, so letter case, Arabic and Persian letters and digits
+// and characters past U+FFFF each stand apart), equal names by id, however
+// the database reads it.
+TEST_F(Customers, ListOrderIsTheNamesCodePointsThenId)
+{
+    const char *inserted[] = {
+        "علی",                 // 1: Persian yeh
+        "\xF0\x9F\x8E\xAE gamer", // 2: U+1F3AE, after U+FB00 though UTF-16 puts it before
+        "ali",                 // 3
+        "\xEF\xAC\x80 ff",       // 4: U+FB00
+        "Ali",                 // 5
+        "ك",                   // 6: Arabic kaf
+        "علی",                 // 7
+        "ALI",                 // 8
+        "۱۲",                  // 9: Persian digits
+        "آرش",                 // 10
+        "Ali",                 // 11
+        "ک",                   // 12: Persian kaf
+        "12",                  // 13
+        "علي",                 // 14: Arabic yeh
+        "\xE2\x80\x8Cنیم",       // 15: begins with U+200C
+        "ابراهیم",             // 16
+        "آ",                   // 17: archived
+    };
+    for (const char *name : inserted)
+        db().exec("INSERT INTO customers(name, created_at) VALUES(?, 1)", {u8(name)});
+    db().exec("UPDATE customers SET archived = 1 WHERE id = 17");
+
+    const std::vector<qint64> expected = {13, 8, 5, 11, 3, 10, 16, 14, 1, 7, 6, 12, 9, 15, 4, 2};
+    std::vector<qint64> ids;
+    std::vector<QString> names;
+    for (const Customer &c : store->customers()) {
+        ids.push_back(c.id);
+        names.push_back(c.name);
+    }
+    EXPECT_EQ(ids, expected);
+    std::vector<QString> sorted;
+    for (const SqlRow &row : db().query("SELECT name FROM customers NOT INDEXED WHERE archived = 0 ORDER BY name"))
+        sorted.push_back(row.text("name"));
+    EXPECT_EQ(names, sorted);
+
+    std::vector<qint64> found;
+    for (const Customer &c : store->customers(QStringLiteral("al")))
+        found.push_back(c.id);
+    EXPECT_EQ(found, (std::vector<qint64>{8, 5, 11, 3}));
+}
+
+// Rows read again after any change of their stored values come back as read
+// afresh, whoever changed them; unchanged rows come back the same.
+TEST_F(Customers, ListReadAgainFollowsEveryChangeOfARow)
+{
+    addCustomer("علی", "09121111111", "1234567891"); // 1
+    addCustomer("بهار", "09122222222");               // 2
+    addCustomer("Ali");                                // 3
+    db().exec("UPDATE customers SET note = 'ثابت', balance = 5000 WHERE id = 2");
+    struct Case
+    {
+        const char *what;
+        const char *sql;
+    };
+    const Case cases[] = {
+        {"nothing", "SELECT 1"},
+        {"a balance", "UPDATE customers SET balance = -20 WHERE id = 1"},
+        {"a name of the same length", "UPDATE customers SET name = 'Alj' WHERE id = 3"},
+        {"a note gone", "UPDATE customers SET note = NULL WHERE id = 2"},
+        {"a phone moved between rows", "UPDATE customers SET phone = CASE id WHEN 1 THEN '09122222222'"
+                                       " ELSE '09121111111' END WHERE id IN (1, 2)"},
+        {"a real where an integer was", "UPDATE customers SET balance = 70.5 WHERE id = 2"},
+        {"a blob where a text was", "UPDATE customers SET national_id = X'31' WHERE id = 1"},
+        {"an empty note", "UPDATE customers SET note = '' WHERE id = 3"},
+        {"archived", "UPDATE customers SET archived = 1 WHERE id = 1"},
+        {"back", "UPDATE customers SET archived = 0 WHERE id = 1"},
+        {"a new one", "INSERT INTO customers(name, created_at) VALUES('آرش', 1)"},
+    };
+    const auto afresh = [&] {
+        std::vector<Customer> list;
+        for (const SqlRow &row : db().query("SELECT id FROM customers WHERE archived = 0 ORDER BY name, id"))
+            list.push_back(*store->customer(row.integer("id")));
+        return list;
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        db().execBatch(k.sql);
+        EXPECT_EQ(store->customers(), afresh());
+    }
+    // A search reads the same rows.
+    EXPECT_EQ(store->customers(QStringLiteral("0912111")), (std::vector<Customer>{*store->customer(2)}));
+}
+
 // ---- archiving and face data ----
 
 TEST_F(Customers, ArchiveRefusals)

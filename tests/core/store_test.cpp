@@ -82,7 +82,16 @@ const std::map<std::string, std::vector<std::string>> kSchema = {
     {"device_live", {"device_id", "app", "at"}},
 };
 
-const std::set<std::string> kReadIndexes = {"sessions_closed_ended", "sales_created"};
+const std::set<std::string> kReadIndexes = {"sessions_closed_ended", "sales_created", "customers_by_name"};
+
+// The change stamps: their table and a trigger per table and kind of change.
+const std::set<std::string> kStampTriggers = [] {
+    std::set<std::string> names;
+    for (const char *table : {"devices", "groups", "tariffs", "sessions", "products", "customers"})
+        for (const char *event : {"insert", "update", "delete"})
+            names.insert(std::string(table) + "_stamp_" + event);
+    return names;
+}();
 
 const std::set<std::string> kIndexes = {
     "one_open_session_per_device", "sessions_started", "items_session", "items_sale", "payments_created",
@@ -254,10 +263,72 @@ TEST_F(StoreTest, NewFileRunsEveryStepAndEndsAtVersion10)
         tables.insert(table);
     }
     std::set<std::string> present = namesOf(db, "table");
+    tables.insert("change_stamps");
     EXPECT_EQ(present, tables);
     std::set<std::string> indexes = kIndexes;
     indexes.insert(kReadIndexes.begin(), kReadIndexes.end());
     EXPECT_EQ(namesOf(db, "index"), indexes);
+    EXPECT_EQ(namesOf(db, "trigger"), kStampTriggers);
+}
+
+// The change stamps are made like the read indexes: at each main opening when
+// missing, without a version step, never by the query-only store nor on a file
+// of another version. Every row change of any connection moves its table's
+// stamp; a rolled-back one does not.
+TEST_F(StoreTest, ChangeStampsAreMadeAtOpeningAndMoveWithEveryConnectionsChanges)
+{
+    const auto dropStamps = [&] {
+        SqlDatabase db(path);
+        for (const std::string &trigger : kStampTriggers)
+            db.execBatch("DROP TRIGGER " + trigger);
+        db.execBatch("DROP TABLE change_stamps");
+    };
+    const std::map<std::string, qint64, std::less<>> none = {{"devices", 0},  {"groups", 0},   {"tariffs", 0},
+                                                              {"sessions", 0}, {"products", 0}, {"customers", 0}};
+    qint64 device = 0;
+    {
+        auto store = openMain();
+        EXPECT_EQ(store->changeStamps(), none);
+        device = addDevice(*store, QStringLiteral("PC 1"));
+    }
+    dropStamps();
+    const QString kept = dumpOf(path);
+    {
+        auto tv = BraxStore::openFile(path, {.queryOnly = true});
+        EXPECT_FALSE(tv->changeStamps().has_value());
+        EXPECT_EQ(tv->devices().size(), 1u);
+    }
+    EXPECT_EQ(dumpOf(path), kept);
+
+    auto store = openMain();
+    EXPECT_EQ(store->db().queryOne("PRAGMA user_version")->integer(0), 10);
+    EXPECT_EQ(namesOf(store->db(), "trigger"), kStampTriggers);
+    EXPECT_EQ(store->changeStamps(), none);
+
+    SqlDatabase other(path);
+    other.exec("UPDATE devices SET name = 'PC 2' WHERE id = ?", {device});
+    addSession(*store, device, "closed", 1000);
+    addSession(*store, device, "active", 2000);
+    other.execBatch("BEGIN; DELETE FROM devices WHERE id = 999; UPDATE customers SET balance = 1;"
+                    " INSERT INTO customers(name, created_at) VALUES('a', 1), ('b', 1); COMMIT");
+    other.execBatch("BEGIN; INSERT INTO products(name, price) VALUES('چای', 1); ROLLBACK");
+    store->setMeta(QStringLiteral("k"), QStringLiteral("v"));
+    std::map<std::string, qint64, std::less<>> moved = none;
+    moved["devices"] = 1;
+    moved["sessions"] = 2;
+    moved["customers"] = 2;
+    EXPECT_EQ(store->changeStamps(), moved);
+    store->close();
+
+    // A newer version's file is left as it is.
+    dropStamps();
+    {
+        SqlDatabase db(path);
+        db.execBatch("PRAGMA user_version = 11");
+    }
+    openMain()->close();
+    SqlDatabase db(path, SqlDatabase::OpenMode::readOnly);
+    EXPECT_EQ(namesOf(db, "trigger"), std::set<std::string>());
 }
 
 // The indexes that only make reads fast are made at each main opening when

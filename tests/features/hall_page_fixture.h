@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -164,4 +166,29 @@ private:
     std::unique_ptr<FloorController> m_floor;
     QByteArray m_oldAppData;
     bool m_hadAppData = false;
+};
+
+// The regions of the paints a widget receives.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QWidget *widget) { widget->installEventFilter(this); }
+
+    std::vector<QRegion> regions;
+
+    QRegion all() const
+    {
+        QRegion r;
+        for (const QRegion &one : regions)
+            r += one;
+        return r;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
 };

@@ -2,7 +2,7 @@
 
 #include "ui/buttons/tap_area.h"
 #include "ui/fields/kit_line_edit.h"
-#include "ui/glass/layer_effect.h"
+#include "ui/glass/outer_shadow.h"
 #include "ui/kit/app_text_style.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/kit_text.h"
@@ -128,8 +128,8 @@ AppField::AppField(const QString &label, TextController *controller, const QStri
     auto *box = new AppFieldBox(this);
     m_box = box;
     // The focus glow of the box, which may reach past the field's edges.
-    m_effect = new LayerEffect({}, this);
-    setGraphicsEffect(m_effect);
+    m_glow = new OuterShadow(this, kRadius, [this] { return m_glowShadows; });
+    m_glow->setOutsideOnly(false);
     connect(m_focus, &AnimatedValue::valueChanged, this, [this, box] {
         refreshGlow();
         box->update();
@@ -254,6 +254,11 @@ void AppField::layoutBox()
     }
 }
 
+AppField::~AppField()
+{
+    delete m_glow;
+}
+
 bool AppField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -278,7 +283,11 @@ void AppField::refreshGlow()
     BoxShadows shadows;
     if (f > 0)
         shadows.append({PaletteColor::withOpacity(pal->accent, 0.22 * f), QPointF(0, 0), 22, -2});
-    m_effect->setShadows(shadows, kRadius, QRectF(m_box->geometry()));
+    if (!m_glow || (shadows == m_glowShadows && m_glow->box() == QRectF(m_box->geometry())))
+        return;
+    m_glowShadows = shadows;
+    m_glow->setBox(QRectF(m_box->geometry()));
+    m_glow->refresh();
 }
 
 void AppField::changeEvent(QEvent *event)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ui/glass/box_shadow.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class AnimatedValue;
 class KitLineEdit;
-class LayerEffect;
+class OuterShadow;
 class TextController;
 
 // A labelled one-line input with a leading icon (account id, password, mobile
@@ -22,6 +25,7 @@ public:
     enum class InputAction { none, next, done };
 
     AppField(const QString &label, TextController *controller, const QString &icon, QWidget *parent = nullptr);
+    ~AppField() override;
 
     void setObscure(bool obscure);
     void setInputHints(Qt::InputMethodHints hints);
@@ -68,7 +72,9 @@ private:
     QWidget *m_box;
     KitLineEdit *m_input;
     QWidget *m_reveal = nullptr;
-    LayerEffect *m_effect;
+    // The box's focus glow, beneath the field.
+    QPointer<OuterShadow> m_glow;
+    BoxShadows m_glowShadows;
     AnimatedValue *m_focus;      // 0..1 focused look
     AnimatedValue *m_hover;      // 0..1 hovered look
     AnimatedValue *m_labelFocus; // 0..1 label colour

@@ -41,10 +41,23 @@ struct MixEntry
 // picture after it).
 constexpr int kKeptPerSource = 4;
 
+// A blur kept by the picture it was made of, whichever source gave it: a
+// new source with the same picture (a dialog opened again over an unchanged
+// window) takes it without blurring again.
+struct ByPicture
+{
+    qint64 pictureKey = 0;
+    int sigma10 = 0;
+    QSizeF covers;
+    QImage image;
+};
+constexpr int kKeptByPicture = 4;
+
 struct State
 {
     QList<Entry> entries;
     QList<MixEntry> mixes;
+    QList<ByPicture> byPicture; // newest last
     int blurs = 0;
     quint64 clock = 0;
 };
@@ -80,22 +93,38 @@ const Entry *blurredVersion(const QWidget *sourceWidget, quint64 version, qreal 
     const QImage source = picture();
     if (source.isNull())
         return nullptr;
-    // Blur at a reduced size: sigma 4 at the reduced scale looks the same.
-    const qreal factor = std::max<qreal>(1, sigma / 4);
-    const QSize reduced = (size / factor).toSize().expandedTo(QSize(1, 1));
-    QImage small = source.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Pad with the edge pixels so the borders do not darken.
-    const int pad = int(std::ceil(3 * sigma / factor));
-    QImage padded(small.width() + 2 * pad, small.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < padded.height(); ++y) {
-        const auto *src = reinterpret_cast<const QRgb *>(small.constScanLine(std::clamp(y - pad, 0, small.height() - 1)));
-        auto *dst = reinterpret_cast<QRgb *>(padded.scanLine(y));
-        for (int x = 0; x < padded.width(); ++x)
-            dst[x] = src[std::clamp(x - pad, 0, small.width() - 1)];
+    QImage blurred;
+    for (qsizetype i = 0; i < s.byPicture.size(); ++i) {
+        const ByPicture &b = s.byPicture.at(i);
+        if (b.pictureKey == source.cacheKey() && b.sigma10 == sigma10 && b.covers == size) {
+            blurred = b.image;
+            s.byPicture.move(i, s.byPicture.size() - 1);
+            break;
+        }
     }
-    Blur::gaussian(padded, sigma / factor);
-    ++s.blurs;
+    if (blurred.isNull()) {
+        // Blur at a reduced size: sigma 4 at the reduced scale looks the same.
+        const qreal factor = std::max<qreal>(1, sigma / 4);
+        const QSize reduced = (size / factor).toSize().expandedTo(QSize(1, 1));
+        QImage small = source.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Pad with the edge pixels so the borders do not darken.
+        const int pad = int(std::ceil(3 * sigma / factor));
+        QImage padded(small.width() + 2 * pad, small.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < padded.height(); ++y) {
+            const auto *src =
+                reinterpret_cast<const QRgb *>(small.constScanLine(std::clamp(y - pad, 0, small.height() - 1)));
+            auto *dst = reinterpret_cast<QRgb *>(padded.scanLine(y));
+            for (int x = 0; x < padded.width(); ++x)
+                dst[x] = src[std::clamp(x - pad, 0, small.width() - 1)];
+        }
+        Blur::gaussian(padded, sigma / factor);
+        ++s.blurs;
+        blurred = padded.copy(pad, pad, small.width(), small.height());
+        if (s.byPicture.size() >= kKeptByPicture)
+            s.byPicture.removeFirst();
+        s.byPicture.append({source.cacheKey(), sigma10, size, blurred});
+    }
     // Keep the newest few of this source and blur.
     QList<qsizetype> same;
     for (qsizetype i = 0; i < s.entries.size(); ++i) {
@@ -109,8 +138,7 @@ const Entry *blurredVersion(const QWidget *sourceWidget, quint64 version, qreal 
         });
         s.entries.removeAt(*oldest);
     }
-    s.entries.append({sourceWidget, version, sigma10, padded.copy(pad, pad, small.width(), small.height()), size,
-                      ++s.clock});
+    s.entries.append({sourceWidget, version, sigma10, blurred, size, ++s.clock});
     return &s.entries.last();
 }
 

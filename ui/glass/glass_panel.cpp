@@ -7,6 +7,7 @@
 #include "ui/kit/pixel_mix.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QRegion>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,17 +15,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 GlassPanel::GlassPanel(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(20, 20, 20, 20);
     m_layout->setSpacing(0);
-    m_shadow = new OuterShadow(m_radius, [this] { return shadows(); }, this);
-    m_shadow->setClipToShape(true);
-    // The effect takes the panel's picture as its own background.
-    m_shadow->setBackground([this](QImage &picture, const QRect &part) { fillBackground(picture, part); });
-    setGraphicsEffect(m_shadow);
+    m_shadow = new OuterShadow(this, m_radius, [this] { return shadows(); });
+    updateMask();
+}
+
+GlassPanel::~GlassPanel()
+{
+    delete m_shadow;
 }
 
 BoxShadows GlassPanel::shadows() const
@@ -39,7 +41,8 @@ BoxShadows GlassPanel::shadows() const
 
 QRegion GlassPanel::opaqueOver(const QWidget *source) const
 {
-    if (isHidden() || m_noBlur || m_blur <= 0 || !m_shadow->shift().isNull() || m_shadow->opacity() < 1 ||
+    const bool still = !m_shadow || (m_shadow->shift().isNull() && m_shadow->opacity() >= 1);
+    if (isHidden() || m_noBlur || m_blur <= 0 || !still ||
         BackdropBlur::sourceBehind(this) != source)
         return QRegion();
     // The blur is drawn only where the source lies.
@@ -73,7 +76,9 @@ void GlassPanel::setPadding(const QMargins &padding)
 void GlassPanel::setRadius(qreal radius)
 {
     m_radius = radius;
-    m_shadow->setRadius(radius);
+    if (m_shadow)
+        m_shadow->setRadius(radius);
+    updateMask();
     update();
 }
 
@@ -98,7 +103,8 @@ void GlassPanel::setBorderColor(std::optional<QColor> color)
 void GlassPanel::setGlowColor(std::optional<ColorRef> color)
 {
     m_glow = color;
-    m_shadow->refresh();
+    if (m_shadow)
+        m_shadow->refresh();
 }
 
 void GlassPanel::setNoBlur(bool noBlur)
@@ -109,9 +115,41 @@ void GlassPanel::setNoBlur(bool noBlur)
 
 void GlassPanel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && m_shadow)
         m_shadow->refresh();
     QWidget::changeEvent(event);
+}
+
+bool GlassPanel::event(QEvent *event)
+{
+    // Here rather than in resizeEvent, which a kind of panel may take over.
+    if (event->type() == QEvent::Resize)
+        updateMask();
+    return QWidget::event(event);
+}
+
+void GlassPanel::updateMask()
+{
+    // Every pixel the rounded rectangle covers at all, so that the body's
+    // soft edge stays whole; the corners outside it are cut.
+    const int w = width();
+    const int h = height();
+    const qreal r = std::max<qreal>(0, std::min({m_radius, w / 2.0, h / 2.0}));
+    const int rows = int(std::ceil(r));
+    if (rows <= 0 || w <= 0 || h <= 0) {
+        clearMask();
+        return;
+    }
+    QRegion region(0, rows, w, std::max(0, h - 2 * rows));
+    for (int y = 0; y < rows; ++y) {
+        // The row's pixels nearest the corner's centre decide its span.
+        const qreal dy = std::max<qreal>(0, r - (y + 1));
+        const qreal dx = std::sqrt(std::max<qreal>(0, r * r - dy * dy));
+        const int inset = std::max(0, int(std::floor(r - dx)));
+        region += QRect(inset, y, w - 2 * inset, 1);
+        region += QRect(inset, h - 1 - y, w - 2 * inset, 1);
+    }
+    setMask(region);
 }
 
 const QImage &GlassPanel::scaled(const QImage &blurred, const QRectF &sourceRect, qreal dpr)
@@ -208,39 +246,19 @@ GlassPanel::Body GlassPanel::bodyNow() const
 
 const QImage &GlassPanel::bodyPicture(const Body &body)
 {
-    return m_body.picture(body.key, size(), body.key.dpr,
-                          [&](QImage &image) { drawBody(image, body.behind, body.base, body.border); });
+    return m_body.picture(body.key, size(), body.key.dpr, [&](QImage &image) {
+        drawBody(image, body.behind, body.base, body.border);
+        // Its edge pixels scaled by the rounded rectangle's coverage, as the
+        // panel's whole picture was when children were drawn into it.
+        m_corners.clip(image, size(), m_radius, body.key.dpr, image.rect());
+    });
 }
 
-void GlassPanel::fillBackground(QImage &picture, const QRect &part)
+void GlassPanel::paintEvent(QPaintEvent *event)
 {
-    const Body now = bodyNow();
-    const qreal dpr = picture.devicePixelRatio();
-    const QRect pixels = QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect() &
-                         picture.rect();
-    const QImage &body = bodyPicture(now);
-    if (body.size() == picture.size() && body.format() == picture.format()) {
-        // The body replaces what the part held: rows copied as they are.
-        const size_t bytes = size_t(pixels.width()) * 4;
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-            std::memcpy(picture.scanLine(y) + size_t(pixels.left()) * 4,
-                        body.constScanLine(y) + size_t(pixels.left()) * 4, bytes);
-        return;
-    }
-    QPainter p(&picture);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(part, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setClipRect(part);
-    p.drawImage(QRectF(rect()), body);
-}
-
-void GlassPanel::paintEvent(QPaintEvent *)
-{
-    // The effect lays the body into its picture itself.
-    if (m_shadow->paintsBackground())
-        return;
     const QImage &picture = bodyPicture(bodyNow());
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), picture);
+    const qreal dpr = picture.devicePixelRatio();
+    for (const QRect &r : event->region())
+        p.drawImage(QRectF(r), picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }

@@ -4,6 +4,7 @@
 #include "ui/glass/backdrop_blur.h"
 #include "ui/glass/box_layer.h"
 #include "ui/glass/box_shadow.h"
+#include "ui/glass/outer_shadow.h"
 #include "ui/glass/rounded_corners.h"
 #include "ui/kit/cached_picture.h"
 #include "ui/kit/color_ref.h"
@@ -11,24 +12,26 @@
 #include <QColor>
 #include <QImage>
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <optional>
 
-class OuterShadow;
 class QVBoxLayout;
 
 // The card surface of the interface: a translucent rounded panel with a thin
 // border, a soft drop shadow (and an optional coloured halo) outside it, and
 // a blur of what lies behind it unless noBlur is set. Content goes into
-// contentLayout(), inside the padding.
+// contentLayout(), inside the padding, and is clipped to the rounded
+// rectangle. The shadows lie on an OuterShadow beneath the panel.
 class GlassPanel : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit GlassPanel(QWidget *parent = nullptr);
+    ~GlassPanel() override;
 
     QVBoxLayout *contentLayout() const { return m_layout; }
     // Puts a single child into the content layout.
@@ -46,6 +49,8 @@ public:
     qreal radius() const { return m_radius; }
     // The shadows outside the panel now: the drop shadow, then the glow.
     BoxShadows shadows() const;
+    // The widget painting the shadows beneath the panel.
+    OuterShadow *outerShadow() const { return m_shadow; }
     bool isStrong() const { return m_strong; }
     bool noBlur() const { return m_noBlur; }
 
@@ -58,6 +63,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // What the panel's own picture (backdrop blur, fill and border) was last
@@ -93,15 +99,15 @@ private:
     Body bodyNow() const;
     // The panel's picture of body, drawn again when what it shows changed.
     const QImage &bodyPicture(const Body &body);
-    // Fills part (panel coordinates) of the effect's picture with the body.
-    void fillBackground(QImage &picture, const QRect &part);
+    // Clips the children to the rounded rectangle: every pixel it touches.
+    void updateMask();
     // The blurred picture behind scaled to the panel and clipped to its
     // rounded rectangle, kept for the few pictures in use (the two ends of a
     // theme blend and the one after).
     const QImage &scaled(const QImage &blurred, const QRectF &sourceRect, qreal dpr);
 
     QVBoxLayout *m_layout;
-    OuterShadow *m_shadow;
+    QPointer<OuterShadow> m_shadow;
     qreal m_radius = 24;
     qreal m_blur = 26;
     bool m_strong = false;

@@ -93,33 +93,27 @@ void LayerEffect::draw(QPainter *painter)
         const QRectF shape = box.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
         ShadowCache::paint(*painter, shape, std::max<qreal>(0, m_radius + s.spread), Blur::sigmaOf(s.blurRadius), s.color);
     }
-    if (m_paint) {
-        if (m_opacity >= 1) {
-            m_paint(*painter);
-        } else {
-            // Fade the content as one layer.
-            const QRectF area = rect.marginsAdded(m_overflow);
-            const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() * std::max<qreal>(1, m_scale) : 1;
-            QImage layer((area.size() * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-            layer.setDevicePixelRatio(dpr);
-            layer.fill(Qt::transparent);
-            {
-                QPainter lp(&layer);
-                lp.setRenderHints(painter->renderHints());
-                lp.setLayoutDirection(painter->layoutDirection());
-                lp.translate(-area.topLeft());
-                m_paint(lp);
-            }
-            painter->drawImage(area.topLeft(), layer);
-        }
+    if (!m_paint) {
+        painter->restore();
+        return;
+    }
+    if (m_opacity >= 1) {
+        m_paint(*painter);
     } else {
-        // Through a picture of the widget (not drawSource()): that way it is
-        // also drawn right inside other effects and with children that have
-        // effects of their own.
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawPixmap(offset, pixmap);
+        // Fade the content as one layer.
+        const QRectF area = rect.marginsAdded(m_overflow);
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() * std::max<qreal>(1, m_scale) : 1;
+        QImage layer((area.size() * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
+        {
+            QPainter lp(&layer);
+            lp.setRenderHints(painter->renderHints());
+            lp.setLayoutDirection(painter->layoutDirection());
+            lp.translate(-area.topLeft());
+            m_paint(lp);
+        }
+        painter->drawImage(area.topLeft(), layer);
     }
     painter->restore();
 }

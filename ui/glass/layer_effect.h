@@ -7,11 +7,11 @@
 
 #include <functional>
 
-// Draws a widget as a layer that may reach outside its rectangle: soft box
-// shadows under it (from cached blurs), a scale about its centre, an opacity
-// and a shift. A self-painting widget hands over its paint function, which is
-// then called with the transform set (crisp at any scale); otherwise a picture
-// of the widget and its children is drawn.
+// Draws a self-painting widget as a layer that may reach outside its
+// rectangle: soft box shadows under it (from cached blurs), a scale about its
+// centre, an opacity and a shift. The widget hands over its paint function,
+// which is called with the transform set (crisp at any scale); children are
+// never drawn through it, so the widget has none.
 class LayerEffect : public QGraphicsEffect
 {
     Q_OBJECT
@@ -19,7 +19,7 @@ class LayerEffect : public QGraphicsEffect
 public:
     using Paint = std::function<void(QPainter &)>;
 
-    explicit LayerEffect(Paint paint = {}, QObject *parent = nullptr);
+    explicit LayerEffect(Paint paint, QObject *parent = nullptr);
 
     // Shadows of the rounded rectangle box (in widget coordinates; the whole
     // rectangle when box is empty) with corner radius radius.

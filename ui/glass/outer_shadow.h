@@ -1,62 +1,96 @@
 #pragma once
 
 #include "ui/glass/box_shadow.h"
-#include "ui/glass/rounded_corners.h"
 
-#include <QGraphicsEffect>
 #include <QImage>
+#include <QPointer>
+#include <QWidget>
 
+#include <array>
 #include <functional>
 
-// Shadows of a widget's rounded rectangle painted only outside it, under the
-// widget and its children. The shadows are asked for at paint time, so they
-// follow the palette.
-//
-// The effect's parent must be the widget it is set on. The widget and its
-// children are drawn into a picture kept from frame to frame (only the part
-// to repaint is drawn again), clipped to the rounded rectangle when asked,
-// then copied into place moved and faded as a whole.
-class OuterShadow : public QGraphicsEffect
+// Soft shadows of a widget's rounded rectangle, painted by a widget of their
+// own laid as a sibling just beneath it: the widget and its children are never
+// drawn again for them. It follows the widget's parent, place, size, stacking
+// and visibility. The shadows are asked for at paint time, so they follow the
+// palette; their picture is kept while the size, radius and shadows stay.
+class OuterShadow : public QWidget
 {
     Q_OBJECT
 
 public:
     using Shadows = std::function<BoxShadows()>;
 
-    OuterShadow(qreal radius, Shadows shadows, QObject *parent = nullptr);
+    OuterShadow(QWidget *target, qreal radius, Shadows shadows);
+    ~OuterShadow() override;
 
+    // The shadow laid under target, or null.
+    static OuterShadow *of(const QWidget *target);
+
+    QWidget *target() const { return m_target; }
     void setRadius(qreal radius);
-    // Moves and fades the widget with its shadows (motion of the kit).
+    qreal radius() const { return m_radius; }
+    // Shadows of this rectangle of the target (target coordinates); the whole
+    // target when empty.
+    void setBox(const QRectF &box);
+    QRectF box() const { return m_box; }
+    // Whether the shadows lie only outside the rounded rectangle (the default,
+    // for translucent panels) or also under it.
+    void setOutsideOnly(bool outside);
+    // Moves and fades the shadows with the target (motion of the kit).
     void setShift(const QPointF &shift);
     void setOpacity(qreal opacity);
     QPointF shift() const { return m_shift; }
     qreal opacity() const { return m_opacity; }
     // The shadows changed (a new palette, say): repaint and re-measure.
     void refresh();
-    // Clips the widget and its children to the rounded rectangle.
-    void setClipToShape(bool clip);
 
-    // The widget's own background: it fills a part (widget coordinates) of
-    // the kept picture (premultiplied, at the picture's pixel ratio) before
-    // the children are drawn over it, instead of the part being cleared and
-    // the widget painting it. While it does, the widget paints nothing itself.
-    using Background = std::function<void(QImage &picture, const QRect &part)>;
-    void setBackground(Background background);
-    // True while the effect draws the widget and fills its background itself.
-    bool paintsBackground() const { return m_paintingBackground; }
+    // Pictures made so far, for tests.
+    int picturesMade() const { return m_made; }
 
 protected:
-    QRectF boundingRectFor(const QRectF &rect) const override;
-    void draw(QPainter *painter) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the kept picture was made for.
+    struct Key
+    {
+        QSizeF target;
+        QRectF box;
+        qreal dpr = 0;
+        qreal radius = 0;
+        bool outside = true;
+        BoxShadows shadows;
+        bool operator==(const Key &) const = default;
+    };
+
+    QRectF boxNow() const;
+    // Where the shadows reach (target coordinates), with the shift or not.
+    QRect reach(const BoxShadows &shadows, bool shifted) const;
+    // Takes the target's parent, geometry, stacking and visibility.
+    void follow();
+    void paintShadows(QPainter &p, const Key &key) const;
+    // The picture in bands around its empty middle (target coordinates).
+    void makePicture(const Key &key, const QRect &area);
+
+    QPointer<QWidget> m_target;
     qreal m_radius;
     Shadows m_shadows;
+    QRectF m_box;
+    bool m_outside = true;
     QPointF m_shift;
     qreal m_opacity = 1;
-    bool m_clip = false;
-    Background m_background;
-    bool m_paintingBackground = false;
-    QImage m_picture;
-    RoundedCorners m_corners;
+    // Where the shadows reach, relative to the target's corner.
+    QRect m_area;
+
+    struct Band
+    {
+        QRect rect;   // target coordinates
+        QImage image;
+    };
+    Key m_key;
+    bool m_valid = false;
+    std::array<Band, 4> m_bands;
+    int m_made = 0;
 };

@@ -2,6 +2,9 @@
 
 #include "core/theme_controller.h"
 #include "ui/motion/curve.h"
+#include "ui/motion/window_blend.h"
+
+#include <QEvent>
 
 #include <QWidget>
 #include <QtDebug>
@@ -25,19 +28,27 @@ PaletteScope::PaletteScope(ThemeController *controller, QObject *parent) : QObje
     m_anim.setStartValue(0.0);
     m_anim.setEndValue(1.0);
     connect(&m_anim, &QVariantAnimation::valueChanged, this, &PaletteScope::onTick);
+    connect(&m_anim, &QAbstractAnimation::finished, this, &PaletteScope::onFinished);
     connect(m_controller, &ThemeController::changed, this, &PaletteScope::onThemeChanged);
 }
 
 PaletteScope::~PaletteScope()
 {
     m_anim.stop();
+    delete m_cover.data();
+    if (m_root)
+        m_root->removeEventFilter(this);
     attached().removeAll(this);
 }
 
 void PaletteScope::attach(QWidget *root)
 {
     attached().removeAll(this);
+    dropCover();
+    if (m_root)
+        m_root->removeEventFilter(this);
     m_root = root;
+    root->installEventFilter(this);
     attached().append(this);
     root->setPalette(qtPalette(*m_current));
     root->update();
@@ -49,14 +60,80 @@ void PaletteScope::onThemeChanged()
     m_from = m_current;
     m_to = LauncherPalette::forTheme(m_controller->id());
     m_anim.stop();
+    try {
+        coverWindow();
+    } catch (...) {
+        // Without a cover every step repaints the window.
+        dropCover();
+    }
     m_anim.start();
+}
+
+bool PaletteScope::coverWindow()
+{
+    if (!m_root || !m_root->isVisible() || m_root->size().isEmpty())
+        return false;
+    // The frame on screen, a running cover's mix included, is the blend's start.
+    QImage from = WindowBlend::frameOnScreen(m_root);
+    dropCover();
+    // The window drawn once in the new theme is its end.
+    m_current = m_to;
+    m_root->setPalette(qtPalette(*m_to));
+    emit paletteChanged();
+    QImage to = WindowBlend::render(m_root, from.format());
+    if (to.size() != from.size())
+        return false;
+    m_cover = new WindowBlend(m_root, std::move(from), std::move(to));
+    return true;
+}
+
+WindowBlend *PaletteScope::windowBlend() const
+{
+    return m_cover.data();
+}
+
+void PaletteScope::dropCover()
+{
+    if (WindowBlend *cover = m_cover.data()) {
+        m_cover = nullptr;
+        cover->hide();
+        cover->deleteLater();
+    }
 }
 
 void PaletteScope::onTick(const QVariant &value)
 {
     const double t = Curve::easeInOutCubic().transform(value.toDouble());
     m_current = LauncherPalette::lerp(m_from, m_to, t);
+    if (m_cover) {
+        // Only the cover shows the step; what lies beneath waits for the end.
+        m_cover->setProgress(t);
+        emit paletteChanged();
+        return;
+    }
     publish();
+}
+
+void PaletteScope::onFinished()
+{
+    if (!m_cover)
+        return;
+    dropCover();
+    publish();
+}
+
+bool PaletteScope::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window that changes size or hides mid-blend no longer matches its
+    // pictures: the cover goes and the rest of the blend repaints the window.
+    if (m_cover && watched == m_root && (event->type() == QEvent::Resize || event->type() == QEvent::Hide)) {
+        WindowBlend *cover = m_cover.data();
+        m_cover = nullptr;
+        cover->deleteLater();
+        if (event->type() == QEvent::Resize)
+            publish();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void PaletteScope::publish()

@@ -9,11 +9,14 @@
 
 class QWidget;
 class ThemeController;
+class WindowBlend;
 
 // Publishes the current palette to a widget tree. When the controller switches
 // the theme, the palette on screen blends into the new one over 600 ms; every
-// element reads its colours with PaletteScope::of at paint time and the whole
-// tree is repainted on each step of the blend.
+// element reads its colours with PaletteScope::of at paint time. A shown
+// window is drawn once in the new theme and covered, for the blend, by the mix
+// of that picture and the frame that was on screen; a window not shown is
+// repainted on each step instead.
 class PaletteScope : public QObject
 {
     Q_OBJECT
@@ -43,6 +46,8 @@ public:
 
     // The running blend, for tests that step it.
     QVariantAnimation *blendAnimation() { return &m_anim; }
+    // The cover of the window while a blend runs, else null.
+    WindowBlend *windowBlend() const;
 
 signals:
     // A new palette object is on screen.
@@ -51,7 +56,13 @@ signals:
 private:
     void onThemeChanged();
     void onTick(const QVariant &value);
+    void onFinished();
     void publish();
+    // Covers the window with the frame on screen and the window drawn in the
+    // palette m_to; false when there is no shown window to cover.
+    bool coverWindow();
+    void dropCover();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     ThemeController *m_controller;
     QVariantAnimation m_anim;
@@ -59,4 +70,5 @@ private:
     PalettePtr m_to;
     PalettePtr m_current;
     QPointer<QWidget> m_root;
+    QPointer<WindowBlend> m_cover;
 };

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-MotionDriver::MotionDriver(QWidget *widget)
+MotionDriver::MotionDriver(QWidget *widget) : m_shadow(OuterShadow::of(widget))
 {
     QGraphicsEffect *existing = widget->graphicsEffect();
     if (!existing) {
@@ -22,9 +22,6 @@ MotionDriver::MotionDriver(QWidget *widget)
     } else if (qobject_cast<LayerEffect *>(existing)) {
         m_effect = existing;
         m_kind = Kind::layer;
-    } else if (qobject_cast<OuterShadow *>(existing)) {
-        m_effect = existing;
-        m_kind = Kind::shadow;
     } else {
         // Replacing a foreign effect would break its owner; leave it alone.
         qWarning("MotionDriver: %s carries an effect that cannot move; it stays still",
@@ -37,6 +34,10 @@ void MotionDriver::apply(const QPointF &offset, qreal opacity)
     opacity = std::clamp(opacity, 0.0, 1.0);
     m_offset = offset;
     m_opacity = opacity;
+    if (m_shadow) {
+        m_shadow->setShift(offset);
+        m_shadow->setOpacity(opacity);
+    }
     if (!m_effect)
         return;
     switch (m_kind) {
@@ -46,10 +47,6 @@ void MotionDriver::apply(const QPointF &offset, qreal opacity)
     case Kind::layer:
         static_cast<LayerEffect *>(m_effect.data())->setShift(offset);
         static_cast<LayerEffect *>(m_effect.data())->setOpacity(opacity);
-        break;
-    case Kind::shadow:
-        static_cast<OuterShadow *>(m_effect.data())->setShift(offset);
-        static_cast<OuterShadow *>(m_effect.data())->setOpacity(opacity);
         break;
     case Kind::none:
         break;

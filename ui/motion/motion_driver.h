@@ -4,12 +4,14 @@
 #include <QPointF>
 #include <QPointer>
 
+class OuterShadow;
 class QWidget;
 
 // Moves and fades one widget for a motion element. A widget has room for one
 // graphics effect only: when it already carries one that can move and fade
-// (a glass panel's shadow, a layer-painted widget) that effect does it;
-// otherwise a MotionEffect is installed for the purpose.
+// (a layer-painted widget) that effect does it; otherwise a MotionEffect is
+// installed for the purpose. A shadow laid beneath the widget moves and
+// fades with it.
 class MotionDriver
 {
 public:
@@ -21,9 +23,10 @@ public:
     QGraphicsEffect *effect() const { return m_effect; }
 
 private:
-    enum class Kind { motion, layer, shadow, none };
+    enum class Kind { motion, layer, none };
 
     QPointer<QGraphicsEffect> m_effect;
+    QPointer<OuterShadow> m_shadow;
     Kind m_kind = Kind::none;
     QPointF m_offset;
     qreal m_opacity = 1;

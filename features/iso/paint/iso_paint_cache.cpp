@@ -12,6 +12,7 @@ void IsoPaintCache::clearGroups()
     staff.clear();
     orders.clear();
     washPics.clear();
+    ledPics.clear();
 }
 
 void IsoPaintCache::dispose()
@@ -25,4 +26,5 @@ void IsoPaintCache::dispose()
     raster = QImage();
     rasterRect = QRectF();
     rasterKey.reset();
+    sprites.clear();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/iso/person.h"
+#include "core/iso/prim.h"
 #include "features/iso/paint/iso_display_list.h"
+#include "features/iso/paint/iso_kept_image.h"
 
 #include <QHash>
 #include <QImage>
@@ -11,11 +13,23 @@
 #include <optional>
 #include <vector>
 
+// A primitive of a group with the screen look it is drawn with.
+struct IsoGroupPrim
+{
+    Prim prim;
+    quint32 screen = 0;
+    bool screenOff = false;
+};
+
 // A player group's picture: a device, its seated players and the parts of
 // the entries in front of it, for one animation frame.
 struct IsoGroupPic
 {
-    IsoDisplayList picture;
+    // The primitives in drawing order, drawn straight into the kept pixels
+    // (on the thread pool), and their bounds in canvas units.
+    std::vector<IsoGroupPrim> prims;
+    QRectF bounds;
+    IsoKeptImage image;
     int frame = 0;
     std::vector<Person> people;
     quint64 scene = 0;
@@ -24,12 +38,25 @@ struct IsoGroupPic
     bool screenOff = false;
 };
 
-// An LED strip's wall wash and floor pool for one 1/12 s frame.
+// An LED strip's wall wash and floor pool for one 1/12 s frame, or its
+// band for one 1/24 s frame.
 struct IsoWashPic
 {
     IsoDisplayList picture;
+    IsoKeptImage image;
     int frame = 0;
     quint64 scene = 0;
+    // What else the drawing depends on (style, zoom).
+    quint64 look = 0;
+};
+
+// An entry's solids redrawn in front of a moving figure.
+struct IsoItemPic
+{
+    IsoDisplayList picture;
+    IsoKeptImage image;
+    // The paint that last drew it (sprites).
+    quint64 lastUse = 0;
 };
 
 // A cached depth order and how often it was used.
@@ -47,6 +74,8 @@ struct IsoOrder
 class IsoPaintCache
 {
 public:
+    static constexpr int maxSprites = 2048;
+
     IsoPaintCache() = default;
     IsoPaintCache(const IsoPaintCache &) = delete;
     IsoPaintCache &operator=(const IsoPaintCache &) = delete;
@@ -77,7 +106,7 @@ public:
     quint64 groupScene = 0;
     QHash<int, std::vector<int>> groups;
     std::optional<quint64> itemPicsKey;
-    QHash<int, IsoDisplayList> itemPics;
+    QHash<int, IsoItemPic> itemPics;
     QHash<int, QRectF> itemRects;
     quint64 scene = 0;
     QHash<int, IsoGroupPic> groupPics;
@@ -86,6 +115,11 @@ public:
     QHash<quint64, quint32> tints;
     qint64 tintKey = -1;
     QHash<int, IsoWashPic> washPics;
+    QHash<int, IsoWashPic> ledPics;
+    // Kept pixels of small recurring drawings (glows, rings, tags), by key.
+    QHash<quint64, IsoItemPic> sprites;
+    // Paints so far (to tell the sprites still in use).
+    quint64 paints = 0;
     quint64 deviceScene = 0;
     std::vector<int> devicePlaced;
 
@@ -94,6 +128,8 @@ public:
     int staticRecords = 0;
     int rasterRenders = 0;
     int pixelRenders = 0;
+    // Group pictures turned into pixels.
+    int groupRenders = 0;
     // Failed paints (each logged once per cache).
     int failures = 0;
 };

@@ -128,6 +128,7 @@ quint64 IsoPainter::staticSignature()
 
 void IsoPainter::paint(QPainter &painter, const QSizeF &size)
 {
+    ++m_cache->paints;
     m_bubbles.clear();
     m_visuals.clear();
     try {
@@ -415,7 +416,57 @@ Prim IsoPainter::tintPrim(const Prim &p)
     return out;
 }
 
-Prims IsoPainter::orderedPrims(const QString &key, const Prims &prims)
+quint64 IsoPainter::spriteKey(int kind, quint32 argb, qint64 a, qint64 b) const
+{
+    quint64 h = mix(0x9ae16a3b2f90404fULL, static_cast<quint64>(kind));
+    h = mix(h, argb);
+    h = mix(h, static_cast<quint64>(a));
+    h = mix(h, static_cast<quint64>(b));
+    h = mix(h, m_ctx.pixelMode);
+    return mix(h, static_cast<quint64>(std::llround(m_ctx.pixelLine * 4096)));
+}
+
+void IsoPainter::drawSprite(QPainter &p, quint64 key, bool snap, const std::function<void(QPainter &)> &draw,
+                            bool deviceScale)
+{
+    const int phase = snap ? 0 : IsoKeptImage::phaseOf(p);
+    if (phase < 0) {
+        draw(p);
+        return;
+    }
+    IsoPaintCache &c = *m_cache;
+    quint64 k = mix(key, static_cast<quint64>(phase));
+    double scale = 1;
+    if (deviceScale) {
+        scale = p.worldTransform().m11() * (p.device() ? p.device()->devicePixelRatioF() : 1.0);
+        k = mixD(k, scale * 4096);
+    }
+    auto it = c.sprites.find(k);
+    if (it == c.sprites.end()) {
+        if (c.sprites.size() >= IsoPaintCache::maxSprites) {
+            // Drop what the last two paints did not use.
+            for (auto old = c.sprites.begin(); old != c.sprites.end();)
+                old = old->lastUse + 2 < c.paints ? c.sprites.erase(old) : std::next(old);
+        }
+        IsoRecorder rec;
+        {
+            QPainter q(&rec);
+            q.scale(scale, scale);
+            draw(q);
+        }
+        it = c.sprites.emplace(k, IsoItemPic{rec.take(), IsoKeptImage(snap), 0});
+    }
+    it->lastUse = c.paints;
+    if (deviceScale) {
+        PainterSave guard(p);
+        p.scale(1 / scale, 1 / scale);
+        it->image.drawList(p, it->picture);
+    } else {
+        it->image.drawList(p, it->picture);
+    }
+}
+
+const std::vector<std::size_t> &IsoPainter::orderOf(const QString &key, const Prims &prims)
 {
     IsoPaintCache &c = *m_cache;
     auto it = c.orders.find(key);
@@ -431,9 +482,15 @@ Prims IsoPainter::orderedPrims(const QString &key, const Prims &prims)
         order.uses = static_cast<int>(qHash(key) % 24);
         it = c.orders.insert(key, std::move(order));
     }
+    return it->order;
+}
+
+Prims IsoPainter::orderedPrims(const QString &key, const Prims &prims)
+{
+    const std::vector<std::size_t> &order = orderOf(key, prims);
     Prims out;
     out.reserve(prims.size());
-    for (std::size_t i : it->order)
+    for (std::size_t i : order)
         out.push_back(prims[i]);
     return out;
 }

@@ -104,6 +104,8 @@ public:
     static QColor envColour(const QColor &c, const std::optional<IsoEnv> &env, bool wet = false);
     // The primitives in a cached depth order.
     Prims orderedPrims(const QString &key, const Prims &prims);
+    // The cached depth order itself (indices into prims).
+    const std::vector<std::size_t> &orderOf(const QString &key, const Prims &prims);
 
     // Entry geometry of the animated layers.
     static bool isVisible(const IsoPlaced &e, const QRectF &rect);
@@ -147,8 +149,16 @@ private:
     void paintDeviceGlow(QPainter &p, const IsoPlaced &e, const DeviceVisual &v, double t);
     void paintDeviceRing(QPainter &p, const IsoPlaced &e, const DeviceVisual &v, double t);
     void paintScreenGlare(QPainter &p, const std::array<QPointF, 4> &q, const IsoPlaced &e, double t);
-    const IsoDisplayList &groupPicture(int j, const IsoPlaced &e, const DeviceVisual &v,
-                                       const std::vector<Person> &people, double t);
+    // A group's picture for this frame's 1/24 s step.
+    IsoGroupPic &groupPicture(int j, const IsoPlaced &e, const DeviceVisual &v, const std::vector<Person> &people,
+                              double t);
+    // Draws a group picture from its kept pixels.
+    void drawGroup(QPainter &p, IsoGroupPic &g);
+    // Draws a group's primitives (safe on a worker thread while the group
+    // is kept).
+    std::function<void(QPainter &)> groupDrawing(const IsoGroupPic &g) const;
+    // The people of an entry's group picture, or null when it has none.
+    const std::vector<Person> *groupPeople(int j, const IsoPlaced &e, const DeviceVisual &v);
     const std::vector<int> &occludersOf(int j);
     const std::vector<Person> &staffOf(int j, const IsoPlaced &e);
 
@@ -177,8 +187,17 @@ private:
                             double t);
     void paintNeon(QPainter &p, const IsoPlaced &e, double t);
     void paintLedStrip(QPainter &p, int j, const IsoPlaced &e, double t);
-    const IsoDisplayList &washPicture(int j, const IsoPlaced &e, double t);
+    IsoWashPic &washPicture(int j, const IsoPlaced &e, double t);
     void paintDust(QPainter &p, const QRectF &visible, double t);
+
+    // A small drawing kept as pixels under a key and drawn at p's current
+    // position: recorded by draw on first use. With snap it lands on whole
+    // pixels (soft shapes); otherwise each sub-pixel phase is kept apart.
+    // With deviceScale the drawing is recorded at p's device scale (texts
+    // pick their pixel size from it) and kept for that scale only.
+    void drawSprite(QPainter &p, quint64 key, bool snap, const std::function<void(QPainter &)> &draw,
+                    bool deviceScale = false);
+    quint64 spriteKey(int kind, quint32 argb, qint64 a, qint64 b) const;
 
     DeviceVisual visualOf(qint64 deviceId) const;
     std::optional<DeviceModel> modelOf(const IsoPlaced &e) const { return e.model; }

@@ -87,10 +87,69 @@ bool rectsOverlap(const QRectF &a, const QRectF &b)
 
 } // namespace
 
+const std::vector<Person> *IsoPainter::groupPeople(int j, const IsoPlaced &e, const DeviceVisual &v)
+{
+    if (e.deviceId) {
+        const auto it = m_in.players.constFind(*e.deviceId);
+        if (v.busy && it != m_in.players.constEnd() && !it->empty() && e.model)
+            return &*it;
+        return nullptr;
+    }
+    if (e.kind == ItemKind::cashier || e.kind == ItemKind::office)
+        return &staffOf(j, e);
+    return nullptr;
+}
+
+std::function<void(QPainter &)> IsoPainter::groupDrawing(const IsoGroupPic &g) const
+{
+    return [prims = &g.prims, ctx = m_ctx](QPainter &q) {
+        for (const IsoGroupPrim &gp : *prims)
+            IsoDraw::drawPrim(q, gp.prim, ctx, 1.0, gp.screen, gp.screenOff);
+    };
+}
+
+void IsoPainter::drawGroup(QPainter &p, IsoGroupPic &g)
+{
+    if (!g.image.fits(p)) {
+        ++m_cache->groupRenders;
+        if (!g.image.prepare(g.bounds, p)) {
+            groupDrawing(g)(p);
+            return;
+        }
+        g.image.rasterise(groupDrawing(g));
+    }
+    g.image.draw(p);
+}
+
 void IsoPainter::paintAnimated(QPainter &p, const QRectF &visible)
 {
     const IsoScene &scene = *m_in.scene;
     const double t = m_in.time;
+    // The group pictures this frame draws: recorded here, their pixels made
+    // together on the thread pool, then drawn in scene order below.
+    std::vector<int> stale;
+    for (std::size_t i = 0; i < scene.placed.size(); ++i) {
+        const IsoPlaced &e = scene.placed[i];
+        const int j = static_cast<int>(i);
+        if (e.deviceId ? m_in.dimKeys.contains(e.key) : !e.itemId)
+            continue;
+        if (!isVisible(e, visible))
+            continue;
+        const DeviceVisual v = e.deviceId ? visualOf(*e.deviceId) : staffVisual();
+        if (const std::vector<Person> *people = groupPeople(j, e, v)) {
+            if (!groupPicture(j, e, v, *people, t).image.fits(p))
+                stale.push_back(j);
+        }
+    }
+    std::vector<std::pair<IsoKeptImage *, std::function<void(QPainter &)>>> jobs;
+    for (int j : stale) {
+        IsoGroupPic &g = m_cache->groupPics[j];
+        if (g.image.prepare(g.bounds, p))
+            jobs.emplace_back(&g.image, groupDrawing(g));
+    }
+    IsoKeptImage::rasteriseAll(jobs);
+    m_cache->groupRenders += static_cast<int>(jobs.size());
+
     for (std::size_t i = 0; i < scene.placed.size(); ++i) {
         const IsoPlaced &e = scene.placed[i];
         const int j = static_cast<int>(i);
@@ -110,9 +169,8 @@ void IsoPainter::paintAnimated(QPainter &p, const QRectF &visible)
             if (const auto quad = q.screenQuad())
                 paintScreenGlare(p, *quad, e, t);
         }
-        const auto it = m_in.players.constFind(*e.deviceId);
-        if (it != m_in.players.constEnd() && !it->empty() && e.model)
-            groupPicture(j, e, v, *it, t).replay(p);
+        if (const std::vector<Person> *people = groupPeople(j, e, v))
+            drawGroup(p, groupPicture(j, e, v, *people, t));
     }
     if (!m_ctx.pixelMode)
         paintDust(p, visible, t);
@@ -131,24 +189,29 @@ void IsoPainter::paintDeviceGlow(QPainter &p, const IsoPlaced &e, const DeviceVi
     const double k = 0.85 + 0.15 * std::sin(1.3 * t + 2 * e.x0);
     const double R = ((e.x1 - e.x0) + (e.y1 - e.y0)) * 22 + 36;
     const QColor c = QColor::fromRgba(v.color);
+    // A soft sprite per colour and size, faded by the pulse.
     PainterSave guard(p);
     p.translate(centre);
-    p.scale(1, 0.5);
-    QRadialGradient g(QPointF(0, 0), R);
-    g.setColorAt(0, alpha(c, 0.26 * k));
-    g.setColorAt(0.55, alpha(c, 0.08 * k));
-    g.setColorAt(1, alpha(c, 0));
-    IsoDraw::newPaint(p, m_ctx);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(QPointF(0, 0), R, R);
+    p.setOpacity(p.opacity() * k);
+    drawSprite(p, spriteKey(2, v.color, std::llround(R * 16), 0), true, [&](QPainter &q) {
+        q.scale(1, 0.5);
+        QRadialGradient g(QPointF(0, 0), R);
+        g.setColorAt(0, alpha(c, 0.26));
+        g.setColorAt(0.55, alpha(c, 0.08));
+        g.setColorAt(1, alpha(c, 0));
+        IsoDraw::newPaint(q, m_ctx);
+        q.setPen(Qt::NoPen);
+        q.setBrush(g);
+        q.drawEllipse(QPointF(0, 0), R, R);
+    });
 }
 
 void IsoPainter::paintDeviceRing(QPainter &p, const IsoPlaced &e, const DeviceVisual &v, double t)
 {
     const double z = 0.045;
-    const QPointF q[4] = {isoProject(e.x0 - 0.07, e.y0 - 0.07, z), isoProject(e.x1 + 0.07, e.y0 - 0.07, z),
-                          isoProject(e.x1 + 0.07, e.y1 + 0.07, z), isoProject(e.x0 - 0.07, e.y1 + 0.07, z)};
+    const QPointF at = isoProject(e.x0 - 0.07, e.y0 - 0.07, z);
+    const QPointF q[4] = {QPointF(0, 0), isoProject(e.x1 + 0.07, e.y0 - 0.07, z) - at,
+                          isoProject(e.x1 + 0.07, e.y1 + 0.07, z) - at, isoProject(e.x0 - 0.07, e.y1 + 0.07, z) - at};
     double opacity, width;
     if (v.warning) {
         const double s = std::sin(6 * t + e.x0);
@@ -159,10 +222,18 @@ void IsoPainter::paintDeviceRing(QPainter &p, const IsoPlaced &e, const DeviceVi
         opacity = 0.08 + (0.5 * s + 0.5) * 0.25;
         width = 4.5;
     }
-    IsoDraw::newPaint(p, m_ctx);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(alpha(QColor::fromRgba(v.color), opacity), width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-    p.drawPolygon(q, 4);
+    // The outline kept per colour, width and footprint; the pulse is the
+    // sprite's opacity.
+    PainterSave guard(p);
+    p.translate(at);
+    p.setOpacity(p.opacity() * opacity);
+    const qint64 size = std::llround((e.x1 - e.x0) * 64) * 4096 + std::llround((e.y1 - e.y0) * 64);
+    drawSprite(p, spriteKey(3, v.color, size, v.warning ? 1 : 0), false, [&](QPainter &r) {
+        IsoDraw::newPaint(r, m_ctx);
+        r.setBrush(Qt::NoBrush);
+        r.setPen(QPen(QColor::fromRgba(v.color), width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+        r.drawPolygon(q, 4);
+    });
 }
 
 void IsoPainter::paintScreenGlare(QPainter &p, const std::array<QPointF, 4> &q, const IsoPlaced &e, double t)
@@ -170,14 +241,11 @@ void IsoPainter::paintScreenGlare(QPainter &p, const std::array<QPointF, 4> &q, 
     const double m = posMod(0.45 * t + 0.37 * e.x0 + 0.21 * e.y0, 1.7) - 0.3;
     const auto c = [](double v) { return std::clamp(v, 0.0, 1.0); };
     const auto L = [](const QPointF &a, const QPointF &b, double v) { return a + (b - a) * v; };
+    // The band's corners lie on the face's top and bottom edges, so the band
+    // never leaves the (convex) face: no clip is needed.
     const QPointF band[4] = {L(q[0], q[1], c(m)), L(q[0], q[1], c(m + 0.2)), L(q[3], q[2], c(m + 0.05)),
                              L(q[3], q[2], c(m - 0.15))};
     PainterSave guard(p);
-    QPainterPath face;
-    face.addPolygon(QPolygonF({q[0], q[1], q[2], q[3]}));
-    face.closeSubpath();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setClipPath(face, Qt::IntersectClip);
     IsoDraw::newPaint(p, m_ctx);
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(Qt::white, 0.2));
@@ -214,8 +282,8 @@ const std::vector<Person> &IsoPainter::staffOf(int j, const IsoPlaced &e)
     return *it;
 }
 
-const IsoDisplayList &IsoPainter::groupPicture(int j, const IsoPlaced &e, const DeviceVisual &v,
-                                               const std::vector<Person> &people, double t)
+IsoGroupPic &IsoPainter::groupPicture(int j, const IsoPlaced &e, const DeviceVisual &v,
+                                      const std::vector<Person> &people, double t)
 {
     IsoPaintCache &c = *m_cache;
     const int frame = static_cast<int>(std::floor(24 * t + 0.37 * j));
@@ -224,41 +292,39 @@ const IsoDisplayList &IsoPainter::groupPicture(int j, const IsoPlaced &e, const 
     auto it = c.groupPics.find(j);
     if (it != c.groupPics.end() && it->frame == frame && it->people == people && it->scene == sceneId &&
         it->colorValue == v.color && it->screenOff == v.screenOff && it->envKey == ek)
-        return it->picture;
-
-    Prims prims = e.prims;
-    const Prims players = playerPrims(e, people, frame / 24.0);
-    prims.insert(prims.end(), players.begin(), players.end());
-    const Prims ordered = orderedPrims(QStringLiteral("g%1").arg(j), prims);
-
-    IsoRecorder rec;
-    {
-        QPainter q(&rec);
-        for (const Prim &prim : ordered)
-            IsoDraw::drawPrim(q, prim, m_ctx, 1.0, v.color, v.screenOff);
-        const QRectF R = entryRect(e, 1.9);
-        for (int k : occludersOf(j)) {
-            const IsoPlaced &o = m_in.scene->placed[static_cast<std::size_t>(k)];
-            const std::optional<DeviceVisual> vo =
-                o.deviceId ? std::optional<DeviceVisual>(visualOf(*o.deviceId)) : std::nullopt;
-            for (const Prim &op : o.prims) {
-                const QRectF box(QPointF((op.x - op.y - op.d) * 32, (op.x + op.y) * 16 - (op.z + op.h) * 36),
-                                 QPointF((op.x + op.w - op.y) * 32, (op.x + op.w + op.y + op.d) * 16 - op.z * 36));
-                if (rectsOverlap(box, R))
-                    IsoDraw::drawPrim(q, op, m_ctx, 1.0, vo ? vo->color : 0xFF3B82F6, vo ? vo->screenOff : false);
-            }
-        }
-    }
+        return *it;
     IsoGroupPic pic;
-    pic.picture = rec.take();
     pic.frame = frame;
     pic.people = people;
     pic.scene = sceneId;
     pic.colorValue = v.color;
     pic.envKey = ek;
     pic.screenOff = v.screenOff;
-    it = c.groupPics.insert(j, std::move(pic));
-    return it->picture;
+
+    Prims prims = e.prims;
+    const Prims players = playerPrims(e, people, frame / 24.0);
+    prims.insert(prims.end(), players.begin(), players.end());
+    const std::vector<std::size_t> order = orderOf(QStringLiteral("g%1").arg(j), prims);
+    for (std::size_t i : order)
+        pic.prims.push_back({prims[i], v.color, v.screenOff});
+    const QRectF R = entryRect(e, 1.9);
+    for (int k : occludersOf(j)) {
+        const IsoPlaced &o = m_in.scene->placed[static_cast<std::size_t>(k)];
+        const std::optional<DeviceVisual> vo =
+            o.deviceId ? std::optional<DeviceVisual>(visualOf(*o.deviceId)) : std::nullopt;
+        for (const Prim &op : o.prims) {
+            const QRectF box(QPointF((op.x - op.y - op.d) * 32, (op.x + op.y) * 16 - (op.z + op.h) * 36),
+                             QPointF((op.x + op.w - op.y) * 32, (op.x + op.w + op.y + op.d) * 16 - op.z * 36));
+            if (rectsOverlap(box, R))
+                pic.prims.push_back({op, vo ? vo->color : 0xFF3B82F6, vo ? vo->screenOff : false});
+        }
+    }
+    // The bounds leave room for the glow strokes around faces and the
+    // spheres' discs.
+    for (const IsoGroupPrim &gp : pic.prims)
+        pic.bounds |= primsRect({gp.prim}).rect.adjusted(-6, -6, 6, 6);
+    it = c.groupPics.emplace(j, std::move(pic));
+    return *it;
 }
 
 Prims IsoPainter::playerPrims(const IsoPlaced &e, const std::vector<Person> &people, double t) const

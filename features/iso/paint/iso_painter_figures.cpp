@@ -125,7 +125,7 @@ void IsoPainter::paintFigure(QPainter &p, const Prims &prims, const IsoFigureRec
             const DeviceVisual v = visualOf(*o.deviceId);
             const auto pit = m_in.players.constFind(*o.deviceId);
             if (v.busy && pit != m_in.players.constEnd() && !pit->empty() && o.model) {
-                groupPicture(j, o, v, *pit, t).replay(p);
+                drawGroup(p, groupPicture(j, o, v, *pit, t));
             } else {
                 for (const Prim &q : o.prims)
                     IsoDraw::drawPrim(p, q, m_ctx, 1.0, v.color, v.screenOff);
@@ -133,7 +133,7 @@ void IsoPainter::paintFigure(QPainter &p, const Prims &prims, const IsoFigureRec
             continue;
         }
         if (o.kind == ItemKind::cashier || o.kind == ItemKind::office) {
-            groupPicture(j, o, staffVisual(), staffOf(j, o), t).replay(p);
+            drawGroup(p, groupPicture(j, o, staffVisual(), staffOf(j, o), t));
             continue;
         }
         auto pic = c.itemPics.find(j);
@@ -144,9 +144,9 @@ void IsoPainter::paintFigure(QPainter &p, const Prims &prims, const IsoFigureRec
                 for (const Prim &prim : o.prims)
                     IsoDraw::drawPrim(q, o.isCity ? tintPrim(prim) : prim, m_ctx, 1.0);
             }
-            pic = c.itemPics.insert(j, rec.take());
+            pic = c.itemPics.emplace(j, IsoItemPic{rec.take(), IsoKeptImage(), 0});
         }
-        pic->replay(p);
+        pic->image.drawList(p, pic->picture);
         if (o.kind == ItemKind::ledStrip)
             paintLedStrip(p, j, o, t);
     }

@@ -98,7 +98,7 @@ void IsoPainter::paintItemEffects(QPainter &p, int j, const IsoPlaced &e, double
             if (const auto quad = q.screenQuad())
                 paintScreenContent(p, *quad, e, c, t);
         }
-        groupPicture(j, e, staffVisual(), staffOf(j, e), t).replay(p);
+        drawGroup(p, groupPicture(j, e, staffVisual(), staffOf(j, e), t));
         break;
     }
     case ItemKind::tv:
@@ -121,13 +121,10 @@ void IsoPainter::paintItemEffects(QPainter &p, int j, const IsoPlaced &e, double
 void IsoPainter::paintScreenContent(QPainter &p, const std::array<QPointF, 4> &q, const IsoPlaced &e,
                                     const QColor &c, double t)
 {
+    // Every bar spans u 0.08..0.92 and v 0..1 of the face, so it lies inside
+    // the face: no clip is needed.
     const auto at = [&](double u, double v) { return L(L(q[0], q[1], u), L(q[3], q[2], u), v); };
     PainterSave guard(p);
-    QPainterPath face;
-    face.addPolygon(QPolygonF({q[0], q[1], q[2], q[3]}));
-    face.closeSubpath();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setClipPath(face, Qt::IntersectClip);
     IsoDraw::newPaint(p, m_ctx);
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(c, 0.4));
@@ -148,13 +145,20 @@ void IsoPainter::paintNeon(QPainter &p, const IsoPlaced &e, double t)
     const QPointF centre = isoProject((e.x0 + e.x1) / 2, (e.y0 + e.y1) / 2, 0.8);
     const double g = std::sin(13 * t + 3 * e.x0) * std::sin(7.3 * t + e.y0) > 0.88 ? 0.35 : 1.0;
     const double breathe = 0.8 + 0.2 * std::sin(2 * t + e.x0);
-    IsoDraw::newPaint(p, m_ctx);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i) {
-        const double r = 12 + 11 * i;
-        p.setBrush(alpha(QColor(b.red(), b.green(), b.blue()), (0.2 - 0.055 * i) * g * breathe));
-        p.drawEllipse(centre, r, r);
-    }
+    // The three discs kept as one soft sprite, faded by flicker and breath.
+    PainterSave guard(p);
+    p.translate(centre);
+    p.setOpacity(p.opacity() * g * breathe);
+    const QColor rgb(b.red(), b.green(), b.blue());
+    drawSprite(p, spriteKey(1, rgb.rgba(), 0, 0), true, [&](QPainter &q) {
+        IsoDraw::newPaint(q, m_ctx);
+        q.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            const double r = 12 + 11 * i;
+            q.setBrush(alpha(rgb, 0.2 - 0.055 * i));
+            q.drawEllipse(QPointF(0, 0), r, r);
+        }
+    });
 }
 
 void IsoPainter::paintLedStrip(QPainter &p, int j, const IsoPlaced &e, double t)
@@ -163,36 +167,59 @@ void IsoPainter::paintLedStrip(QPainter &p, int j, const IsoPlaced &e, double t)
         return;
     const double z = e.prims.front().z + 0.1;
     const QPointF a = stripPoint(e, 0, z, 0.5), b = stripPoint(e, 1, z, 0.5);
-    if (!m_ctx.pixelMode)
-        washPicture(j, e, t).replay(p);
-    QLinearGradient band(a, b);
-    QLinearGradient halo(a, b);
-    for (int i = 0; i <= 12; ++i) {
-        const QColor c = ledColor(e, i / 12.0, t);
-        band.setColorAt(i / 12.0, c);
-        halo.setColorAt(i / 12.0, alpha(c, 0.22));
-    }
-    IsoDraw::newPaint(p, m_ctx);
     if (!m_ctx.pixelMode) {
-        for (double w : {22.0, 15.0, 9.0}) {
-            p.setPen(QPen(QBrush(halo), w, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(a, b);
-        }
+        IsoWashPic &wash = washPicture(j, e, t);
+        wash.image.drawList(p, wash.picture);
     }
+    // The band, its halo, core and highlight are kept as pixels for each
+    // 1/24 s step, like the player groups.
+    IsoPaintCache &c = *m_cache;
+    const int frame = static_cast<int>(std::floor(24 * t));
     const double core = m_ctx.pixelMode ? m_ctx.pixelLine * 1.6 : std::clamp(2.6 / m_in.zoom, 3.2, 7.0);
-    p.setPen(QPen(QBrush(band), core, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(a, b);
-    p.setPen(QPen(alpha(Qt::white, 0.9), m_ctx.pixelMode ? m_ctx.pixelLine * 0.8 : 1.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(a, b);
+    const quint64 look = spriteKey(8, 0, std::llround(core * 4096), 0);
+    auto it = c.ledPics.find(j);
+    if (it == c.ledPics.end() || it->frame != frame || it->scene != m_in.scene->serial || it->look != look) {
+        const double ft = frame / 24.0;
+        IsoRecorder rec;
+        {
+            QPainter q(&rec);
+            QLinearGradient band(a, b);
+            QLinearGradient halo(a, b);
+            for (int i = 0; i <= 12; ++i) {
+                const QColor col = ledColor(e, i / 12.0, ft);
+                band.setColorAt(i / 12.0, col);
+                halo.setColorAt(i / 12.0, alpha(col, 0.22));
+            }
+            IsoDraw::newPaint(q, m_ctx);
+            if (!m_ctx.pixelMode) {
+                for (double w : {22.0, 15.0, 9.0}) {
+                    q.setPen(QPen(QBrush(halo), w, Qt::SolidLine, Qt::RoundCap));
+                    q.drawLine(a, b);
+                }
+            }
+            q.setPen(QPen(QBrush(band), core, Qt::SolidLine, Qt::RoundCap));
+            q.drawLine(a, b);
+            q.setPen(QPen(alpha(Qt::white, 0.9), m_ctx.pixelMode ? m_ctx.pixelLine * 0.8 : 1.2, Qt::SolidLine,
+                          Qt::RoundCap));
+            q.drawLine(a, b);
+        }
+        IsoWashPic pic;
+        pic.picture = rec.take();
+        pic.frame = frame;
+        pic.scene = m_in.scene->serial;
+        pic.look = look;
+        it = c.ledPics.emplace(j, std::move(pic));
+    }
+    it->image.drawList(p, it->picture);
 }
 
-const IsoDisplayList &IsoPainter::washPicture(int j, const IsoPlaced &e, double t)
+IsoWashPic &IsoPainter::washPicture(int j, const IsoPlaced &e, double t)
 {
     IsoPaintCache &c = *m_cache;
     const int frame = static_cast<int>(std::floor(12 * t));
     auto it = c.washPics.find(j);
     if (it != c.washPics.end() && it->frame == frame && it->scene == m_in.scene->serial)
-        return it->picture;
+        return *it;
     const bool alongX = (e.x1 - e.x0) >= (e.y1 - e.y0);
     const double len = std::max(e.x1 - e.x0, e.y1 - e.y0);
     const double z0 = e.prims.front().z;
@@ -232,8 +259,8 @@ const IsoDisplayList &IsoPainter::washPicture(int j, const IsoPlaced &e, double 
     pic.picture = rec.take();
     pic.frame = frame;
     pic.scene = m_in.scene->serial;
-    it = c.washPics.insert(j, std::move(pic));
-    return it->picture;
+    it = c.washPics.emplace(j, std::move(pic));
+    return *it;
 }
 
 void IsoPainter::paintDust(QPainter &p, const QRectF &V, double t)

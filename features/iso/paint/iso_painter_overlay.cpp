@@ -89,42 +89,61 @@ void IsoPainter::paintOverlay(QPainter &p, const QSizeF &size)
 
 void IsoPainter::paintZoneLabel(QPainter &p, const IsoPlaced &z)
 {
-    const auto text = IsoTextCache::textPainter(*z.label, alpha(Qt::white, 0.9), 15, 260, 1, 900);
     const QPointF c = isoProject((z.x0 + z.x1) / 2, (z.y0 + z.y1) / 2, 0.05);
-    const QSizeF s(text->width() + 22, text->height() + 10);
-    const QRectF r(c - QPointF(s.width() / 2, s.height() / 2), s);
-    roundRect(p, r, 10, alpha(Qt::black, 0.38), QPen(alpha(QColor::fromRgba(0xFFF5D08A), 0.7), 1));
-    text->draw(p, QPointF(c.x() - text->width() / 2, c.y() - text->height() / 2));
+    PainterSave guard(p);
+    p.translate(c);
+    drawSprite(p, spriteKey(5, 0, qHash(*z.label), 0), true, [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing, true);
+        const auto text = IsoTextCache::textPainter(*z.label, alpha(Qt::white, 0.9), 15, 260, 1, 900);
+        const QSizeF s(text->width() + 22, text->height() + 10);
+        const QRectF r(QPointF(-s.width() / 2, -s.height() / 2), s);
+        roundRect(q, r, 10, alpha(Qt::black, 0.38), QPen(alpha(QColor::fromRgba(0xFFF5D08A), 0.7), 1));
+        text->draw(q, QPointF(-text->width() / 2, -text->height() / 2));
+    }, true);
 }
 
 void IsoPainter::paintDeskTag(QPainter &p, const IsoPlaced &e)
 {
     const bool cashier = e.kind == ItemKind::cashier;
-    const QColor c = QColor::fromRgba(cashier ? 0xFF22C55E : 0xFFF59E0B);
-    const auto text = IsoTextCache::textPainter(cashier ? QStringLiteral("صندوق") : QStringLiteral("مدیریت"),
-                                                Qt::white, 12.5);
     const QPointF a = isoProject((e.x0 + e.x1) / 2, (e.y0 + e.y1) / 2, e.height + 0.5);
-    const QSizeF s(text->width() + 24, text->height() + 8);
-    const QRectF r(QPointF(a.x() - s.width() / 2, a.y() - 14 - s.height() / 2), s);
-    tagBody(p, r, c, a.x());
-    text->draw(p, QPointF(r.center().x() - text->width() / 2, r.top() + 4));
+    PainterSave guard(p);
+    p.translate(a);
+    drawSprite(p, spriteKey(6, cashier ? 1 : 0, 0, 0), true, [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing, true);
+        const QColor c = QColor::fromRgba(cashier ? 0xFF22C55E : 0xFFF59E0B);
+        const auto text = IsoTextCache::textPainter(cashier ? QStringLiteral("صندوق") : QStringLiteral("مدیریت"),
+                                                    Qt::white, 12.5);
+        const QSizeF s(text->width() + 24, text->height() + 8);
+        const QRectF r(QPointF(-s.width() / 2, -14 - s.height() / 2), s);
+        tagBody(q, r, c, 0);
+        text->draw(q, QPointF(r.center().x() - text->width() / 2, r.top() + 4));
+    }, true);
 }
 
 void IsoPainter::paintDeviceTag(QPainter &p, const IsoPlaced &e, const DeviceVisual &v, bool dimmed)
 {
     const QPointF a = isoProject((e.x0 + e.x1) / 2, (e.y0 + e.y1) / 2, e.height + 0.28);
-    const auto name = IsoTextCache::textPainter(v.name, Qt::white, 12.5);
-    const std::shared_ptr<const IsoText> tag =
-        v.tag ? IsoTextCache::textPainter(*v.tag, alpha(Qt::white, 0.92), 11.5, 160, 1, 700) : nullptr;
-    const double w = std::max(name->width(), tag ? tag->width() : 0.0);
-    const double h = name->height() + (tag ? tag->height() + 1 : 0);
-    const double badge = v.alert ? 16 : 0;
-    const QRectF r(a.x() - (w + 22 + badge) / 2, a.y() - (h + 8) - 6, w + 22 + badge, h + 8);
-    const QColor c = QColor::fromRgba(v.color);
-    const auto draw = [&](QPainter &q) {
-        tagBody(q, r, c, a.x());
+    // The whole tag is kept as pixels per name, line, colour and badge; a
+    // dimmed tag is the same pixels at 30 %.
+    const QString text = v.tag ? v.name + QChar(0x1f) + *v.tag : v.name;
+    PainterSave guard(p);
+    p.translate(a);
+    if (dimmed)
+        p.setOpacity(p.opacity() * 0.3);
+    drawSprite(p, spriteKey(7, v.color, qHash(text), (v.alert ? 2 : 0) + (v.tag ? 1 : 0)), true, [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing, true);
+        const auto name = IsoTextCache::textPainter(v.name, Qt::white, 12.5);
+        const std::shared_ptr<const IsoText> tag =
+            v.tag ? IsoTextCache::textPainter(*v.tag, alpha(Qt::white, 0.92), 11.5, 160, 1, 700) : nullptr;
+        const double w = std::max(name->width(), tag ? tag->width() : 0.0);
+        const double h = name->height() + (tag ? tag->height() + 1 : 0);
+        const double badge = v.alert ? 16 : 0;
+        const QRectF r(-(w + 22 + badge) / 2, -(h + 8) - 6, w + 22 + badge, h + 8);
+        const QColor c = QColor::fromRgba(v.color);
+        tagBody(q, r, c, 0);
         if (v.alert) {
-            const auto bang = IsoTextCache::textPainter(QStringLiteral("!"), QColor::fromRgba(0xFFFBBF24), 12, 160, 1, 900);
+            const auto bang =
+                IsoTextCache::textPainter(QStringLiteral("!"), QColor::fromRgba(0xFFFBBF24), 12, 160, 1, 900);
             q.setPen(Qt::NoPen);
             q.setBrush(alpha(QColor::fromRgba(0xFFFBBF24), 0.2));
             q.drawEllipse(QPointF(r.left() + 14, r.top() + name->height() / 2 + 4), 6.5, 6.5);
@@ -135,11 +154,7 @@ void IsoPainter::paintDeviceTag(QPainter &p, const IsoPlaced &e, const DeviceVis
         }
         if (tag)
             tag->draw(q, QPointF(r.center().x() - tag->width() / 2 + (v.alert ? 8 : 0), r.top() + 4 + name->height() + 1));
-    };
-    if (dimmed)
-        IsoLayer::paint(p, r.adjusted(-4, -4, 4, 12), 0.3, draw);
-    else
-        draw(p);
+    }, true);
 }
 
 void IsoPainter::paintBubble(QPainter &p, const QPointF &a, const NpcFrame &f)

@@ -13,6 +13,7 @@
 #include "ui/buttons/text_button.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 namespace {
@@ -171,16 +172,24 @@ TEST_F(HotkeyCardTest, EveryKeyStaysInTheRecorder)
 TEST_F(HotkeyCardTest, TheBoxTextAndItsFocusBorder)
 {
     EXPECT_EQ(recorder->text(), u("کلیدها را همزمان بزن…"));
-    // The border turns over 160 ms.
-    QTest::qWait(60);
-    EXPECT_GT(recorder->focusLook(), 0.0);
-    EXPECT_LT(recorder->focusLook(), 1.0);
     ASSERT_TRUE(waitUntil([&] { return recorder->focusLook() == 1.0; }, 400));
     page->admin()->setFocus();
     find(page, QStringLiteral("adminUser"))->findChild<QLineEdit *>()->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(recorder->text(), u("اینجا کلیک کن و ترکیب جدید را بزن"));
     ASSERT_TRUE(waitUntil([&] { return recorder->focusLook() == 0.0; }, 400));
+
+    // The border turns over 160 ms: part way after 60 ms, unless the machine
+    // was too busy to look in time.
+    tap(recorder);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(60);
+    const qreal partWay = recorder->focusLook();
+    EXPECT_GT(partWay, 0.0);
+    if (clock.elapsed() < HotkeyRecorder::focusMs - 20)
+        EXPECT_LT(partWay, 1.0);
+    ASSERT_TRUE(waitUntil([&] { return recorder->focusLook() == 1.0; }, 400));
 }
 
 TEST_F(HotkeyCardTest, SavingAndBackToTheDefault)

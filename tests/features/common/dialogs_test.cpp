@@ -6,8 +6,11 @@
 #include "ui/buttons/ghost_button.h"
 #include "ui/buttons/primary_button.h"
 #include "ui/fields/kit_line_edit.h"
+#include "ui/glass/backdrop_blur.h"
 #include "ui/glass/glass_panel.h"
 
+#include <QBackingStore>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -306,5 +309,162 @@ TEST_F(DialogsTest, TabStaysInsideTheDialog)
         ASSERT_TRUE(QApplication::focusWidget());
         EXPECT_TRUE(QApplication::focusWidget() == dialog || dialog->isAncestorOf(QApplication::focusWidget()));
     }
+    dialog->pop();
+}
+
+namespace {
+
+// A page of one colour filling the window, and how often it was painted.
+class Patch : public QWidget
+{
+public:
+    Patch(QColor color, QWidget *parent) : QWidget(parent), m_color(color) { setGeometry(parent->rect()); }
+
+    void setColor(QColor color)
+    {
+        m_color = color;
+        update();
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+// Lets the window paint what is due.
+void settle(const Patch *patch, int paintsBefore)
+{
+    EXPECT_TRUE(waitUntil([&] { return patch->paints > paintsBefore; }, 1000));
+}
+
+AppDialog *openEmpty(QWidget *window)
+{
+    return showAppDialog(window, QStringLiteral("خالی"), [](AppDialog *) { return new QWidget; }, {});
+}
+
+// The colour a pixel of the window has under the 60 % black barrier.
+QColor dimmed(QColor c)
+{
+    return QColor(qRound(c.red() * 0.4), qRound(c.green() * 0.4), qRound(c.blue() * 0.4));
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+// The pixel over the patch on screen: the window's backing store.
+QColor shownOverPatch(QWidget *window)
+{
+    const auto *image = static_cast<const QImage *>(window->backingStore()->paintDevice());
+    return image->pixelColor(QPoint(20, 20) * image->devicePixelRatio());
+}
+
+// The pixel over the patch in the dialog's picture of the window.
+QColor pictureOverPatch(AppDialog *dialog)
+{
+    const QImage picture = dialog->backdropPicture();
+    return picture.pixelColor(QPoint(20, 20) * picture.devicePixelRatio());
+}
+
+} // namespace
+
+// The dialog's first frame, painted as it opens, shows the window as it is
+// then, paints that were due included, dimmed by the barrier; a dialog
+// opened later shows what changed since.
+TEST_F(DialogsTest, TheBarrierShowsTheWindowsCurrentPixels)
+{
+    auto *patch = new Patch(Qt::red, &host.window);
+    patch->show();
+    settle(patch, 0);
+
+    QPointer<AppDialog> dialog = openEmpty(&host.window);
+    EXPECT_TRUE(near(shownOverPatch(&host.window), dimmed(Qt::red))) << shownOverPatch(&host.window).name().toStdString();
+    EXPECT_TRUE(near(pictureOverPatch(dialog), dimmed(Qt::red)));
+    dialog->pop();
+    QApplication::processEvents();
+
+    struct Case
+    {
+        const char *what;
+        QColor color;
+        bool painted;
+    };
+    const Case cases[] = {
+        {"painted before the opening", QColor(0, 200, 0), true},
+        {"still due when the dialog opens", QColor(0, 0, 250), false},
+        {"the same again", QColor(0, 0, 250), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int paints = patch->paints;
+        patch->setColor(c.color);
+        if (c.painted)
+            settle(patch, paints);
+        else
+            EXPECT_EQ(patch->paints, paints);
+        dialog = openEmpty(&host.window);
+        EXPECT_TRUE(near(shownOverPatch(&host.window), dimmed(c.color)))
+            << shownOverPatch(&host.window).name().toStdString();
+        EXPECT_TRUE(near(pictureOverPatch(dialog), dimmed(c.color)));
+        dialog->pop();
+        QApplication::processEvents();
+    }
+}
+
+// While the window's pixels stay the same, a dialog opened again shows the
+// same picture and its panel takes the blur made before; a change of the
+// window makes both anew.
+TEST_F(DialogsTest, TheBlurredWindowIsKeptWhileTheWindowIsUnchanged)
+{
+    auto *patch = new Patch(Qt::red, &host.window);
+    patch->show();
+    settle(patch, 0);
+    const auto open = [&] {
+        QPointer<AppDialog> dialog = openEmpty(&host.window);
+        QApplication::processEvents();
+        dialog->repaint();
+        const qint64 key = dialog->backdropPicture().cacheKey();
+        dialog->pop();
+        QApplication::processEvents();
+        return key;
+    };
+    const qint64 first = open();
+    const int blurs = BackdropBlur::blurCount();
+    EXPECT_EQ(open(), first);
+    EXPECT_EQ(BackdropBlur::blurCount(), blurs);
+
+    const int paints = patch->paints;
+    patch->setColor(Qt::green);
+    settle(patch, paints);
+    EXPECT_NE(open(), first);
+    EXPECT_EQ(BackdropBlur::blurCount(), blurs + 1);
+}
+
+// Opening paints the dialog over the window's picture without painting the
+// window below again; afterwards what changes below shows through the
+// barrier as before.
+TEST_F(DialogsTest, OpeningDoesNotPaintTheWindowBelowWhichStaysInView)
+{
+    auto *patch = new Patch(Qt::red, &host.window);
+    patch->show();
+    settle(patch, 0);
+    const int before = patch->paints;
+    QPointer<AppDialog> dialog = openEmpty(&host.window);
+    QTest::qWait(30);
+    EXPECT_EQ(patch->paints, before);
+    EXPECT_TRUE(near(shownOverPatch(&host.window), dimmed(Qt::red)));
+
+    patch->setColor(Qt::blue);
+    settle(patch, before);
+    EXPECT_TRUE(near(shownOverPatch(&host.window), dimmed(Qt::blue))) << shownOverPatch(&host.window).name().toStdString();
     dialog->pop();
 }

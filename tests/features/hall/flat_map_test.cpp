@@ -216,3 +216,44 @@ TEST_F(FlatMapTest, TilesCoveredWholeByLaterOnesAreNotDrawn)
     drag(other, {{30, 0}, {170, 0}});
     EXPECT_FALSE(map->tileOf(pc)->isHidden());
 }
+
+TEST_F(FlatMapTest, ANewSecondRepaintsOnlyTheClockLineOfRunningTiles)
+{
+    hourly();
+    session(pc, 600, 60);
+    floor().reload();
+    DeviceTile *running = map->tileOf(pc);
+    DeviceTile *idle = map->tileOf(other);
+    ASSERT_TRUE(running && idle);
+    running->lookAnimation()->setCurrentTime(DeviceTile::lookMs);
+    ASSERT_TRUE(waitFor([&] { return running->stillRenders() > 0 && idle->stillRenders() > 0; }));
+    QApplication::processEvents();
+    const int runningStills = running->stillRenders();
+    const int idleStills = idle->stillRenders();
+    PaintLog runningLog(running);
+    PaintLog idleLog(idle);
+
+    for (int second = 1; second <= 3; ++second) {
+        advance(1);
+        ASSERT_TRUE(waitFor([&] { return runningLog.regions.size() >= std::size_t(second); })) << second;
+    }
+    QApplication::processEvents();
+    // The clock's line at the bottom (the amount holds within its quarter
+    // hour); the idle tile is not painted at all.
+    const QRect painted = runningLog.all().boundingRect();
+    EXPECT_GE(painted.top(), running->height() / 2);
+    EXPECT_LT(painted.height(), running->height() / 3);
+    EXPECT_TRUE(idleLog.regions.empty());
+    // The still picture is drawn once and kept across the ticks.
+    EXPECT_EQ(running->stillRenders(), runningStills);
+    EXPECT_EQ(idle->stillRenders(), idleStills);
+
+    // Five minutes before the end the state and its look change: the whole
+    // tile is drawn again, its picture made again.
+    runningLog.regions.clear();
+    advance(60 * 60 - 600 - 5 * 60);
+    EXPECT_EQ(running->state(), DeviceState::warning);
+    running->lookAnimation()->setCurrentTime(DeviceTile::lookMs);
+    ASSERT_TRUE(waitFor([&] { return runningLog.all().boundingRect() == running->rect(); }));
+    EXPECT_GT(running->stillRenders(), runningStills);
+}

@@ -3,6 +3,9 @@
 #include "features/common/app_dialog.h"
 #include "features/common/editor_field.h"
 #include "features/common/option_chip.h"
+#include "features/dashboard/dashboard_dialog.h"
+#include "features/dashboard/device_dashboard.h"
+#include "features/dashboard/device_dashboard_state.h"
 #include "features/hall/device_tile.h"
 #include "features/hall/flat_map.h"
 #include "features/hall/floor_table.h"
@@ -342,7 +345,7 @@ TEST_F(FloorPageTest, TapsOnRowsAndTilesOpenTheDevicesDashboard)
         std::vector<qint64> open;
         for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard"))) {
             if (w->isVisible())
-                open.push_back(w->findChild<DeviceSessionPanel *>()->deviceId());
+                open.push_back(static_cast<DashboardDialog *>(w)->dashboard()->state().deviceId());
         }
         return open;
     };
@@ -421,7 +424,7 @@ TEST_F(FloorPageTest, ANotificationBetweenPressAndReleaseLosesNoTapOrDrag)
     FloorPage *page = open();
     const auto dashboardOpen = [&] {
         for (QWidget *w : host.window.findChildren<QWidget *>(QStringLiteral("deviceDashboard"))) {
-            if (w->isVisible() && w->findChild<DeviceSessionPanel *>()->deviceId() == pc)
+            if (w->isVisible() && static_cast<DashboardDialog *>(w)->dashboard()->state().deviceId() == pc)
                 return true;
         }
         return false;
@@ -529,4 +532,40 @@ TEST_F(FloorPageTest, MapTilesKeepTheirSizeAndSpacingAtEveryWindowSize)
                 EXPECT_FALSE(tiles[i].adjusted(-2, -2, 2, 2).intersects(tiles[j])) << i << " " << j;
         }
     }
+}
+
+TEST_F(FloorPageTest, ANewSecondRepaintsOnlyTheTimeCellsOfRunningRows)
+{
+    hourly();
+    const qint64 pc = device(QStringLiteral("PC 1"));
+    session(pc, 600, 60, QStringLiteral("سارا"));
+    device(QStringLiteral("PC 2"));
+    store->setMeta(FloorPage::viewKey, QStringLiteral("list"));
+    FloorPage *page = open();
+    FloorTable *table = page->table();
+    ASSERT_TRUE(waitFor([&] { return table->viewport()->isVisible(); }));
+    QApplication::processEvents();
+    PaintLog log(table->viewport());
+
+    advance(1);
+    ASSERT_TRUE(waitFor([&] { return !log.regions.empty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(table->rows()[0].time, QStringLiteral("۰۰:۱۰:۰۱"));
+    // The running row's time cell (to a pixel of rounding), nothing of the
+    // idle row below it.
+    const QRect running = table->rowRect(0).adjusted(0, -1, 0, 1);
+    const QRect idle = table->rowRect(1).adjusted(0, 2, 0, 0);
+    const QRect painted = log.all().boundingRect();
+    EXPECT_TRUE(running.contains(painted));
+    EXPECT_LE(painted.width(), 112);
+    EXPECT_FALSE(log.all().intersects(idle));
+
+    // At a quarter hour's turn the amount moves on too: its cell joins.
+    log.regions.clear();
+    advance(5 * 60);
+    ASSERT_TRUE(waitFor([&] { return !log.regions.empty(); }));
+    QApplication::processEvents();
+    EXPECT_GT(log.all().boundingRect().width(), 112);
+    EXPECT_TRUE(running.contains(log.all().boundingRect()));
+    EXPECT_FALSE(log.all().intersects(idle));
 }

@@ -1,14 +1,12 @@
 #include "features/tv/notice_tile.h"
 #include "features/tv/slide_backdrop.h"
-#include "features/tv/slide_picture_loader.h"
+#include "core/tv_image_loader.h"
 #include "features/tv/tv_news_deck.h"
 #include "features/tv/tv_notice_board.h"
 #include "features/tv/tv_time.h"
 #include "support/kit_host.h"
 #include "support/wait_until.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -86,51 +84,13 @@ TEST(SlideBackdrop, AnUnloadablePictureKeepsTheArtAndStillZooms)
 {
     KitHost host;
     TvTime time;
-    SlidePictureLoader loader;
+    TvImageLoader loader;
     const TvSlide slide{TvSlideKind::news, u8("x"), QString(), u8("file:///etc/passwd"), 3, u8("خبر")};
     SlideBackdrop backdrop(slide, &time, 9000, &loader, &host.window);
     EXPECT_FALSE(waitUntil([&] { return backdrop.hasPicture(); }, 200));
     EXPECT_EQ(backdrop.pictureOpacity(), 0.0);
     EXPECT_TRUE(waitUntil([&] { return backdrop.zoom() > 1.0; }, 500));
     EXPECT_LE(backdrop.zoom(), 1.09);
-}
-
-TEST(SlidePictureLoader, TakesOnlyWebAddressesAndSanePictures)
-{
-    struct Case
-    {
-        const char *url;
-        bool usable;
-    };
-    const Case cases[] = {{"https://cdn.example.com/a.png", true}, {"http://x.y/b.jpg", true},
-                          {"HTTPS://x.y/c", true},                  {"file:///etc/passwd", false},
-                          {"qrc:/logo.png", false},                 {"ftp://x.y/a.png", false},
-                          {"https:///nohost.png", false},           {"picture.png", false},
-                          {"", false}};
-    for (const Case &c : cases)
-        EXPECT_EQ(SlidePictureLoader::usableUrl(QString::fromLatin1(c.url)), c.usable) << c.url;
-
-    QImage small(40, 30, QImage::Format_RGB32);
-    small.fill(Qt::red);
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    small.save(&out, "PNG");
-    EXPECT_EQ(SlidePictureLoader::decode(png).size(), QSize(40, 30));
-    EXPECT_TRUE(SlidePictureLoader::decode(QByteArray("<html>not a picture</html>")).isNull());
-    // A header that claims a picture far too big is refused before decoding.
-    QByteArray huge = png;
-    const char dims[] = {0, 0, 0x7f, 0, 0, 0, 0x7f, 0}; // 32512 x 32512
-    huge.replace(16, 8, QByteArray(dims, 8));
-    EXPECT_TRUE(SlidePictureLoader::decode(huge).isNull());
-    // A big one is cut down while decoding.
-    QImage wide(4000, 1000, QImage::Format_RGB32);
-    wide.fill(Qt::blue);
-    QByteArray widePng;
-    QBuffer wideOut(&widePng);
-    wideOut.open(QIODevice::WriteOnly);
-    wide.save(&wideOut, "PNG");
-    EXPECT_EQ(SlidePictureLoader::decode(widePng).size(), QSize(1920, 480));
 }
 
 TEST(TvNoticeBoard, PagesOfTwoWithACounter)

@@ -239,6 +239,7 @@ TEST_F(TvDialogTest, TilesShowHeadingValidityAndPinAndDeleteAtOnce)
 
 TEST_F(TvDialogTest, FullScreenShowsTheBoardOverTheWindowUntilEscape)
 {
+    host.controller.setTheme(ThemeId::braxLight);
     open();
     tapChild("tvFullScreen");
     QWidget *page = nullptr;
@@ -251,6 +252,7 @@ TEST_F(TvDialogTest, FullScreenShowsTheBoardOverTheWindowUntilEscape)
     ASSERT_TRUE(full);
     ASSERT_TRUE(full->escHint());
     EXPECT_TRUE(full->escHint()->isVisible());
+    EXPECT_EQ(PaletteScope::of(full->board())->id, ThemeId::braxDark);
     QTest::keyClick(full->board(), Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
     EXPECT_FALSE(host.window.windowState() & Qt::WindowFullScreen);

@@ -168,16 +168,51 @@ TEST(TvAuroraPainter, GlowsAreMadeAgainOnlyPerStep)
     };
     paintAt(100.0);
     const int made = TvAuroraPainter::glowPictures();
-    paintAt(100.1);
     paintAt(100.2);
+    paintAt(100.45);
     EXPECT_EQ(TvAuroraPainter::glowPictures(), made);
-    paintAt(100.3);
+    paintAt(100.5);
     EXPECT_EQ(TvAuroraPainter::glowPictures(), made + 1);
     // The vignette darkens the corners against the centre.
     const QColor centre = image.pixelColor(320, 180);
     const QColor corner = image.pixelColor(2, 2);
     EXPECT_LT(corner.lightness(), centre.lightness());
     EXPECT_EQ(image.pixelColor(100, 100).alpha(), 255);
+}
+
+TEST(TvAuroraPainter, BetweenStepsOnlyTheStarsChange)
+{
+    const QSizeF size(640, 360);
+    const QColor accent(0x8B5CF6), ground(0x07040F);
+    const TvAuroraPainter a{200.1, accent, ground};
+    const TvAuroraPainter b{200.3, accent, ground};
+    const QRegion stars = b.changedRegion(a, size);
+    int area = 0;
+    for (const QRect &r : stars)
+        area += r.width() * r.height();
+    EXPECT_GT(area, 0);
+    EXPECT_LE(area, 46 * 49); // no star box is bigger than 7 x 7
+    // Painting b over a picture of a within that region gives b exactly.
+    QImage full(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage step(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&full);
+        b.paint(p, size);
+    }
+    {
+        QPainter p(&step);
+        a.paint(p, size);
+    }
+    {
+        QPainter p(&step);
+        p.setClipRegion(stars);
+        b.paint(p, size);
+    }
+    EXPECT_EQ(step, full);
+    // A glow step, a new accent or background: everything.
+    const QRegion all(QRect(QPoint(0, 0), size.toSize()));
+    EXPECT_EQ(TvAuroraPainter({200.6, accent, ground}).changedRegion(a, size), all);
+    EXPECT_EQ(TvAuroraPainter({200.3, QColor(0x22D3EE), ground}).changedRegion(a, size), all);
 }
 
 TEST(WeatherGlyphPainter, SunByDayMoonByNight)

@@ -7,6 +7,7 @@
 #include "ui/kit/text_view.h"
 #include "ui/motion/curve.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -159,4 +160,113 @@ TEST_F(PaletteScopeTest, EveryElementIsRepaintedInTheBlendedColours)
     // The ghost button's inside: panel over the background, now light.
     EXPECT_GT(after.pixelColor(30, 43).lightness(), 200);
     EXPECT_LT(before.pixelColor(30, 43).lightness(), 60);
+}
+
+namespace {
+
+// A plain element that fills itself with the palette's background and counts
+// its paints.
+class Probe : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), PaletteScope::of(this)->background);
+    }
+};
+
+QColor shownAt(QWidget &window, QPoint at)
+{
+    return window.grab().toImage().pixelColor(at);
+}
+
+} // namespace
+
+TEST_F(PaletteScopeTest, AShownWindowIsDrawnInTheNewThemeOnceForTheWholeBlend)
+{
+    KitHost host(ThemeId::braxDark, QSize(320, 200));
+    auto *probe = new Probe(&host.window);
+    probe->setGeometry(10, 10, 200, 120);
+    host.show();
+    // Whatever the first show left pending is painted now.
+    host.window.repaint();
+    QApplication::processEvents();
+    ASSERT_EQ(shownAt(host.window, QPoint(50, 50)), dark()->background);
+    const int before = probe->paints;
+
+    host.controller.setTheme(ThemeId::braxLight);
+    ASSERT_NE(host.scope->windowBlend(), nullptr);
+    // The switch draws the window once in the new theme.
+    EXPECT_EQ(probe->paints, before + 1);
+    int lastRed = dark()->background.red();
+    for (const int ms : {60, 150, 300, 420, 540}) {
+        host.scope->blendAnimation()->setCurrentTime(ms);
+        QApplication::processEvents();
+        const QColor shown = shownAt(host.window, QPoint(50, 50));
+        const double t = Curve::easeInOutCubic().transform(ms / 600.0);
+        // The picture on screen moves along the curve from the old colour to the new.
+        EXPECT_NEAR(shown.red(), dark()->background.red() + (light()->background.red() - dark()->background.red()) * t,
+                    2)
+            << ms;
+        EXPECT_GE(shown.red(), lastRed) << ms;
+        lastRed = shown.red();
+    }
+    // Nothing beneath the cover was painted again during the steps.
+    EXPECT_EQ(probe->paints, before + 1);
+
+    host.scope->blendAnimation()->setCurrentTime(600);
+    QApplication::processEvents();
+    EXPECT_EQ(host.scope->windowBlend(), nullptr);
+    EXPECT_EQ(shownAt(host.window, QPoint(50, 50)), light()->background);
+    EXPECT_EQ(shownAt(host.window, QPoint(300, 190)), light()->background);
+}
+
+TEST_F(PaletteScopeTest, ASecondSwitchBlendsFromThePictureOnScreen)
+{
+    KitHost host(ThemeId::braxDark, QSize(240, 160));
+    host.show();
+    host.controller.setTheme(ThemeId::braxLight);
+    host.scope->blendAnimation()->setCurrentTime(300);
+    QApplication::processEvents();
+    const QColor midway = shownAt(host.window, QPoint(20, 20));
+    ASSERT_GT(midway.red(), dark()->background.red() + 60);
+
+    host.controller.setTheme(ThemeId::braxDark);
+    ASSERT_NE(host.scope->windowBlend(), nullptr);
+    QApplication::processEvents();
+    const QColor restarted = shownAt(host.window, QPoint(20, 20));
+    EXPECT_NEAR(restarted.red(), midway.red(), 2);
+    EXPECT_NEAR(restarted.blue(), midway.blue(), 2);
+
+    host.scope->blendAnimation()->setCurrentTime(600);
+    QApplication::processEvents();
+    EXPECT_EQ(shownAt(host.window, QPoint(20, 20)), dark()->background);
+}
+
+TEST_F(PaletteScopeTest, AResizeMidBlendDropsTheCoverAndTheWindowBlendsOnItself)
+{
+    KitHost host(ThemeId::braxDark, QSize(240, 160));
+    host.show();
+    host.controller.setTheme(ThemeId::braxLight);
+    host.scope->blendAnimation()->setCurrentTime(200);
+    ASSERT_NE(host.scope->windowBlend(), nullptr);
+
+    host.window.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(host.scope->windowBlend(), nullptr);
+    // The new part of the window shows the blend too, not a stale picture.
+    host.scope->blendAnimation()->setCurrentTime(300);
+    QApplication::processEvents();
+    const QColor midway = shownAt(host.window, QPoint(280, 190));
+    EXPECT_GT(midway.red(), dark()->background.red() + 60);
+    EXPECT_LT(midway.red(), light()->background.red() - 60);
+
+    host.scope->blendAnimation()->setCurrentTime(600);
+    QApplication::processEvents();
+    EXPECT_EQ(shownAt(host.window, QPoint(280, 190)), light()->background);
 }

@@ -199,7 +199,7 @@ TEST(Motion, RemovingARunningElementStopsIt)
 #include "ui/glass/outer_shadow.h"
 #include "ui/kit/palette_scope.h"
 
-TEST(Reveal, MovesAGlassPanelThroughItsOwnShadowEffect)
+TEST(Reveal, MovesAGlassPanelWithTheShadowBeneathIt)
 {
     ThemeController controller(nullptr);
     PaletteScope scope(&controller);
@@ -208,25 +208,30 @@ TEST(Reveal, MovesAGlassPanelThroughItsOwnShadowEffect)
     host.resize(400, 300);
     auto *card = new GlassPanel(&host);
     card->setGeometry(40, 40, 320, 200);
-    QGraphicsEffect *shadow = card->graphicsEffect();
-    ASSERT_TRUE(qobject_cast<OuterShadow *>(shadow));
+    OuterShadow *shadow = OuterShadow::of(card);
+    ASSERT_TRUE(shadow);
 
     auto *reveal = new Reveal(card);
-    // The panel keeps its shadow; the reveal drives it.
-    EXPECT_EQ(card->graphicsEffect(), shadow);
-    EXPECT_DOUBLE_EQ(static_cast<OuterShadow *>(shadow)->opacity(), 0.0);
+    // The shadow moves and fades with the panel.
+    EXPECT_DOUBLE_EQ(shadow->opacity(), 0.0);
     host.show();
     reveal->animation()->setCurrentTime(325);
     const double a = Curve::easeOutCubic().transform(0.5);
-    EXPECT_NEAR(static_cast<OuterShadow *>(shadow)->shift().y(), 24 * (1 - a), 1e-6);
-    EXPECT_NEAR(static_cast<OuterShadow *>(shadow)->opacity(), a, 1e-6);
+    EXPECT_NEAR(shadow->shift().y(), 24 * (1 - a), 1e-6);
+    EXPECT_NEAR(shadow->opacity(), a, 1e-6);
+    auto *motion = qobject_cast<MotionEffect *>(card->graphicsEffect());
+    ASSERT_TRUE(motion);
+    EXPECT_EQ(motion->offset(), shadow->shift());
+    EXPECT_DOUBLE_EQ(motion->opacity(), shadow->opacity());
 
     // A theme switch repaints the panel with its shadow intact.
     controller.setTheme(ThemeId::braxLight);
     scope.blendAnimation()->setCurrentTime(PaletteScope::blendMs);
     reveal->animation()->setCurrentTime(650);
-    EXPECT_EQ(static_cast<OuterShadow *>(shadow)->shift(), QPointF());
-    EXPECT_DOUBLE_EQ(static_cast<OuterShadow *>(shadow)->opacity(), 1.0);
+    EXPECT_EQ(shadow->shift(), QPointF());
+    EXPECT_DOUBLE_EQ(shadow->opacity(), 1.0);
+    // At rest nothing draws the panel through a picture.
+    EXPECT_FALSE(motion->isEnabled());
     host.grab();
 }
 

@@ -429,3 +429,65 @@ TEST(IsoTextCache, SharedPerKeyAndEmptiedPastFourHundred)
 }
 
 } // namespace
+
+TEST_F(IsoPaintTest, GroupPixelsAreMadeOncePerAnimationStepAndKeptThroughAPan)
+{
+    looks[1].busy = true;
+    looks[2].busy = true;
+    IsoPaintInput in = input();
+    in.players.insert(1, {Person::seeded(1, 0)});
+    in.players.insert(2, {Person::seeded(2, 0), Person::seeded(2, 1)});
+    in.time = 10.0;
+    paint(in);
+    // Two player groups and the cashier's staff.
+    EXPECT_EQ(cache.groupRenders, 3);
+
+    struct Step
+    {
+        const char *what;
+        double dt;
+        QPointF pan;
+        double zoom;
+        int renders;
+    };
+    const Step steps[] = {
+        {"same 1/24 s step", 0.004, {}, 1.0, 0},
+        {"pan by whole pixels", 0, {13, -7}, 1.0, 0},
+        {"zoom", 0, {}, 1.1, 3},
+        {"next steps", 0.25, {}, 1.1, 3},
+    };
+    for (const Step &s : steps) {
+        const int before = cache.groupRenders;
+        in.time += s.dt;
+        in.pan += s.pan;
+        in.zoom = s.zoom;
+        paint(in);
+        EXPECT_EQ(cache.groupRenders - before, s.renders) << s.what;
+    }
+    EXPECT_EQ(cache.staticRecords, 1);
+}
+
+TEST_F(IsoPaintTest, PixelsKeptThroughAPanLandWhereFreshOnesWould)
+{
+    // Glows, rings and groups made before a pan, drawn after it, against the
+    // same frame from a fresh cache that makes them all at the new place.
+    looks[1].busy = true;
+    looks[2].busy = true;
+    looks[2].warning = true;
+    IsoPaintInput in = input();
+    in.players.insert(1, {Person::seeded(1, 0)});
+    in.players.insert(2, {Person::seeded(2, 0), Person::seeded(2, 1)});
+    in.time = 3.0;
+    for (int i = 0; i < 5; ++i)
+        paint(in);
+    const int groups = cache.groupRenders;
+    in.pan += QPointF(-21, 9);
+    const QImage kept = paint(in);
+    EXPECT_EQ(cache.groupRenders, groups);
+    IsoPaintCache fresh;
+    IsoPaintInput again = in;
+    again.cache = &fresh;
+    const QImage made = paint(again);
+    EXPECT_GT(fresh.groupRenders, 0);
+    EXPECT_LT(diffCount(kept, made, QRect(0, 0, kW, kH), 24), 40);
+}

@@ -10,7 +10,9 @@
 #include "features/common/section_title.h"
 #include "features/customers/customer_picker.h"
 #include "features/customers/customer_rows.h"
+#include "features/dashboard/dashboard_dialog.h"
 #include "features/dashboard/device_dashboard.h"
+#include "features/dashboard/device_dashboard_state.h"
 #include "features/sessions/device_session_panel.h"
 #include "features/sessions/session_bill.h"
 #include "ui/fields/kit_line_edit.h"
@@ -33,6 +35,11 @@ void openDashboard(QWidget *host, qint64 deviceId)
         if (d.id == deviceId)
             showDeviceDashboard(host, *hall.floor, d);
     }
+    QApplication::processEvents();
+    // The session panel lives on the dashboard's session tab.
+    for (auto *dialog : host->findChildren<DashboardDialog *>())
+        dialog->dashboard()->state().setTab(DashTab::session);
+    QApplication::processEvents();
     QApplication::processEvents();
 }
 

@@ -25,6 +25,8 @@ TvWall *boardIn(QWidget *host, const TvDemoHall::Fill &fill)
     info.name = QStringLiteral("گیمنت آرکید نئون");
     auto *wall = new TvWall(hall->floor(), info, {}, TvWall::defaultRotateEvery, host);
     wall->setObjectName(QStringLiteral("board"));
+    // The hall goes after the board that reads it.
+    hall->setParent(wall);
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(wall);
