@@ -12,6 +12,7 @@
 #include "core/theme_controller.h"
 #include "core/tv_notice.h"
 #include "features/tv/marquee.h"
+#include "features/tv/tv_map.h"
 #include "features/tv/tv_marquee_bar.h"
 #include "features/tv/tv_settings.h"
 #include "features/tv/tv_wall.h"
@@ -79,7 +80,9 @@ struct Board
                             {QStringLiteral("دستگاه %1").arg(d.id), name(d.kind), d.gx, d.gy, d.rot,
                              d.model ? std::optional<QString>(name(*d.model)) : std::nullopt, kNow});
         });
-        s.saveTariff(QStringLiteral("ساعتی"), TariffMode::hourly, 60000, 15);
+        StoreTariffFields pads;
+        pads.controllerRates = {{2, 90000}};
+        s.saveTariff(QStringLiteral("ساعتی"), TariffMode::hourly, 60000, 15, pads);
         const Tariff t = s.tariffs().front();
         int busy = 0;
         for (const Device &d : s.devices()) {
@@ -104,7 +107,10 @@ struct Board
             notices[size_t(i)].color = i;
         }
         s.saveTvNotices(notices);
-        TvSettings::save(TvSettings{}, s);
+        TvSettings settings;
+        settings.city = qEnvironmentVariable("BRAX_TV_BENCH_CITY") != QLatin1String("0");
+        settings.guests = qEnvironmentVariable("BRAX_TV_BENCH_GUESTS") != QLatin1String("0");
+        TvSettings::save(settings, s);
         floor = std::make_unique<FloorController>(s);
 
         scope = std::make_unique<PaletteScope>(&theme);
@@ -144,6 +150,14 @@ void serveFeed()
     Q_UNUSED(standin);
 }
 
+// 600 frames, or BRAX_TV_BENCH_FRAMES.
+int frameCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("BRAX_TV_BENCH_FRAMES", &ok);
+    return ok && n > 0 ? n : 600;
+}
+
 void boardFrames(benchmark::State &state, QSize size)
 {
     serveFeed();
@@ -155,7 +169,7 @@ void boardFrames(benchmark::State &state, QSize size)
     for (auto _ : state) {
         wall.clear();
         cpu.clear();
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < frameCount(); ++i) {
             t += 1.0 / 60;
             const double w0 = wallMs();
             const double c0 = threadCpuMs();
@@ -185,6 +199,32 @@ void BM_BoardFrame4k(benchmark::State &state)
     boardFrames(state, QSize(3840, 2160));
 }
 BENCHMARK(BM_BoardFrame4k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The live map alone, as the board paints it at 1080p.
+void BM_MapFrame1080p(benchmark::State &state)
+{
+    serveFeed();
+    Board board(QSize(1920, 1080));
+    TvMap &map = board.wall->map();
+    QImage target(map.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> wall;
+    double t = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < frameCount(); ++i) {
+            t += 1.0 / 60;
+            const double w0 = wallMs();
+            map.setTime(t);
+            QPainter p(&target);
+            map.render(&p);
+            wall.push_back(wallMs() - w0);
+        }
+    }
+    state.counters["wall_p50_ms"] = pct(wall, 0.5);
+    state.counters["wall_p95_ms"] = pct(wall, 0.95);
+    state.counters["static_records"] = map.paintCache().staticRecords;
+    state.counters["raster_renders"] = map.paintCache().rasterRenders;
+}
+BENCHMARK(BM_MapFrame1080p)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MarqueeFrame(benchmark::State &state)
 {

@@ -112,26 +112,36 @@ void Marquee::paintFrame(QPainter &out)
         layOut();
     if (m_line.isNull())
         return;
-    const QSize px(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    const qreal lineH = m_line.height() / dpr;
+    const QPointF at(std::round(offsetAt(m_value) * dpr) / dpr - 2, (height() - lineH) / 2);
+    // Whole from 4 % to 96 % of the width: drawn straight; only the two
+    // faded ends go through a small buffer.
+    const qreal edge = std::ceil(width() * 0.04);
+    out.save();
+    out.setClipRect(QRectF(edge, 0, width() - 2 * edge, height()));
+    out.drawImage(at, m_line);
+    out.restore();
+    const QSize px(int(std::ceil(edge * dpr)), int(std::ceil(height() * dpr)));
     if (m_frame.size() != px) {
         m_frame = QImage(px, QImage::Format_ARGB32_Premultiplied);
         m_frame.setDevicePixelRatio(dpr);
     }
-    m_frame.fill(Qt::transparent);
-    {
+    for (int side = 0; side < 2; ++side) {
+        const qreal x0 = side == 0 ? 0 : width() - edge;
+        const QRectF strip(x0, 0, edge, height());
+        if (at.x() > strip.right() || at.x() + m_line.width() / dpr < strip.left())
+            continue;
+        m_frame.fill(Qt::transparent);
         QPainter p(&m_frame);
-        const qreal lineH = m_line.height() / dpr;
-        p.drawImage(QPointF(std::round(offsetAt(m_value) * dpr) / dpr - 2, (height() - lineH) / 2), m_line);
-        // Transparent at the edges, whole from 4 % to 96 % of the width.
-        QLinearGradient fade(0, 0, width(), 0);
-        fade.setColorAt(0, Qt::transparent);
-        fade.setColorAt(0.04, Qt::black);
-        fade.setColorAt(0.96, Qt::black);
-        fade.setColorAt(1, Qt::transparent);
+        p.drawImage(at - QPointF(x0, 0), m_line);
+        QLinearGradient fade(0, 0, edge, 0);
+        fade.setColorAt(side == 0 ? 0 : 1, Qt::transparent);
+        fade.setColorAt(side == 0 ? 1 : 0, Qt::black);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.fillRect(QRectF(0, 0, width(), height()), fade);
+        p.fillRect(QRectF(0, 0, edge, height()), fade);
+        p.end();
+        out.drawImage(QPointF(x0, 0), m_frame);
     }
-    out.drawImage(QPointF(0, 0), m_frame);
 }
 
 void Marquee::paintEvent(QPaintEvent *)

@@ -78,6 +78,7 @@ public:
     int directorBuilds() const { return m_directorBuilds; }
     int visualBuilds() const { return m_visualBuilds; }
     int frames() const { return m_frames; }
+    const IsoPaintCache &paintCache() const { return *m_cache; }
     bool turning() const { return m_turn.state() == QAbstractAnimation::Running; }
     const IsoScene *scene() const { return m_scene ? &*m_scene : nullptr; }
     const NpcDirector *director() const { return m_director ? &*m_director : nullptr; }

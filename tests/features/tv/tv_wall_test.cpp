@@ -2,6 +2,7 @@
 
 #include "core/tv_feed.h"
 #include "core/tv_notice.h"
+#include "core/weather_service.h"
 #include "features/tv/marquee.h"
 #include "features/tv/now_playing_list.h"
 #include "features/tv/tv_availability_row.h"
@@ -11,6 +12,8 @@
 #include "features/tv/tv_time.h"
 #include "features/tv/tv_wall.h"
 #include "features/tv/tv_wall_header.h"
+#include "features/tv/tv_location_card.h"
+#include "features/tv/tv_weather_card.h"
 #include "tools/cloud_standin/cloud_standin.h"
 #include "ui/kit/palette_scope.h"
 
@@ -35,13 +38,14 @@ protected:
     }
 
     TvWall &open(QSize size = QSize(1280, 800), std::function<void()> onExit = {},
-                 std::optional<QString> logo = std::nullopt)
+                 std::optional<QString> logo = std::nullopt, WeatherService *weather = nullptr)
     {
         reload();
         TvInfo info;
         info.gamenetId = QStringLiteral("hall-pages");
         info.name = tvText("گیمنت آرکید");
         info.logo = logo;
+        info.weather = weather;
         wall = new TvWall(floor(), info, std::move(onExit), TvWall::defaultRotateEvery, &host.window);
         wall->resize(size);
         wall->show();
@@ -282,5 +286,45 @@ TEST_F(TvWallTest, LogoOnlyFromTheWeb)
             QTest::qWait(400);
         EXPECT_EQ(w.header().showsLogo(), c.shown);
         EXPECT_EQ(standin.http().count("GET", QStringLiteral("/uploads/{name}")) > before, c.asked);
+    }
+}
+
+// The cards over the map: the place always (with a weather service), the
+// weather only while its reading is at most 6 h old; none on a small map.
+TEST_F(TvWallTest, WeatherCardOnlyForAFreshReading)
+{
+    GamenetPlace place;
+    place.city = tvText("شیراز");
+    place.lat = 29.6;
+    place.lon = 52.5;
+    store->setMeta(QStringLiteral("wx.place"), QString::fromStdString(place.toJson().dump()));
+    struct Case
+    {
+        const char *name;
+        qint64 ageHours;
+        QSize size;
+        bool location;
+        bool weather;
+    };
+    const std::vector<Case> cases = {
+        {"fresh", 1, QSize(1920, 1080), true, true},
+        {"seven hours old", 7, QSize(1920, 1080), true, false},
+        {"map too low", 1, QSize(900, 500), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete wall;
+        wall = nullptr;
+        WeatherInfo reading;
+        reading.temp = 21;
+        reading.city = tvText("شیراز");
+        reading.fetchedAt = clock.ms() - c.ageHours * 3600 * 1000;
+        store->setMeta(QStringLiteral("wx.cache"), QString::fromStdString(reading.toJson().dump()));
+        WeatherService weather(QStringLiteral("hall-pages"), *store, false);
+        TvWall &w = open(c.size, {}, std::nullopt, &weather);
+        EXPECT_EQ(w.locationCard() != nullptr, c.location);
+        EXPECT_EQ(w.weatherCard() != nullptr, c.weather);
+        delete wall;
+        wall = nullptr;
     }
 }
