@@ -16,6 +16,16 @@ QString galleryPath()
     return QStringLiteral(BRAX_BINARY_DIR "/tools/gallery/gallery");
 }
 
+// The leak checker's stop-the-world tracer sometimes crashes at exit on a
+// busy machine; that is the only failure worth a second run, and only when
+// no sanitizer reported anything.
+bool leakCheckerItselfFailed(const QByteArray &errors)
+{
+    return errors.contains("Tracer caught signal") && errors.contains("LeakSanitizer has encountered a fatal error") &&
+           !errors.contains("ERROR: AddressSanitizer") && !errors.contains("ERROR: LeakSanitizer") &&
+           !errors.contains("runtime error:") && !errors.contains("SUMMARY:");
+}
+
 bool isFlat(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -65,10 +75,20 @@ TEST(Gallery, WritesEveryListedPictureAndNoneIsBlank)
         process->start(galleryPath(), {out.path(), QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(i).arg(kShards)});
         shards.push_back(std::move(process));
     }
-    for (auto &process : shards) {
+    for (int i = 0; i < kShards; ++i) {
+        QProcess *process = shards[i].get();
         ASSERT_TRUE(process->waitForFinished(240000));
+        QByteArray errors = process->readAllStandardError();
+        if (process->exitCode() != 0 && leakCheckerItselfFailed(errors)) {
+            // The leak checker's own crash at exit says nothing of the
+            // program: run the shard once more.
+            process->start(galleryPath(),
+                           {out.path(), QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(i).arg(kShards)});
+            ASSERT_TRUE(process->waitForFinished(240000));
+            errors = process->readAllStandardError();
+        }
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        EXPECT_EQ(process->exitCode(), 0) << errors.toStdString();
     }
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     for (const QString &name : expected) {
