@@ -87,7 +87,7 @@ std::optional<double> NowPlayingList::progress(const Row &row)
 
 QString NowPlayingList::freeLine(const QStringList &names)
 {
-    QString line = names.mid(0, maxFreeNames).join(QStringLiteral(" · "));
+    QString line = names.mid(0, maxFreeNames).join(QStringLiteral("، "));
     if (names.size() > maxFreeNames)
         line += QStringLiteral(" …");
     return line;

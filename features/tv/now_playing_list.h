@@ -57,7 +57,7 @@ public:
     static QString rightText(const Row &row);
     // Played share of a limited session that still has time, else none.
     static std::optional<double> progress(const Row &row);
-    // The free names line: the first 14 joined by " · ", then " …".
+    // The free names line: the first 14 joined by the Persian comma (names may end in a figure), then " …".
     static QString freeLine(const QStringList &names);
 
     explicit NowPlayingList(QWidget *parent = nullptr);

@@ -44,7 +44,7 @@ QString TvMarqueeBar::lineOf(const QString &message, const QStringList &games, b
     parts << (trimmed.isEmpty() ? QStringLiteral("خوش آمدید! سیستم آزاد را روی نقشه ببینید و به صندوق بگویید")
                                 : trimmed);
     if (showGames && !games.isEmpty())
-        parts << QStringLiteral("الان در حال بازی: ") + games.mid(0, 8).join(QStringLiteral(" · "));
+        parts << QStringLiteral("الان در حال بازی: ") + games.mid(0, 8).join(QStringLiteral("، "));
     const QString gap(8, u' ');
     return parts.join(gap + QStringLiteral("✦") + gap);
 }

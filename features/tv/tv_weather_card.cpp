@@ -60,7 +60,7 @@ QString TvWeatherCard::detailsOf(const WeatherInfo &weather)
         parts << QStringLiteral("رطوبت ") + faDigits(*weather.humidity) + QStringLiteral("٪");
     if (weather.wind >= 1)
         parts << QStringLiteral("باد ") + rounded(weather.wind) + QStringLiteral(" کم\u200cبر\u200cساعت");
-    return parts.join(QStringLiteral(" · "));
+    return parts.join(QStringLiteral("، "));
 }
 
 QString TvWeatherCard::temperatureOf(const WeatherInfo &weather)

@@ -20,7 +20,7 @@ public:
 
     // The city, "حس" with the feels-like temperature, "رطوبت" with the
     // humidity and "باد" with the wind of 1 km/h or more, those present,
-    // joined by " · ".
+    // joined by the Persian comma (a figure may end an item).
     static QString detailsOf(const WeatherInfo &weather);
     // The rounded temperature followed by "°", in Persian digits.
     static QString temperatureOf(const WeatherInfo &weather);

@@ -45,9 +45,9 @@ TEST(NowPlayingPaging, FreeNamesStopAtFourteen)
     for (int i = 1; i <= 20; ++i)
         names << QStringLiteral("PC %1").arg(i);
     const QString line = NowPlayingList::freeLine(names);
-    EXPECT_TRUE(line.startsWith(QStringLiteral("PC 1 · PC 2 · ")));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("PC 1، PC 2، ")));
     EXPECT_TRUE(line.endsWith(QStringLiteral("PC 14 …")));
-    EXPECT_EQ(NowPlayingList::freeLine(names.mid(0, 3)), QStringLiteral("PC 1 · PC 2 · PC 3"));
+    EXPECT_EQ(NowPlayingList::freeLine(names.mid(0, 3)), QStringLiteral("PC 1، PC 2، PC 3"));
 }
 
 // Rows in snapshot order; free devices by name; devices under maintenance nowhere.

@@ -27,7 +27,7 @@ TEST(TvWeatherCard, DetailsLineHoldsWhatThereIs)
     };
     const Case cases[] = {
         {"everything", "تهران", 16.6, 40, 12.4,
-         "تهران · حس ۱۷° · رطوبت ۴۰٪ · باد ۱۲ کم\u200cبر\u200cساعت"},
+         "تهران، حس ۱۷°، رطوبت ۴۰٪، باد ۱۲ کم\u200cبر\u200cساعت"},
         {"only the city: no feels, no humidity, a wind below 1", "تهران", std::nullopt, std::nullopt, 0.6, "تهران"},
         {"nothing at all", "", std::nullopt, std::nullopt, 0.6, ""},
         {"a wind of exactly 1", "", std::nullopt, std::nullopt, 1.0, "باد ۱ کم\u200cبر\u200cساعت"},

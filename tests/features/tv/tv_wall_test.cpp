@@ -87,12 +87,12 @@ TEST(TvMarqueeLine, WelcomeOrMessageThenTheGames)
     };
     const std::vector<Case> cases = {
         {"empty message, two games", QString(), {QStringLiteral("A"), QStringLiteral("B")}, true,
-         welcome + gap + tvText("الان در حال بازی: ") + QStringLiteral("A · B")},
+         welcome + gap + tvText("الان در حال بازی: ") + QStringLiteral("A، B")},
         {"games off", QString(), {QStringLiteral("A")}, false, welcome},
         {"blank message and no games", QStringLiteral("   "), {}, true, welcome},
         {"own message trimmed", tvText("  تخفیف شب  "), {}, true, tvText("تخفیف شب")},
         {"at most eight games", tvText("سلام"), nine, true,
-         tvText("سلام") + gap + tvText("الان در حال بازی: ") + nine.mid(0, 8).join(QStringLiteral(" · "))},
+         tvText("سلام") + gap + tvText("الان در حال بازی: ") + nine.mid(0, 8).join(QStringLiteral("، "))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
