@@ -1,5 +1,7 @@
 #include "features/dashboard/dash_state_look.h"
 
+#include "features/hall/device_tile.h"
+
 ColorRef::Role dashStateRole(DeviceState state)
 {
     switch (state) {
@@ -20,32 +22,10 @@ ColorRef::Role dashStateRole(DeviceState state)
 
 QString dashStateIcon(DeviceState state)
 {
-    switch (state) {
-    case DeviceState::free:
-        return QStringLiteral("check_circle");
-    case DeviceState::busy:
-        return QStringLiteral("sports_esports");
-    case DeviceState::paused:
-        return QStringLiteral("pause_circle");
-    case DeviceState::warning:
-        return QStringLiteral("hourglass_bottom");
-    case DeviceState::overtime:
-        return QStringLiteral("alarm_on");
-    case DeviceState::maintenance:
-        return QStringLiteral("build_circle");
-    }
-    return QString();
+    return DeviceTile::stateIcon(state);
 }
 
 QString dashKindIcon(DeviceKind kind)
 {
-    switch (kind) {
-    case DeviceKind::pc:
-        return QStringLiteral("desktop_windows");
-    case DeviceKind::console:
-        return QStringLiteral("videogame_asset");
-    case DeviceKind::other:
-        return QStringLiteral("devices_other");
-    }
-    return QString();
+    return DeviceTile::kindIcon(kind);
 }
