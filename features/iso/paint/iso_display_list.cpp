@@ -17,6 +17,18 @@ void IsoDisplayList::clear()
     m_bounds = QRectF();
 }
 
+void IsoDisplayList::append(std::shared_ptr<const IsoDisplayList> part)
+{
+    if (!part || part->empty())
+        return;
+    Op op;
+    op.kind = Kind::list;
+    op.bounds = part->bounds();
+    op.part = std::move(part);
+    m_bounds = m_bounds.isNull() ? op.bounds : m_bounds.united(op.bounds);
+    m_ops.push_back(std::move(op));
+}
+
 void IsoDisplayList::replay(QPainter &p) const
 {
     if (m_ops.empty())
@@ -33,9 +45,22 @@ void IsoDisplayList::replay(QPainter &p) const
 void IsoDisplayList::replayInto(QPainter &p, const QTransform &base, const QRectF &clip, qreal dpr) const
 {
     int applied = -1;
+    bool transformed = false;
+    QTransform lastTransform;
+    int lastHints = -1;
+    const auto forget = [&] {
+        applied = -1;
+        transformed = false;
+        lastHints = -1;
+    };
     for (const Op &op : m_ops) {
         if (!base.mapRect(op.bounds).intersects(clip))
             continue;
+        if (op.kind == Kind::list) {
+            op.part->replayInto(p, base, clip, dpr);
+            forget();
+            continue;
+        }
         if (op.kind == Kind::layer) {
             if (!op.layer)
                 continue;
@@ -57,16 +82,26 @@ void IsoDisplayList::replayInto(QPainter &p, const QTransform &base, const QRect
             p.resetTransform();
             p.setOpacity(op.layerOpacity);
             p.drawImage(QPointF(r.x() / dpr, r.y() / dpr), img);
-            applied = -1;
+            forget();
             continue;
         }
         const State &s = m_states[static_cast<std::size_t>(op.state)];
         if (op.state != applied) {
-            p.setTransform(s.transform * base);
+            // Most states differ from the last in the pen or brush alone;
+            // a new transform or new hints cost the engine more.
+            if (!transformed || s.transform != lastTransform) {
+                p.setTransform(s.transform * base);
+                lastTransform = s.transform;
+                transformed = true;
+            }
             p.setPen(s.pen);
             p.setBrush(s.brush);
-            p.setRenderHint(QPainter::Antialiasing, s.antialias);
-            p.setRenderHint(QPainter::SmoothPixmapTransform, s.smoothPixmaps);
+            const int hints = (s.antialias ? 1 : 0) | (s.smoothPixmaps ? 2 : 0);
+            if (hints != lastHints) {
+                p.setRenderHint(QPainter::Antialiasing, s.antialias);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, s.smoothPixmaps);
+                lastHints = hints;
+            }
             p.setOpacity(s.opacity);
             applied = op.state;
         }
@@ -96,11 +131,30 @@ void IsoDisplayList::replayInto(QPainter &p, const QTransform &base, const QRect
             p.drawImage(op.rect, op.image, op.source);
             break;
         case Kind::layer:
+        case Kind::list:
             break;
         }
         if (s.clip >= 0)
             p.restore();
     }
+}
+
+void IsoDisplayList::redraw(QImage &image, const QTransform &base, const QRect &rect) const
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty())
+        return;
+    // Drawn on an image of the rectangle's size: the engine rasterises a
+    // shape over the whole device, whatever the clip.
+    QImage part(r.size(), image.format());
+    part.fill(Qt::transparent);
+    {
+        QPainter q(&part);
+        replayInto(q, base * QTransform::fromTranslate(-r.x(), -r.y()), QRectF(QPointF(0, 0), r.size()), 1.0);
+    }
+    QPainter q(&image);
+    q.setCompositionMode(QPainter::CompositionMode_Source);
+    q.drawImage(r.topLeft(), part);
 }
 
 void IsoDisplayList::rasterise(QImage &image, const QTransform &base, int bands) const
@@ -123,19 +177,21 @@ void IsoDisplayList::rasterise(QImage &image, const QTransform &base, int bands)
         QPainter q(&band);
         replayInto(q, base * QTransform::fromTranslate(0, -y0), QRectF(0, 0, w, y1 - y0), 1.0);
     };
-    if (bands == 1) {
-        drawBand(0);
+    // Every band on a pool thread: the raster engine splits a large fill
+    // made outside the pool into pool tasks and waits for each, which costs
+    // more than the fill itself.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        for (int k = 0; k < bands; ++k)
+            drawBand(k);
         return;
     }
     QSemaphore done;
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (int k = 1; k < bands; ++k) {
-        pool->start(QRunnable::create([&drawBand, &done, k] {
+    for (int k = 0; k < bands; ++k) {
+        pool->start([&drawBand, &done, k] {
             drawBand(k);
             done.release();
-        }));
+        });
     }
-    drawBand(0);
-    // Help with bands still queued so that a busy pool never stalls us.
-    done.acquire(bands - 1);
+    done.acquire(bands);
 }

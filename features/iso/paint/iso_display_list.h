@@ -32,7 +32,7 @@ public:
         // Index into clips, or -1.
         int clip = -1;
     };
-    enum class Kind : quint8 { path, polygon, polyline, rects, ellipse, image, layer };
+    enum class Kind : quint8 { path, polygon, polyline, rects, ellipse, image, layer, list };
     struct Op
     {
         Kind kind = Kind::path;
@@ -48,6 +48,8 @@ public:
         // Layer: composited at opacity.
         qreal layerOpacity = 1;
         std::shared_ptr<IsoDisplayList> layer;
+        // List: another list drawn in place, shared with whoever made it.
+        std::shared_ptr<const IsoDisplayList> part;
     };
 
     bool empty() const { return m_ops.empty(); }
@@ -55,6 +57,8 @@ public:
     void clear();
     // Union of the shapes' bounds.
     QRectF bounds() const { return m_bounds; }
+    // Adds a whole list, drawn in place after what is here (kept shared).
+    void append(std::shared_ptr<const IsoDisplayList> part);
 
     // Draws the list onto p under p's current transform.
     void replay(QPainter &p) const;
@@ -62,6 +66,9 @@ public:
     // pixels), cut into horizontal bands drawn on the global thread pool.
     // The image's pixels are not cleared.
     void rasterise(QImage &image, const QTransform &base, int bands = 0) const;
+    // Clears rect of image (pixels) and draws what of the list falls in it,
+    // on the calling thread.
+    void redraw(QImage &image, const QTransform &base, const QRect &rect) const;
 
 private:
     friend class IsoRecorderEngine;

@@ -21,10 +21,12 @@ void IsoPaintCache::dispose()
     clearGroups();
     staticPic.reset();
     staticSig.reset();
+    staticParts.clear();
+    staticDirty.clear();
+    staticDirtyAll = true;
+    staticFrom.reset();
     pixelImage = QImage();
     pixelKey.reset();
-    raster = QImage();
-    rasterRect = QRectF();
-    rasterKey.reset();
+    tiles.clear();
     sprites.clear();
 }

@@ -4,12 +4,14 @@
 #include "core/iso/prim.h"
 #include "features/iso/paint/iso_display_list.h"
 #include "features/iso/paint/iso_kept_image.h"
+#include "features/iso/paint/iso_static_tiles.h"
 
 #include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,6 +61,15 @@ struct IsoItemPic
     quint64 lastUse = 0;
 };
 
+// One piece of the static layer (the shell, an entry's shadow, plate or
+// solids) under a key of everything it is drawn from; null when it draws
+// nothing.
+struct IsoStaticPart
+{
+    quint64 key = 0;
+    std::shared_ptr<const IsoDisplayList> list;
+};
+
 // A cached depth order and how often it was used.
 struct IsoOrder
 {
@@ -89,17 +100,22 @@ public:
     // Group, staff and wash pictures and the depth orders.
     void clearGroups();
 
-    // The static layer, recorded once per signature.
+    // The static layer, recorded once per signature: its parts in drawing
+    // order, each recorded again only when its key changes. staticDirty is
+    // where the last recording differs from the one before (recording
+    // units; everything when staticDirtyAll), staticFrom that one's
+    // signature.
     std::optional<IsoDisplayList> staticPic;
     std::optional<quint64> staticSig;
+    std::vector<IsoStaticPart> staticParts;
+    std::vector<QRectF> staticDirty;
+    bool staticDirtyAll = true;
+    std::optional<quint64> staticFrom;
     // Pixel style: the static layer at the low resolution.
     QImage pixelImage;
     std::optional<quint64> pixelKey;
-    // Smooth style: the static layer at screen resolution. rasterRect is the
-    // part of the view (in view pixels) the raster covers.
-    QImage raster;
-    QRectF rasterRect;
-    std::optional<quint64> rasterKey;
+    // Smooth style: the static layer at screen resolution, in tiles.
+    IsoStaticTiles tiles;
     std::optional<quint64> candidateKey;
     int candidateStreak = 0;
 
@@ -126,7 +142,14 @@ public:
     // How often each costly result was made (the cache rules are tested on
     // these).
     int staticRecords = 0;
+    // Parts of the static layer recorded (a new signature records only the
+    // parts that changed).
+    int partRecords = 0;
+    // Tiled rasters started at a new zoom or density, and tiles rendered.
     int rasterRenders = 0;
+    int tileRenders = 0;
+    // Kept tiles drawn on again where a new signature changed the layer.
+    int tileRepaints = 0;
     int pixelRenders = 0;
     // Group pictures turned into pixels.
     int groupRenders = 0;

@@ -201,16 +201,8 @@ void IsoPainter::paintScene(QPainter &p, const QSizeF &size)
         c.scene = scene.serial;
     }
     const quint64 sig = staticSignature();
-    if (!c.staticPic || c.staticSig != sig) {
-        IsoRecorder rec;
-        {
-            QPainter q(&rec);
-            drawStatic(q);
-        }
-        c.staticPic = rec.take();
-        c.staticSig = sig;
-        ++c.staticRecords;
-    }
+    if (!c.staticPic || c.staticSig != sig)
+        recordStatic(sig);
     {
         PainterSave guard(p);
         p.translate(m_origin);
@@ -246,64 +238,57 @@ void IsoPainter::rasterStatic(QPainter &p, const QSizeF &size)
     const double zoom = m_in.zoom;
     const double r = std::clamp<double>(m_in.dpr, 1, 3);
     const QPointF o = m_origin;
-    // The raster is kept relative to the origin (on whole device pixels) so
-    // that a pan moves it without drawing it again.
-    const QPointF phase(0, 0);
-    quint64 key = mix(*c.staticSig, static_cast<quint64>(roundHalfAway(size.width())));
-    key = mix(key, static_cast<quint64>(roundHalfAway(size.height())));
-    key = mixD(key, 1000 * zoom);
+    // The tiles are kept relative to the origin (on whole device pixels), so
+    // that a pan moves them without drawing them again.
+    quint64 key = mixD(0x7113, 1000 * zoom);
     key = mixD(key, 10 * r);
+    IsoStaticTiles &tiles = c.tiles;
 
-    // The part of the view the picture needs, relative to the origin.
-    const QRectF content(pic.bounds().topLeft() * zoom, pic.bounds().size() * zoom);
-    const QRectF view(-o, size);
-    const QRectF needed = content.intersected(view);
-    const bool covered = c.rasterKey == key && !c.raster.isNull() &&
-                         (needed.isEmpty() || c.rasterRect.contains(needed.adjusted(0.5, 0.5, -0.5, -0.5)));
+    // The view in device pixels relative to the origin.
+    const QRect area = QRectF(-o * r, size * r).toAlignedRect();
+    // A new layer on the same tiles: draw again only where it changed.
+    if (tiles.key() == key && tiles.signature != c.staticSig) {
+        if (tiles.signature && tiles.signature == c.staticFrom && !c.staticDirtyAll)
+            c.tileRepaints += tiles.repaint(pic, c.staticDirty, area, c.paints);
+        else
+            tiles.reset(key, zoom * r, r);
+        tiles.signature = c.staticSig;
+    }
 
-    const auto drawRaster = [&] {
-        PainterSave guard(p);
-        p.scale(1 / zoom, 1 / zoom);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(c.rasterRect, c.raster);
-    };
-    if (covered) {
-        drawRaster();
-        return;
-    }
-    if (c.candidateKey == key) {
-        ++c.candidateStreak;
-    } else {
-        c.candidateKey = key;
-        c.candidateStreak = 0;
-    }
-    if (c.candidateStreak < 3) {
-        // Vectors: the visible part drawn in bands, not kept.
-        if (needed.isEmpty())
+    if (tiles.key() != key) {
+        if (c.candidateKey == key) {
+            ++c.candidateStreak;
+        } else {
+            c.candidateKey = key;
+            c.candidateStreak = 0;
+        }
+        if (c.candidateStreak < 3) {
+            // Vectors: the visible part drawn in bands, not kept.
+            const QRect px = area.intersected(
+                QTransform::fromScale(zoom * r, zoom * r).mapRect(pic.bounds()).toAlignedRect());
+            if (px.isEmpty())
+                return;
+            QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            pic.rasterise(img,
+                          QTransform::fromScale(zoom * r, zoom * r) * QTransform::fromTranslate(-px.x(), -px.y()));
+            PainterSave guard(p);
+            p.scale(1 / zoom, 1 / zoom);
+            p.drawImage(QRectF(QPointF(px.topLeft()) / r, QSizeF(px.size()) / r), img);
             return;
-        const QRect px = QRectF(needed.topLeft() * r, needed.size() * r).toAlignedRect();
-        QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        pic.rasterise(img, QTransform::fromScale(zoom * r, zoom * r) * QTransform::fromTranslate(-px.x(), -px.y()));
-        PainterSave guard(p);
-        p.scale(1 / zoom, 1 / zoom);
-        p.drawImage(QRectF(QPointF(px.topLeft()) / r, QSizeF(px.size()) / r), img);
-        return;
+        }
+        tiles.reset(key, zoom * r, r);
+        tiles.signature = c.staticSig;
+        ++c.rasterRenders;
     }
-    // The content around the view (half a view each side) at the screen's
-    // density, so that pans within it are copies.
-    const QRectF around = view.adjusted(-size.width() / 2, -size.height() / 2, size.width() / 2, size.height() / 2);
-    const QRectF want = content.intersected(around);
-    const QRect px = QRectF(want.topLeft() * r - phase * r, want.size() * r).toAlignedRect();
-    QImage img(px.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    pic.rasterise(img, QTransform::fromScale(zoom * r, zoom * r) *
-                           QTransform::fromTranslate(phase.x() * r - px.x(), phase.y() * r - px.y()));
-    c.raster = img;
-    c.rasterRect = QRectF((QPointF(px.topLeft()) / r) - phase, QSizeF(img.size()) / r);
-    c.rasterKey = key;
-    ++c.rasterRenders;
-    drawRaster();
+    c.tileRenders += tiles.ensure(pic, area, c.paints);
+    // Room for the view twice over, the rest dropped oldest first.
+    const QRect seen = tiles.tilesOf(area, pic.bounds());
+    tiles.trim(std::max(64, 2 * (seen.width() + 2) * (seen.height() + 2)));
+    PainterSave guard(p);
+    p.scale(1 / zoom, 1 / zoom);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    tiles.draw(p, area);
 }
 
 void IsoPainter::pixelStatic(QPainter &p, const QSizeF &size)

@@ -131,13 +131,14 @@ private:
     void rasterStatic(QPainter &p, const QSizeF &size);
     void pixelStatic(QPainter &p, const QSizeF &size);
 
-    // Static layer.
-    void drawStatic(QPainter &p);
+    // Static layer: recorded part by part into the cache, reusing the parts
+    // whose keys are unchanged.
+    void recordStatic(quint64 sig);
     void drawCityGround(QPainter &p);
     void drawShell(QPainter &p);
     void drawZone(QPainter &p, const IsoPlaced &z);
     void drawEditGrid(QPainter &p);
-    void drawShadows(QPainter &p);
+    void drawShadow(QPainter &p, const IsoPlaced &e);
     void drawPlate(QPainter &p, const IsoPlaced &e, const DeviceVisual &v);
     void drawSolids(QPainter &p, const IsoPlaced &e);
 

@@ -1,17 +1,44 @@
 // The static layer: city ground, room shell, zones, edit grid, shadows,
-// device plates and every solid, dimmed entries faded.
+// device plates and every solid, dimmed entries faded; each piece recorded
+// on its own and kept while what it is drawn from stays the same.
 #include "features/iso/paint/iso_painter.h"
 
 #include "features/iso/paint/iso_layer.h"
+#include "features/iso/paint/iso_recorder.h"
 #include "features/iso/paint/painter_save.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <QSet>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <memory>
 
 namespace {
+
+quint64 mix(quint64 h, quint64 v)
+{
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    return (h ^ v) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+}
+
+quint64 bits(double v)
+{
+    return std::bit_cast<quint64>(v);
+}
+
+quint64 rectKey(quint64 seed, const IsoPlaced &e)
+{
+    quint64 k = seed;
+    for (double v : {e.x0, e.y0, e.x1, e.y1})
+        k = mix(k, bits(v));
+    return k;
+}
 
 constexpr quint32 kItemPalette[8] = {0xFF7C5CFF, 0xFF22D3EE, 0xFFEC4899, 0xFF34D399,
                                      0xFFF59E0B, 0xFFEF4444, 0xFF3B82F6, 0xFF94A3B8};
@@ -45,24 +72,142 @@ void rectAt(QPointF (&q)[4], double x0, double y0, double x1, double y1, double 
 
 } // namespace
 
-void IsoPainter::drawStatic(QPainter &p)
+void IsoPainter::recordStatic(quint64 sig)
 {
     const IsoScene &scene = *m_in.scene;
-    if (scene.city)
-        drawCityGround(p);
-    drawShell(p);
-    for (const IsoPlaced &z : scene.ground)
-        drawZone(p, z);
-    if (m_in.edit)
-        drawEditGrid(p);
-    if (!m_ctx.pixelMode)
-        drawShadows(p);
-    for (const IsoPlaced &e : scene.placed) {
-        if (e.deviceId)
-            drawPlate(p, e, visualOf(*e.deviceId));
+    IsoPaintCache &c = *m_cache;
+    QHash<quint64, std::shared_ptr<const IsoDisplayList>> kept;
+    kept.reserve(static_cast<qsizetype>(c.staticParts.size()));
+    for (const IsoStaticPart &part : c.staticParts)
+        kept.insert(part.key, part.list);
+
+    const quint64 style = mix(mix(0x5747, m_ctx.pixelMode), bits(m_ctx.pixelLine));
+    const quint64 env = envKey(m_in.env);
+    std::vector<IsoStaticPart> parts;
+    parts.reserve(scene.ground.size() + 3 * scene.placed.size() + 4);
+    IsoRecorder rec;
+    QPainter q(&rec);
+    const auto part = [&](quint64 key, const auto &draw) {
+        key = mix(key, style);
+        const auto it = kept.constFind(key);
+        if (it != kept.constEnd()) {
+            parts.push_back({key, *it});
+            return;
+        }
+        // Each part starts from the same state, so that it draws alike
+        // whatever was recorded before it.
+        q.setPen(Qt::NoPen);
+        q.setBrush(Qt::NoBrush);
+        IsoDraw::newPaint(q, m_ctx);
+        draw(q);
+        IsoDisplayList list = rec.take();
+        ++c.partRecords;
+        parts.push_back({key, list.empty() ? nullptr : std::make_shared<const IsoDisplayList>(std::move(list))});
+        kept.insert(key, parts.back().list);
+    };
+
+    // The shell and the ground under everything.
+    if (scene.city) {
+        quint64 k = mix(0xC17, env);
+        for (const CityQuad &g : scene.city->ground) {
+            k = mix(k, static_cast<quint64>(g.kind));
+            k = mix(mix(mix(mix(k, bits(g.x0)), bits(g.y0)), bits(g.x1)), bits(g.y1));
+        }
+        part(k, [&](QPainter &p) { drawCityGround(p); });
     }
-    for (const IsoPlaced &e : scene.placed)
-        drawSolids(p, e);
+    {
+        const IsoRect h = scene.hallRect();
+        const IsoViewBounds b = scene.bounds();
+        quint64 k = mix(0x5e11, m_in.edit);
+        for (double v : {h.x, h.y, h.w, h.d, b.x0, b.x1, b.y0, b.y1})
+            k = mix(k, bits(v));
+        k = mix(mix(mix(k, m_in.background.rgba()), m_in.accent.rgba()), m_in.ink.rgba());
+        part(k, [&](QPainter &p) { drawShell(p); });
+    }
+    for (const IsoPlaced &z : scene.ground)
+        part(mix(rectKey(0x2011e, z), static_cast<quint64>(z.color)), [&](QPainter &p) { drawZone(p, z); });
+    if (m_in.edit) {
+        const IsoRect h = scene.hallRect();
+        quint64 k = mix(0xed17, m_in.accent.rgba());
+        for (double v : {h.x, h.y, h.w, h.d})
+            k = mix(k, bits(v));
+        part(k, [&](QPainter &p) { drawEditGrid(p); });
+    }
+    if (!m_ctx.pixelMode) {
+        const bool wetSky = m_in.env && (m_in.env->sky == Sky::rain || m_in.env->sky == Sky::storm);
+        const double daylight = m_in.env ? m_in.env->daylight : 0.0;
+        for (const IsoPlaced &e : scene.placed) {
+            if (e.prims.empty() || e.kind == ItemKind::ledStrip || e.kind == ItemKind::painting)
+                continue;
+            quint64 k = mix(mix(rectKey(0x5ad0, e), bits(e.height)), e.isCity);
+            k = mix(mix(k, wetSky), e.isCity ? bits(daylight) : 0);
+            part(k, [&](QPainter &p) { drawShadow(p, e); });
+        }
+    }
+    for (const IsoPlaced &e : scene.placed) {
+        if (!e.deviceId)
+            continue;
+        const DeviceVisual v = visualOf(*e.deviceId);
+        part(mix(mix(rectKey(0x91a7e, e), v.color), v.busy), [&](QPainter &p) { drawPlate(p, e, v); });
+    }
+    for (const IsoPlaced &e : scene.placed) {
+        if (e.prims.empty())
+            continue;
+        quint64 k = mix(0x5011d, e.isCity ? env : 0);
+        for (const Prim &pr : e.prims) {
+            k = mix(k, static_cast<quint64>(pr.shape) << 8 | static_cast<quint64>(pr.role));
+            for (double v : {pr.x, pr.y, pr.z, pr.w, pr.d, pr.h, pr.fx, pr.fy})
+                k = mix(k, bits(v));
+            k = mix(k, pr.color);
+        }
+        const std::optional<DeviceVisual> v =
+            e.deviceId ? std::optional<DeviceVisual>(visualOf(*e.deviceId)) : std::nullopt;
+        k = mix(mix(k, v ? v->color : 0), v && v->screenOff);
+        k = mix(k, m_in.dimKeys.contains(e.key));
+        part(k, [&](QPainter &p) { drawSolids(p, e); });
+    }
+    q.end();
+
+    // Where the new layer differs from the last: the parts that came or
+    // went. Parts kept in another order change everything.
+    const bool first = !c.staticPic;
+    QSet<quint64> before, after;
+    for (const IsoStaticPart &pt : c.staticParts) {
+        if (pt.list)
+            before.insert(pt.key);
+    }
+    for (const IsoStaticPart &pt : parts) {
+        if (pt.list)
+            after.insert(pt.key);
+    }
+    std::vector<QRectF> dirty;
+    const auto add = [&](const QRectF &r) { dirty.push_back(r); };
+    std::vector<quint64> commonBefore, commonAfter;
+    for (const IsoStaticPart &pt : c.staticParts) {
+        if (!pt.list)
+            continue;
+        if (after.contains(pt.key))
+            commonBefore.push_back(pt.key);
+        else
+            add(pt.list->bounds());
+    }
+    IsoDisplayList pic;
+    for (const IsoStaticPart &pt : parts) {
+        if (!pt.list)
+            continue;
+        if (before.contains(pt.key))
+            commonAfter.push_back(pt.key);
+        else
+            add(pt.list->bounds());
+        pic.append(pt.list);
+    }
+    c.staticDirtyAll = first || commonBefore != commonAfter;
+    c.staticDirty = std::move(dirty);
+    c.staticFrom = c.staticSig;
+    c.staticParts = std::move(parts);
+    c.staticPic = std::move(pic);
+    c.staticSig = sig;
+    ++c.staticRecords;
 }
 
 void IsoPainter::drawCityGround(QPainter &p)
@@ -207,35 +352,31 @@ void IsoPainter::drawEditGrid(QPainter &p)
         p.drawLine(isoProject(h.x, j, 0.01), isoProject(h.x + h.w, j, 0.01));
 }
 
-void IsoPainter::drawShadows(QPainter &p)
+void IsoPainter::drawShadow(QPainter &p, const IsoPlaced &e)
 {
     const bool wetSky = m_in.env && (m_in.env->sky == Sky::rain || m_in.env->sky == Sky::storm);
     const double daylight = m_in.env ? m_in.env->daylight : 0.0;
     IsoDraw::newPaint(p, m_ctx);
-    for (const IsoPlaced &e : m_in.scene->placed) {
-        if (e.prims.empty() || e.kind == ItemKind::ledStrip || e.kind == ItemKind::painting)
-            continue;
-        double off, layer, contact;
-        if (e.isCity) {
-            off = std::min(0.2 * e.height, 1.1);
-            layer = 0.07 + 0.03 * daylight;
-            contact = 0.1;
-        } else {
-            off = std::min(0.1 * e.height + 0.16, 0.4);
-            layer = 0.08;
-            contact = 0.14;
-        }
-        if (wetSky)
-            layer *= 0.7;
-        for (double t : {0.14, 0.07, 0.0}) {
-            QPointF q[4];
-            rectAt(q, e.x0 - t + off, e.y0 - t + off, e.x1 + t + off, e.y1 + t + off, 0.012);
-            fillQuad(p, q, alpha(Qt::black, layer));
-        }
-        QPointF q[4];
-        rectAt(q, e.x0 - 0.04, e.y0 - 0.04, e.x1 + 0.04, e.y1 + 0.04, 0.012);
-        fillQuad(p, q, alpha(Qt::black, contact));
+    double off, layer, contact;
+    if (e.isCity) {
+        off = std::min(0.2 * e.height, 1.1);
+        layer = 0.07 + 0.03 * daylight;
+        contact = 0.1;
+    } else {
+        off = std::min(0.1 * e.height + 0.16, 0.4);
+        layer = 0.08;
+        contact = 0.14;
     }
+    if (wetSky)
+        layer *= 0.7;
+    for (double t : {0.14, 0.07, 0.0}) {
+        QPointF q[4];
+        rectAt(q, e.x0 - t + off, e.y0 - t + off, e.x1 + t + off, e.y1 + t + off, 0.012);
+        fillQuad(p, q, alpha(Qt::black, layer));
+    }
+    QPointF q[4];
+    rectAt(q, e.x0 - 0.04, e.y0 - 0.04, e.x1 + 0.04, e.y1 + 0.04, 0.012);
+    fillQuad(p, q, alpha(Qt::black, contact));
 }
 
 void IsoPainter::drawPlate(QPainter &p, const IsoPlaced &e, const DeviceVisual &v)

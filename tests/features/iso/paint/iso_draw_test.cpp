@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 namespace {
 
 QImage canvas(int w = 120, int h = 120)
@@ -202,3 +206,62 @@ TEST(IsoDisplayList, ReplayAndBandedRasterMatchDirectDrawing)
 }
 
 } // namespace
+
+// A list made of shared parts draws as its parts in order, and a rectangle
+// drawn again over spoilt pixels comes back as before.
+TEST(IsoDisplayList, PartsDrawInOrderAndARectangleDrawsAgainAsBefore)
+{
+    const auto record = [](const std::function<void(QPainter &)> &draw) {
+        IsoRecorder rec;
+        {
+            QPainter p(&rec);
+            draw(p);
+        }
+        return std::make_shared<const IsoDisplayList>(rec.take());
+    };
+    const auto back = record([](QPainter &p) {
+        p.translate(100, 60);
+        IsoDraw::drawPrim(p, prim(0, 0, 0, 2, 1, 1, 0xFF7C5CFF));
+    });
+    const auto front = record([](QPainter &p) {
+        p.translate(100, 60);
+        IsoLayer::paint(p, QRectF(-120, -120, 240, 240), 0.5,
+                        [](QPainter &q) { IsoDraw::drawPrim(q, prim(1, 0, 0, 1, 2, 1.5, 0xFFEF4444)); });
+        IsoDraw::drawPrim(p, prim(0.5, 0.5, 0, 1, 1, 0.5, 0xFF22D3EE, PrimRole::normal, PrimShape::cyl));
+    });
+    QImage direct = canvas(240, 200);
+    {
+        QPainter p(&direct);
+        back->replay(p);
+        front->replay(p);
+    }
+    IsoDisplayList whole;
+    whole.append(back);
+    whole.append(front);
+    whole.append(std::make_shared<const IsoDisplayList>());
+    EXPECT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole.bounds(), back->bounds().united(front->bounds()));
+
+    QImage all = canvas(240, 200);
+    whole.rasterise(all, QTransform(), 4);
+    QImage spoilt = all;
+    const QRect r(90, 40, 70, 60);
+    {
+        QPainter p(&spoilt);
+        p.fillRect(r, Qt::magenta);
+    }
+    whole.redraw(spoilt, QTransform(), r);
+    int differ = 0, redrawn = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const QRgb a = direct.pixel(x, y), b = all.pixel(x, y);
+            differ += std::abs(qRed(a) - qRed(b)) + std::abs(qAlpha(a) - qAlpha(b)) > 16;
+            // Blends may round the other way on a smaller image.
+            const QRgb c = spoilt.pixel(x, y), d = all.pixel(x, y);
+            redrawn += std::max({std::abs(qRed(c) - qRed(d)), std::abs(qGreen(c) - qGreen(d)),
+                                 std::abs(qBlue(c) - qBlue(d)), std::abs(qAlpha(c) - qAlpha(d))}) > 2;
+        }
+    }
+    EXPECT_LT(differ, 40);
+    EXPECT_EQ(redrawn, 0);
+}

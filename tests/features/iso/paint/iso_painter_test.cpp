@@ -282,6 +282,106 @@ TEST_F(IsoPaintTest, PanByWholePixelsMovesTheRasterWithoutDrawingItAgain)
     EXPECT_EQ(before.pixel(p0), moved.pixel(p1));
 }
 
+// A new signature re-records only the parts of the static layer it changes
+// and draws the kept tiles again only there; the result is what a fresh
+// cache paints.
+TEST_F(IsoPaintTest, NewSignatureRedrawsOnlyWhatChangedAndMatchesAFreshPaint)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(IsoPaintInput &, IsoPaintTest &)> change;
+        // Parts recorded again: a device's plate and solids, one of them,
+        // or none.
+        int parts;
+    };
+    const std::vector<Case> cases = {
+        {"state colour",
+         [](IsoPaintInput &in, IsoPaintTest &t) {
+             t.looks[2].color = 0xFFEF4444;
+             in.visual = t.input().visual;
+         },
+         2},
+        {"busy",
+         [](IsoPaintInput &in, IsoPaintTest &t) {
+             t.looks[2].busy = true;
+             in.visual = t.input().visual;
+         },
+         1},
+        {"screen off",
+         [](IsoPaintInput &in, IsoPaintTest &t) {
+             t.looks[1].screenOff = true;
+             in.visual = t.input().visual;
+         },
+         1},
+        {"dimmed", [](IsoPaintInput &in, IsoPaintTest &) { in.dimKeys = {QStringLiteral("d:2")}; }, 1},
+        {"same scene rebuilt",
+         [](IsoPaintInput &in, IsoPaintTest &t) {
+             t.rebuild();
+             in.scene = &t.scene;
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        devices.clear();
+        items.clear();
+        looks.clear();
+        SetUp();
+        cache.dispose();
+        cache.rasterRenders = 0;
+        IsoPaintInput base = input();
+        base.animate = false;
+        base.showLabels = false;
+        for (int i = 0; i < 4; ++i)
+            paint(base);
+        ASSERT_EQ(cache.rasterRenders, 1) << c.what;
+        const int parts = cache.partRecords, tiles = cache.tileRenders, rasters = cache.rasterRenders,
+                  repaints = cache.tileRepaints;
+        IsoPaintInput changed = base;
+        c.change(changed, *this);
+        const QImage kept = paint(changed);
+        EXPECT_EQ(cache.partRecords - parts, c.parts) << c.what;
+        EXPECT_EQ(cache.tileRenders, tiles) << c.what;
+        EXPECT_EQ(cache.rasterRenders, rasters) << c.what;
+        EXPECT_EQ(cache.tileRepaints > repaints, c.parts > 0) << c.what;
+
+        IsoPaintCache fresh;
+        changed.cache = &fresh;
+        QImage anew;
+        for (int i = 0; i < 4; ++i)
+            anew = paint(changed);
+        ASSERT_EQ(fresh.rasterRenders, 1);
+        EXPECT_EQ(diffCount(kept, anew, QRect(0, 0, kW, kH), 6), 0) << c.what;
+    }
+}
+
+// Panning past the kept tiles renders the tiles coming into view; panning
+// back finds the old ones still kept.
+TEST_F(IsoPaintTest, PanPastTheKeptTilesRendersOnlyTheNewOnes)
+{
+    IsoPaintInput in = input();
+    in.animate = false;
+    in.showLabels = false;
+    in.zoom = 2;
+    in.pan *= 2;
+    for (int i = 0; i < 4; ++i)
+        paint(in);
+    ASSERT_EQ(cache.rasterRenders, 1);
+    const QImage before = paint(in);
+    const int tiles = cache.tileRenders;
+    ASSERT_GT(tiles, 0);
+
+    in.pan += QPointF(-500, -260);
+    paint(in);
+    EXPECT_GT(cache.tileRenders, tiles);
+    EXPECT_EQ(cache.rasterRenders, 1);
+    const int afterPan = cache.tileRenders;
+    in.pan -= QPointF(-500, -260);
+    const QImage back = paint(in);
+    EXPECT_EQ(cache.tileRenders, afterPan);
+    EXPECT_EQ(diffCount(before, back, QRect(0, 0, kW, kH), 0), 0);
+}
+
 TEST_F(IsoPaintTest, RasterMatchesTheVectorDrawing)
 {
     IsoPaintInput in = input();
