@@ -32,6 +32,35 @@ quint64 bits(double v)
     return std::bit_cast<quint64>(v);
 }
 
+// The indices of values outside one longest increasing run of them.
+std::vector<std::size_t> movedOf(const std::vector<int> &values)
+{
+    const std::size_t n = values.size();
+    // tails[k]: the index of the smallest last value of a run k + 1 long.
+    std::vector<std::size_t> tails;
+    std::vector<std::ptrdiff_t> previous(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
+                                         [&](std::size_t t, int v) { return values[t] < v; });
+        if (at != tails.begin())
+            previous[i] = static_cast<std::ptrdiff_t>(*std::prev(at));
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> inRun(n, false);
+    for (std::ptrdiff_t i = tails.empty() ? -1 : static_cast<std::ptrdiff_t>(tails.back()); i >= 0;
+         i = previous[static_cast<std::size_t>(i)])
+        inRun[static_cast<std::size_t>(i)] = true;
+    std::vector<std::size_t> moved;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!inRun[i])
+            moved.push_back(i);
+    }
+    return moved;
+}
+
 quint64 rectKey(quint64 seed, const IsoPlaced &e)
 {
     quint64 k = seed;
@@ -169,39 +198,53 @@ void IsoPainter::recordStatic(quint64 sig)
     q.end();
 
     // Where the new layer differs from the last: the parts that came or
-    // went. Parts kept in another order change everything.
+    // went, and where kept parts that swapped places overlap (of two parts
+    // that swapped, one lies outside a longest run kept in the old order).
     const bool first = !c.staticPic;
-    QSet<quint64> before, after;
-    for (const IsoStaticPart &pt : c.staticParts) {
-        if (pt.list)
-            before.insert(pt.key);
+    QHash<quint64, int> oldIndex;
+    for (std::size_t i = 0; i < c.staticParts.size(); ++i) {
+        if (c.staticParts[i].list)
+            oldIndex.insert(c.staticParts[i].key, static_cast<int>(i));
     }
+    QSet<quint64> after;
     for (const IsoStaticPart &pt : parts) {
         if (pt.list)
             after.insert(pt.key);
     }
     std::vector<QRectF> dirty;
-    const auto add = [&](const QRectF &r) { dirty.push_back(r); };
-    std::vector<quint64> commonBefore, commonAfter;
     for (const IsoStaticPart &pt : c.staticParts) {
-        if (!pt.list)
-            continue;
-        if (after.contains(pt.key))
-            commonBefore.push_back(pt.key);
-        else
-            add(pt.list->bounds());
+        if (pt.list && !after.contains(pt.key))
+            dirty.push_back(pt.list->bounds());
     }
     IsoDisplayList pic;
+    // The kept parts' old places in the new order.
+    std::vector<int> places;
+    std::vector<const IsoStaticPart *> keptParts;
     for (const IsoStaticPart &pt : parts) {
         if (!pt.list)
             continue;
-        if (before.contains(pt.key))
-            commonAfter.push_back(pt.key);
-        else
-            add(pt.list->bounds());
         pic.append(pt.list);
+        const auto it = oldIndex.constFind(pt.key);
+        if (it == oldIndex.constEnd()) {
+            dirty.push_back(pt.list->bounds());
+        } else {
+            places.push_back(*it);
+            keptParts.push_back(&pt);
+        }
     }
-    c.staticDirtyAll = first || commonBefore != commonAfter;
+    // A part that changed places differs only where it overlaps a part it
+    // swapped with.
+    for (std::size_t i : movedOf(places)) {
+        const QRectF a = keptParts[i]->list->bounds();
+        for (std::size_t j = 0; j < keptParts.size(); ++j) {
+            if (j == i || (j < i) == (places[j] < places[i]))
+                continue;
+            const QRectF b = keptParts[j]->list->bounds();
+            if (a.intersects(b))
+                dirty.push_back(a.intersected(b));
+        }
+    }
+    c.staticDirtyAll = first;
     c.staticDirty = std::move(dirty);
     c.staticFrom = c.staticSig;
     c.staticParts = std::move(parts);

@@ -321,6 +321,16 @@ TEST_F(IsoPaintTest, NewSignatureRedrawsOnlyWhatChangedAndMatchesAFreshPaint)
              in.scene = &t.scene;
          },
          0},
+        // Its shadow, plate and solids (inside the same floor); the entries
+        // it passes keep theirs.
+        {"device moved",
+         [](IsoPaintInput &in, IsoPaintTest &t) {
+             t.devices[0].gx = 5;
+             t.devices[0].gy = 4;
+             t.rebuild();
+             in.scene = &t.scene;
+         },
+         3},
     };
     for (const Case &c : cases) {
         devices.clear();
