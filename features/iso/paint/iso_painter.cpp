@@ -195,7 +195,10 @@ void IsoPainter::paintScene(QPainter &p, const QSizeF &size)
                        size.height() / zoom + 120);
     if (c.scene != scene.serial || scene.serial == 0) {
         c.itemRects.clear();
+        // Group pictures are checked against the new scene when drawn.
+        QHash<int, IsoGroupPic> pics = std::move(c.groupPics);
         c.clearGroups();
+        c.groupPics = std::move(pics);
         c.groups.clear();
         c.groupScene = 0;
         c.scene = scene.serial;

@@ -319,6 +319,17 @@ IsoGroupPic &IsoPainter::groupPicture(int j, const IsoPlaced &e, const DeviceVis
                 pic.prims.push_back({op, vo ? vo->color : 0xFF3B82F6, vo ? vo->screenOff : false});
         }
     }
+    // A picture from the scene before a rebuild is kept when it draws the
+    // same primitives in the same order.
+    if (it != c.groupPics.end() && it->scene != sceneId && it->frame == frame && it->people == people &&
+        it->colorValue == v.color && it->screenOff == v.screenOff && it->envKey == ek &&
+        std::equal(it->prims.begin(), it->prims.end(), pic.prims.begin(), pic.prims.end(),
+                   [](const IsoGroupPrim &a, const IsoGroupPrim &b) {
+                       return a.prim == b.prim && a.screen == b.screen && a.screenOff == b.screenOff;
+                   })) {
+        it->scene = sceneId;
+        return *it;
+    }
     // The bounds leave room for the glow strokes around faces and the
     // spheres' discs.
     for (const IsoGroupPrim &gp : pic.prims)

@@ -577,6 +577,36 @@ TEST_F(IsoPaintTest, GroupPixelsAreMadeOncePerAnimationStepAndKeptThroughAPan)
     EXPECT_EQ(cache.staticRecords, 1);
 }
 
+// A rebuilt scene keeps the group pixels that draw alike; a moved device's
+// group is made again, where a fresh cache would put it.
+TEST_F(IsoPaintTest, GroupPixelsOutliveARebuiltSceneThatDrawsThemAlike)
+{
+    looks[1].busy = true;
+    looks[2].busy = true;
+    IsoPaintInput in = input();
+    in.players.insert(1, {Person::seeded(1, 0)});
+    in.players.insert(2, {Person::seeded(2, 0), Person::seeded(2, 1)});
+    in.time = 10.0;
+    paint(in);
+    ASSERT_EQ(cache.groupRenders, 3);
+
+    rebuild();
+    in.scene = &scene;
+    paint(in);
+    EXPECT_EQ(cache.groupRenders, 3);
+
+    devices[1].gx = 9;
+    rebuild();
+    in.scene = &scene;
+    const QImage kept = paint(in);
+    EXPECT_GE(cache.groupRenders, 4);
+    IsoPaintCache fresh;
+    IsoPaintInput again = in;
+    again.cache = &fresh;
+    const QImage made = paint(again);
+    EXPECT_LT(diffCount(kept, made, QRect(0, 0, kW, kH), 24), 40);
+}
+
 TEST_F(IsoPaintTest, PixelsKeptThroughAPanLandWhereFreshOnesWould)
 {
     // Glows, rings and groups made before a pan, drawn after it, against the
