@@ -200,8 +200,9 @@ void BM_SteadyFrameParts(benchmark::State &state)
 }
 BENCHMARK(BM_SteadyFrameParts)->DenseRange(0, 4)->ArgName("part")->Unit(benchmark::kMillisecond)->Iterations(120);
 
-// A signature change (a device changes colour): the frame that re-records
-// the static layer, and the fourth, which rasterises it.
+// A signature change (a device changes colour) on a settled view: the frame
+// that re-records the static layer (only the device's parts) and draws the
+// kept tiles again where they changed, and the fourth after it.
 void BM_SignatureChange(benchmark::State &state)
 {
     const QSize size = sizeOf(state);
@@ -210,6 +211,12 @@ void BM_SignatureChange(benchmark::State &state)
     auto looks = hall().looks;
     IsoPaintInput in = hall().input(cache, size, false);
     in.time = 100;
+    // A settled view first: the frames measured follow a change, not the
+    // first paint.
+    for (int i = 0; i < 4; ++i)
+        paintInto(img, in, nullptr);
+    const int records0 = cache.staticRecords, rasters0 = cache.rasterRenders;
+    const int parts0 = cache.partRecords, repaints0 = cache.tileRepaints;
     Frames record, raster;
     quint32 colour = 0xFF22C55E;
     for (auto _ : state) {
@@ -225,8 +232,10 @@ void BM_SignatureChange(benchmark::State &state)
     record.report(state);
     state.counters["raster_wall_p95_ms"] = Frames::pct(raster.wall, 0.95);
     state.counters["raster_cpu_p95_ms"] = Frames::pct(raster.cpu, 0.95);
-    state.counters["records"] = cache.staticRecords;
-    state.counters["rasters"] = cache.rasterRenders;
+    state.counters["records"] = cache.staticRecords - records0;
+    state.counters["rasters"] = cache.rasterRenders - rasters0;
+    state.counters["parts"] = cache.partRecords - parts0;
+    state.counters["tile_repaints"] = cache.tileRepaints - repaints0;
 }
 BENCHMARK(BM_SignatureChange)->DenseRange(0, 1)->ArgName("1920")->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -253,6 +262,7 @@ void BM_PanFrame(benchmark::State &state)
     }
     frames.report(state);
     state.counters["rasters"] = cache.rasterRenders;
+    state.counters["tiles"] = cache.tileRenders;
 }
 BENCHMARK(BM_PanFrame)->DenseRange(0, 1)->ArgName("1920")->Unit(benchmark::kMillisecond)->Iterations(240);
 
