@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRunnable>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -148,9 +149,9 @@ void IsoKeptImage::rasteriseAll(const std::vector<std::pair<IsoKeptImage *, std:
 {
     if (jobs.empty())
         return;
-    // Workers and the calling thread take jobs from one counter, so a busy
-    // pool only means the caller does more of them; a worker started after
-    // the last job finds nothing left to do.
+    // Pool threads take jobs from one counter; the calling thread only
+    // waits: the raster engine splits a large fill made outside the pool
+    // into pool tasks and waits for each, which costs more than the fill.
     struct Shared
     {
         std::vector<std::pair<IsoKeptImage *, std::function<void(QPainter &)>>> jobs;
@@ -166,9 +167,13 @@ void IsoKeptImage::rasteriseAll(const std::vector<std::pair<IsoKeptImage *, std:
         }
     };
     QThreadPool *pool = QThreadPool::globalInstance();
-    const std::size_t helpers = std::min<std::size_t>(jobs.size() - 1, static_cast<std::size_t>(pool->maxThreadCount()));
-    for (std::size_t k = 0; k < helpers; ++k)
+    if (pool->contains(QThread::currentThread())) {
+        work(*shared);
+        return;
+    }
+    const std::size_t workers =
+        std::clamp<std::size_t>(static_cast<std::size_t>(pool->maxThreadCount()), 1, jobs.size());
+    for (std::size_t k = 0; k < workers; ++k)
         pool->start(QRunnable::create([shared, work] { work(*shared); }));
-    work(*shared);
     shared->done.acquire(static_cast<int>(jobs.size()));
 }
