@@ -399,11 +399,16 @@ void TvWall::refreshOverlay()
     m_locationCard = new TvLocationCard(place, m_info.name, m_info.gamenetId, m_slowTime, s, m_map);
     m_locationCard->setGeometry(QRectF(panel.width() - 14 * s - a, 14 * s, a, 0.62 * a).toAlignedRect());
     m_locationCard->show();
+    // The cards lie on the map, which repaints on every frame and them with
+    // it: a repaint of their own on the slow clock would have the map
+    // painted a second time in that frame.
+    disconnect(m_slowTime, nullptr, m_locationCard, nullptr);
     if (weather) {
         const qreal w = std::min(0.34 * panel.width(), 380 * s);
         m_weatherCard = new TvWeatherCard(*weather, m_slowTime, s, now, m_map);
         m_weatherCard->setGeometry(QRectF(14 * s, 14 * s, w, m_weatherCard->heightForWidth(int(w))).toAlignedRect());
         m_weatherCard->show();
+        disconnect(m_slowTime, nullptr, m_weatherCard, nullptr);
     }
 }
 
@@ -419,10 +424,14 @@ TvAuroraPainter TvWall::aurora() const
 
 void TvWall::stepBackground()
 {
-    // Only what moved: the stars, or everything when the glows took a step.
+    // Only what moved: the stars, or everything when the glows took a step;
+    // never under the map, which is opaque (a region of the board over it
+    // would have the map painted once more in the same frame).
     const TvAuroraPainter now = aurora();
-    const QRegion changed = now.changedRegion(m_shownAurora, QSizeF(size()));
+    QRegion changed = now.changedRegion(m_shownAurora, QSizeF(size()));
     m_shownAurora = now;
+    if (m_map->isVisible())
+        changed -= m_map->geometry();
     update(changed);
 }
 

@@ -280,6 +280,27 @@ TEST_F(TvWallTest, BackgroundRepaintsOnlyWhatMoved)
     }
 }
 
+// The map, its cards and the background around it move on every frame, and
+// the map is painted once a frame.
+TEST_F(TvWallTest, MapPaintedOncePerFrame)
+{
+    TvWall &w = open(QSize(1280, 800));
+    w.pauseAnimation();
+    QApplication::processEvents();
+    ASSERT_NE(w.locationCard(), nullptr);
+    ASSERT_TRUE(w.locationCard()->isVisible());
+    int painted = 0;
+    for (int i = 1; i <= 40; ++i) {
+        const int before = w.map().frames();
+        w.tickFrame(i / 30.0);
+        QCoreApplication::sendPostedEvents(w.window(), QEvent::UpdateRequest);
+        const int paints = w.map().frames() - before;
+        EXPECT_LE(paints, 1) << i;
+        painted += paints;
+    }
+    EXPECT_GE(painted, 30);
+}
+
 TEST_F(TvWallTest, EscapeLeavesOnlyWithAnExitAction)
 {
     int exits = 0;
