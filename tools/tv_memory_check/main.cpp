@@ -1,6 +1,6 @@
 // The TV board's memory over a long run:
 //   tv_memory_check --display=:N [--minutes=10] [--every=10] [--size=1920x1080]
-//                   [--feed-every=60] [--shot=PATH] [--program=PATH]
+//                   [--feed-every=60] [--churn=feed,notices,sessions] [--shot=PATH] [--program=PATH]
 // Needs an X server on that display (Xvfb :N -screen 0 1920x1080x24). Seeds a
 // hall of 200 devices, 40 busy, guests and city on, five notices, in a gamenet
 // of a temporary data folder through a main-mode store; serves the demo feed
@@ -8,7 +8,7 @@
 // sizes its window and samples VmRSS from /proc every `every` seconds. Meanwhile
 // the hall changes: sessions end and start, live apps change, notices are
 // rewritten, the feed changes every round (asked for every `feed-every`
-// seconds); the board turns on its own. Prints the series and first, min,
+// seconds; --churn names which of these happen); the board turns on its own. Prints the series and first, min,
 // max, last; ends 0 when the memory is flat after the first two minutes.
 #include "bench/iso_big_hall.h"
 #include "core/store.h"
@@ -45,6 +45,7 @@ struct Options
     int every = 10;
     QSize size{1920, 1080};
     int feedEvery = 60;
+    QStringList churn{QStringLiteral("feed"), QStringLiteral("notices"), QStringLiteral("sessions")};
     QString shot;
     QString program = QStringLiteral(BRAX_BINARY_DIR "/runner/tavrin_brax");
 };
@@ -64,6 +65,8 @@ std::optional<Options> parse(const QStringList &args)
             o.feedEvery = std::max(5, v.toInt());
         else if (a.startsWith(QLatin1String("--size=")))
             o.size = QSize(v.section(u'x', 0, 0).toInt(), v.section(u'x', 1, 1).toInt());
+        else if (a.startsWith(QLatin1String("--churn=")))
+            o.churn = v.split(u',', Qt::SkipEmptyParts);
         else if (a.startsWith(QLatin1String("--shot=")))
             o.shot = v;
         else if (a.startsWith(QLatin1String("--program=")))
@@ -180,7 +183,7 @@ int main(int argc, char **argv)
     const std::optional<Options> parsed = parse(raw);
     if (!parsed) {
         std::fputs("usage: tv_memory_check --display=:N [--minutes=10] [--every=10] [--size=1920x1080]"
-                   " [--feed-every=60] [--shot=PATH] [--program=PATH]\n",
+                   " [--feed-every=60] [--churn=feed,notices,sessions] [--shot=PATH] [--program=PATH]\n",
                    stderr);
         return 2;
     }
@@ -249,16 +252,19 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "tv_memory_check: a session change failed: %s\n", e.what());
         }
     });
-    sessions.start(5000);
+    if (o.churn.contains(QLatin1String("sessions")))
+        sessions.start(5000);
     QTimer notices;
     QObject::connect(&notices, &QTimer::timeout, [&] {
         ++round;
         try {
-            store->saveTvNotices(noticesOf(round));
+            if (o.churn.contains(QLatin1String("notices")))
+                store->saveTvNotices(noticesOf(round));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "tv_memory_check: the notices failed: %s\n", e.what());
         }
-        serveFeed(standin, round);
+        if (o.churn.contains(QLatin1String("feed")))
+            serveFeed(standin, round);
     });
     notices.start(20000);
 
