@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 
 namespace {
@@ -158,34 +159,61 @@ int frameCount()
     return ok && n > 0 ? n : 600;
 }
 
-void boardFrames(benchmark::State &state, QSize size)
+// Counts the paint events of every widget.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A frame as the window makes it (the animation steps, then what they marked
+// dirty painted into the window's backing store), or with all, the whole
+// board painted again. A tick that paints nothing (the frame budget not yet
+// spent) is no frame and is left out.
+void boardFrames(benchmark::State &state, QSize size, bool all = false)
 {
     serveFeed();
     Board board(size);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
     QImage target(size, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> wall;
     std::vector<double> cpu;
     double t = 0;
+    const int mapFrames = board.wall->map().frames();
     for (auto _ : state) {
         wall.clear();
         cpu.clear();
         for (int i = 0; i < frameCount(); ++i) {
             t += 1.0 / 60;
+            const int paints = counter.paints;
             const double w0 = wallMs();
             const double c0 = threadCpuMs();
             board.wall->tickFrame(t);
-            {
+            if (all) {
                 QPainter p(&target);
                 board.wall->render(&p);
+            } else {
+                QCoreApplication::sendPostedEvents(board.window.get(), QEvent::UpdateRequest);
             }
+            if (counter.paints == paints)
+                continue;
             wall.push_back(wallMs() - w0);
             cpu.push_back(threadCpuMs() - c0);
         }
     }
+    qApp->removeEventFilter(&counter);
+    state.counters["frames"] = double(wall.size());
     state.counters["wall_p50_ms"] = pct(wall, 0.5);
     state.counters["wall_p95_ms"] = pct(wall, 0.95);
     state.counters["cpu_p50_ms"] = pct(cpu, 0.5);
     state.counters["cpu_p95_ms"] = pct(cpu, 0.95);
+    state.counters["map_frames"] = board.wall->map().frames() - mapFrames;
 }
 
 void BM_BoardFrame1080p(benchmark::State &state)
@@ -199,6 +227,45 @@ void BM_BoardFrame4k(benchmark::State &state)
     boardFrames(state, QSize(3840, 2160));
 }
 BENCHMARK(BM_BoardFrame4k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every widget of the board painted on every frame (the worst case).
+void BM_BoardRepaintAll1080p(benchmark::State &state)
+{
+    boardFrames(state, QSize(1920, 1080), true);
+}
+BENCHMARK(BM_BoardRepaintAll1080p)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Where a whole-board frame goes at 1080p: the board's own paint (background
+// and panels) and each child's paint, p50 over the frames, wall time.
+void BM_BoardParts1080p(benchmark::State &state)
+{
+    serveFeed();
+    Board board(QSize(1920, 1080));
+    QImage target(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
+    std::map<QString, std::vector<double>> parts;
+    double t = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < frameCount(); ++i) {
+            t += 1.0 / 60;
+            board.wall->tickFrame(t);
+            QPainter p(&target);
+            double w0 = wallMs();
+            board.wall->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            parts[QStringLiteral("own")].push_back(wallMs() - w0);
+            const auto children = board.wall->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            for (QWidget *child : children) {
+                if (!child->isVisible())
+                    continue;
+                w0 = wallMs();
+                child->render(&p, child->pos());
+                parts[QString::fromLatin1(child->metaObject()->className())].push_back(wallMs() - w0);
+            }
+        }
+    }
+    for (const auto &[name, times] : parts)
+        state.counters[name.toStdString() + "_p50_ms"] = pct(times, 0.5);
+}
+BENCHMARK(BM_BoardParts1080p)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The live map alone, as the board paints it at 1080p.
 void BM_MapFrame1080p(benchmark::State &state)

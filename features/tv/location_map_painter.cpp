@@ -6,9 +6,11 @@
 #include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QImage>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -51,16 +53,9 @@ QPainterPath pieceOf(const std::vector<QPointF> &line, double from, double to)
     return piece;
 }
 
-} // namespace
-
-void LocationMapPainter::paint(QPainter &p, const QSizeF &size) const
+// The still part: ground, blocks, river and roads, the same on every frame.
+void paintCity(QPainter &p, double W, double H, std::int64_t seed, const QColor &accent)
 {
-    const double W = size.width();
-    const double H = size.height();
-    if (W <= 0 || H <= 0)
-        return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
     TvRandom rnd(seed);
     const auto r = [&rnd] { return rnd.real(); };
 
@@ -112,6 +107,81 @@ void LocationMapPainter::paint(QPainter &p, const QSizeF &size) const
         p.drawLine(vertical);
         p.drawLine(horizontal);
     }
+}
+
+// The still part as pixels, on the pixel grid of where it lands.
+struct KeptCity
+{
+    std::int64_t seed = 0;
+    QRgb accent = 0;
+    QSizeF size;
+    QPointF phase;
+    QImage image;
+};
+
+std::array<KeptCity, 2> &keptCities()
+{
+    static std::array<KeptCity, 2> kept;
+    return kept;
+}
+
+int g_cityPictures = 0;
+
+// Draws the city from a kept picture when p only moves (no scale or turn),
+// else straight.
+void drawCity(QPainter &p, double W, double H, std::int64_t seed, const QColor &accent, bool keep)
+{
+    const QTransform tf = p.deviceTransform();
+    if (!keep || tf.type() > QTransform::TxTranslate) {
+        paintCity(p, W, H, seed, accent);
+        return;
+    }
+    const QPointF at(std::floor(tf.dx()), std::floor(tf.dy()));
+    const QPointF phase(tf.dx() - at.x(), tf.dy() - at.y());
+    auto &kept = keptCities();
+    const auto same = [&](const KeptCity &k) {
+        return !k.image.isNull() && k.seed == seed && k.accent == accent.rgba() && k.size == QSizeF(W, H) &&
+               k.phase == phase;
+    };
+    if (!same(kept[0])) {
+        std::swap(kept[0], kept[1]);
+        if (!same(kept[0])) {
+            KeptCity fresh{seed, accent.rgba(), QSizeF(W, H), phase, {}};
+            fresh.image = QImage(int(std::ceil(W + phase.x())) + 1, int(std::ceil(H + phase.y())) + 1,
+                                 QImage::Format_ARGB32_Premultiplied);
+            fresh.image.fill(Qt::transparent);
+            QPainter q(&fresh.image);
+            q.setRenderHint(QPainter::Antialiasing, true);
+            q.translate(phase);
+            paintCity(q, W, H, seed, accent);
+            q.end();
+            kept[0] = std::move(fresh);
+            ++g_cityPictures;
+        }
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(at, kept[0].image);
+    p.restore();
+}
+
+} // namespace
+
+int LocationMapPainter::cityPictures()
+{
+    return g_cityPictures;
+}
+
+void LocationMapPainter::paint(QPainter &p, const QSizeF &size) const
+{
+    const double W = size.width();
+    const double H = size.height();
+    if (W <= 0 || H <= 0)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    drawCity(p, W, H, seed, accent, keepCity);
+    p.setBrush(Qt::NoBrush);
 
     const QPointF P(0.56 * W, 0.58 * H);
     const std::vector<QPointF> route = {{0.04 * W, 0.9 * H},  {0.04 * W, 0.58 * H}, {0.34 * W, 0.58 * H},

@@ -51,6 +51,7 @@ void TvMap::setInput(Input input)
     if (input.liveApps != m_in.liveApps)
         ++m_liveAppsSerial;
     m_in = std::move(input);
+    ++m_inputSerial;
     if (turned) {
         m_turn.stop();
         m_turn.start();
@@ -218,7 +219,15 @@ void TvMap::ensureScene()
         m_linesKey = lines;
         m_director.reset();
     }
-    const QString key = sceneKeyOf(m_in, m_floor.devices());
+    // The key is made again only when the input or the device list changed.
+    const auto &devices = m_floor.devices();
+    if (m_keyInput != m_inputSerial || m_keyDevices != devices.data() || m_keyDeviceCount != devices.size()) {
+        m_key = sceneKeyOf(m_in, devices);
+        m_keyInput = m_inputSerial;
+        m_keyDevices = devices.data();
+        m_keyDeviceCount = devices.size();
+    }
+    const QString &key = m_key;
     if (!m_scene || key != m_sceneKey) {
         m_scene = IsoScene::build(m_in.area, m_floor.devices(), m_in.items, m_in.rotation,
                                   {WallMode::autoHeight, m_in.city});

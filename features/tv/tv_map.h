@@ -96,6 +96,12 @@ private:
     std::unique_ptr<IsoPaintCache> m_cache;
     std::optional<IsoScene> m_scene;
     QString m_sceneKey;
+    // The key of the current input and device list.
+    QString m_key;
+    quint64 m_inputSerial = 0;
+    quint64 m_keyInput = ~quint64(0);
+    const void *m_keyDevices = nullptr;
+    std::size_t m_keyDeviceCount = 0;
     std::optional<NpcDirector> m_director;
     std::optional<QString> m_linesKey;
     QHash<qint64, DeviceVisual> m_visuals;

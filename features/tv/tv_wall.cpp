@@ -70,7 +70,7 @@ TvWall::TvWall(FloorController &floor, TvInfo info, std::function<void()> onExit
     m_header->setInfo(m_info.name, m_info.logo.value_or(QString()));
 
     connect(m_time, &TvTime::changed, m_map, &TvMap::setTime);
-    connect(m_slowTime, &TvTime::changed, this, [this] { update(); });
+    connect(m_slowTime, &TvTime::changed, this, [this] { callSafely("TvWall background", [this] { stepBackground(); }); });
 
     m_rotationTimer.setInterval(m_rotateEvery);
     connect(&m_rotationTimer, &QTimer::timeout, this, [this] { callSafely("TvWall rotation", [this] { turn(); }); });
@@ -134,6 +134,12 @@ void TvWall::start()
         connect(m_info.weather, &WeatherService::changed, this,
                 [this] { callSafely("TvWall weather", [this] { onSite(); }); });
     feed().start();
+    // Long runs that check memory ask for the feed more often than its period.
+    if (const int every = qEnvironmentVariableIntValue("BRAX_TV_FEED_EVERY_MS"); every >= 1000) {
+        auto *again = new QTimer(this);
+        connect(again, &QTimer::timeout, this, [this] { callSafely("TvWall feed", [this] { feed().refresh(); }); });
+        again->start(every);
+    }
     load();
     m_fps.start();
     m_tickerClock.start();
@@ -393,12 +399,40 @@ void TvWall::refreshOverlay()
     m_locationCard = new TvLocationCard(place, m_info.name, m_info.gamenetId, m_slowTime, s, m_map);
     m_locationCard->setGeometry(QRectF(panel.width() - 14 * s - a, 14 * s, a, 0.62 * a).toAlignedRect());
     m_locationCard->show();
+    // The cards lie on the map, which repaints on every frame and them with
+    // it: a repaint of their own on the slow clock would have the map
+    // painted a second time in that frame.
+    disconnect(m_slowTime, nullptr, m_locationCard, nullptr);
     if (weather) {
         const qreal w = std::min(0.34 * panel.width(), 380 * s);
         m_weatherCard = new TvWeatherCard(*weather, m_slowTime, s, now, m_map);
         m_weatherCard->setGeometry(QRectF(14 * s, 14 * s, w, m_weatherCard->heightForWidth(int(w))).toAlignedRect());
         m_weatherCard->show();
+        disconnect(m_slowTime, nullptr, m_weatherCard, nullptr);
     }
+}
+
+TvAuroraPainter TvWall::aurora() const
+{
+    const PalettePtr pal = PaletteScope::of(this);
+    TvAuroraPainter aurora;
+    aurora.t = m_slowTime->value();
+    aurora.accent = pal->accent;
+    aurora.background = PaletteColor::lerp(pal->background, Qt::black, 0.5);
+    return aurora;
+}
+
+void TvWall::stepBackground()
+{
+    // Only what moved: the stars, or everything when the glows took a step;
+    // never under the map, which is opaque (a region of the board over it
+    // would have the map painted once more in the same frame).
+    const TvAuroraPainter now = aurora();
+    QRegion changed = now.changedRegion(m_shownAurora, QSizeF(size()));
+    m_shownAurora = now;
+    if (m_map->isVisible())
+        changed -= m_map->geometry();
+    update(changed);
 }
 
 void TvWall::paintEvent(QPaintEvent *event)
@@ -407,21 +441,20 @@ void TvWall::paintEvent(QPaintEvent *event)
         QPainter p(this);
         p.setClipRegion(event->region());
         const PalettePtr pal = PaletteScope::of(this);
-        TvAuroraPainter aurora;
-        aurora.t = m_slowTime->value();
-        aurora.accent = pal->accent;
-        aurora.background = PaletteColor::lerp(pal->background, Qt::black, 0.5);
+        const TvAuroraPainter aurora = this->aurora();
         aurora.paint(p, QSizeF(size()));
         p.setRenderHint(QPainter::Antialiasing);
-        if (!m_mapPanel.isEmpty())
-            tvPanel(p, m_mapPanel, *pal, m_s, TvPanelLook{0.45, std::nullopt, 24});
+        // Panels with their glow outside the repainted part are left alone.
+        const qreal margin = tvPanelGlowMargin(m_s) + 2;
+        const auto panel = [&](const QRectF &rect, const TvPanelLook &look) {
+            if (!rect.isEmpty() && event->region().intersects(rect.adjusted(-margin, -margin, margin, margin).toAlignedRect()))
+                tvPanel(p, rect, *pal, m_s, look);
+        };
+        panel(m_mapPanel, TvPanelLook{0.45, std::nullopt, 24});
         const QPointF off = m_column->isVisible() ? QPointF(m_column->pos()) : QPointF();
-        if (!m_playingPanel.isEmpty())
-            tvPanel(p, m_playingPanel, *pal, m_s, TvPanelLook{});
-        if (!m_deckPanel.isEmpty())
-            tvPanel(p, m_deckPanel.translated(off), *pal, m_s, TvPanelLook{});
-        if (!m_noticePanel.isEmpty())
-            tvPanel(p, m_noticePanel.translated(off), *pal, m_s, TvPanelLook{0.34, QColor(0xFFFBBF24), 22});
+        panel(m_playingPanel, TvPanelLook{});
+        panel(m_deckPanel.translated(off), TvPanelLook{});
+        panel(m_noticePanel.translated(off), TvPanelLook{0.34, QColor(0xFFFBBF24), 22});
     } catch (const std::exception &e) {
         qWarning("TvWall: paint failed: %s", e.what());
     }

@@ -4,6 +4,7 @@
 #include "core/floor_item.h"
 #include "core/iso/iso_area.h"
 #include "core/tv_notice.h"
+#include "features/tv/tv_aurora_painter.h"
 #include "features/tv/tv_info.h"
 #include "features/tv/tv_settings.h"
 
@@ -103,6 +104,10 @@ private:
     void refreshMap();
     void refreshOverlay();
     void refreshColumn();
+    // The background painter at the slow clock; stepBackground repaints
+    // what changed since the last step.
+    TvAuroraPainter aurora() const;
+    void stepBackground();
 
     FloorController &m_floor;
     TvInfo m_info;
@@ -147,6 +152,7 @@ private:
     TvLocationCard *m_locationCard = nullptr;
     TvWeatherCard *m_weatherCard = nullptr;
     QString m_overlayKey;
+    TvAuroraPainter m_shownAurora;
     TvMarqueeBar *m_marqueeBar;
     // Panel frames painted under the children.
     QRectF m_mapPanel;

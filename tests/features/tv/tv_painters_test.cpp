@@ -8,9 +8,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -110,6 +112,60 @@ TEST(LocationMapPainter, SameSeedSameCityOnlyTheRouteAndPinMove)
     // The top-left corner lies away from the route, the rings and the pin.
     const QRect still(0, 0, 60, 40);
     EXPECT_EQ(a.copy(still), b.copy(still));
+}
+
+// The still city comes from kept pixels: at whole and part-pixel offsets it
+// lands where painting it straight puts it (the part-covered pixels along the
+// edge within a few levels), and a picture is made once per pixel phase.
+TEST(LocationMapPainter, KeptCityMatchesTheCityPaintedStraight)
+{
+    const QSize size(320, 220);
+    const QSizeF box(281.5, 174.25);
+    const auto frame = [&](QPointF at, double t, bool keep) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0xFF101018));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(at, box), 22, 22);
+        p.setClipPath(clip);
+        p.translate(at);
+        LocationMapPainter map{7, t, QColor(0xA78BFA)};
+        map.keepCity = keep;
+        map.paint(p, box);
+        return image;
+    };
+    // The largest channel difference inside and on the edge of the box.
+    const auto diff = [&](const QImage &a, const QImage &b, QPointF at) {
+        const QRect inner = QRectF(at, box).adjusted(1, 1, -1, -1).toRect();
+        std::pair<int, int> most{0, 0};
+        for (int y = 0; y < a.height(); ++y) {
+            const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x) {
+                const int d = std::max({std::abs(qRed(la[x]) - qRed(lb[x])), std::abs(qGreen(la[x]) - qGreen(lb[x])),
+                                        std::abs(qBlue(la[x]) - qBlue(lb[x]))});
+                int &slot = inner.contains(x, y) ? most.first : most.second;
+                slot = std::max(slot, d);
+            }
+        }
+        return most;
+    };
+    const struct
+    {
+        QPointF at;
+        bool newPicture;
+    } cases[] = {{QPointF(0, 0), true}, {QPointF(12, 9), false}, {QPointF(16.2, 14.6), true}, {QPointF(3.75, 0.5), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+        const int made = LocationMapPainter::cityPictures();
+        for (double t : {0.4, 1.9}) {
+            const auto [inner, edge] = diff(frame(c.at, t, true), frame(c.at, t, false), c.at);
+            EXPECT_LE(inner, 4);
+            EXPECT_LE(edge, 16);
+        }
+        EXPECT_EQ(LocationMapPainter::cityPictures(), made + (c.newPicture ? 1 : 0));
+    }
 }
 
 TEST(TvArtPainter, ArtIsClampedToTheSixDesigns)

@@ -233,6 +233,74 @@ TEST_F(TvWallTest, TurnsAndTicks)
     EXPECT_GE(slow.count(), 7);
 }
 
+// The regions a widget was painted in.
+struct PaintSpy : QObject
+{
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// Between two steps of the glows only the twinkling stars (and the parts that
+// move on the same clock) are painted again; a step of the glows paints all.
+TEST_F(TvWallTest, BackgroundRepaintsOnlyWhatMoved)
+{
+    TvWall &w = open(QSize(1280, 800));
+    w.pauseAnimation();
+    QApplication::processEvents();
+    PaintSpy board;
+    w.installEventFilter(&board);
+    const auto area = [](const QRegion &r) {
+        qint64 a = 0;
+        for (const QRect &rect : r)
+            a += qint64(rect.width()) * rect.height();
+        return a;
+    };
+    const qint64 whole = qint64(w.width()) * w.height();
+    const struct
+    {
+        double t;
+        bool all;
+    } steps[] = {{0.1, true}, {0.2, false}, {0.3, false}, {0.55, true}, {0.6, false}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.t);
+        board.painted = QRegion();
+        w.slowTime().publish(step.t);
+        QCoreApplication::sendPostedEvents(w.window(), QEvent::UpdateRequest);
+        if (step.all) {
+            EXPECT_EQ(board.painted.boundingRect(), w.rect());
+        } else {
+            EXPECT_FALSE(board.painted.isEmpty());
+            EXPECT_LT(area(board.painted), whole / 4);
+        }
+    }
+}
+
+// The map, its cards and the background around it move on every frame, and
+// the map is painted once a frame.
+TEST_F(TvWallTest, MapPaintedOncePerFrame)
+{
+    TvWall &w = open(QSize(1280, 800));
+    w.pauseAnimation();
+    QApplication::processEvents();
+    ASSERT_NE(w.locationCard(), nullptr);
+    ASSERT_TRUE(w.locationCard()->isVisible());
+    int painted = 0;
+    for (int i = 1; i <= 40; ++i) {
+        const int before = w.map().frames();
+        w.tickFrame(i / 30.0);
+        QCoreApplication::sendPostedEvents(w.window(), QEvent::UpdateRequest);
+        const int paints = w.map().frames() - before;
+        EXPECT_LE(paints, 1) << i;
+        painted += paints;
+    }
+    EXPECT_GE(painted, 30);
+}
+
 TEST_F(TvWallTest, EscapeLeavesOnlyWithAnExitAction)
 {
     int exits = 0;
