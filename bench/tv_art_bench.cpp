@@ -98,11 +98,14 @@ void BM_LocationMap(benchmark::State &state)
     double t = 0;
     for (auto _ : state) {
         QPainter p(&target);
-        LocationMapPainter{91237, t, QColor(0x8B5CF6)}.paint(p, QSizeF(target.size()));
+        LocationMapPainter map{91237, t, QColor(0x8B5CF6)};
+        map.keepCity = state.range(0) != 0;
+        map.paint(p, QSizeF(target.size()));
         t += kFrame;
     }
 }
-BENCHMARK(BM_LocationMap)->Unit(benchmark::kMillisecond);
+// The city from its kept pixels (1) or painted straight (0).
+BENCHMARK(BM_LocationMap)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_SlideArt(benchmark::State &state)
 {

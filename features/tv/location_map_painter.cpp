@@ -159,9 +159,13 @@ void drawCity(QPainter &p, double W, double H, std::int64_t seed, const QColor &
             ++g_cityPictures;
         }
     }
+    // The device transform may hold an offset of its own below the world
+    // transform (a child widget painting into its window's pixels).
+    const QTransform world = p.worldTransform();
+    const QPointF below(tf.dx() - world.dx(), tf.dy() - world.dy());
     p.save();
-    p.resetTransform();
-    p.drawImage(at, kept[0].image);
+    p.setWorldTransform(QTransform::fromTranslate(at.x() - below.x(), at.y() - below.y()));
+    p.drawImage(QPointF(0, 0), kept[0].image);
     p.restore();
 }
 

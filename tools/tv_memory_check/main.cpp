@@ -282,7 +282,8 @@ int main(int argc, char **argv)
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, sample);
     sampler.start(o.every * 1000);
-    QTimer::singleShot(2000, [&] {
+    // Once the window has its size and the board its feed.
+    QTimer::singleShot(30000, [&] {
         if (o.shot.isEmpty())
             return;
         if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,56 @@ TEST(LocationMapPainter, KeptCityMatchesTheCityPaintedStraight)
         }
         EXPECT_EQ(LocationMapPainter::cityPictures(), made + (c.newPicture ? 1 : 0));
     }
+}
+
+namespace {
+
+// A widget that paints the location map at a part-pixel inset.
+class MapChild : public QWidget
+{
+public:
+    bool keep = true;
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(3.4, 2.6);
+        // Clipped to its box, as the card does.
+        const QSizeF box(width() - 7, height() - 5);
+        p.setClipRect(QRectF(QPointF(), box));
+        LocationMapPainter map{11, 0.8, QColor(0xA78BFA)};
+        map.keepCity = keep;
+        map.paint(p, box);
+    }
+};
+
+} // namespace
+
+// A child widget painted into its window's pixels (an offset below the
+// painter's own transform) gets the kept city where the straight one lies.
+TEST(LocationMapPainter, KeptCityInAChildWidgetLandsInPlace)
+{
+    QWidget parent;
+    parent.resize(360, 260);
+    parent.setAutoFillBackground(true);
+    auto *child = new MapChild(&parent);
+    child->setGeometry(37, 21, 280, 190);
+    const QImage kept = parent.grab().toImage();
+    child->keep = false;
+    const QImage straight = parent.grab().toImage();
+    int most = 0;
+    for (int y = 0; y < kept.height(); ++y) {
+        for (int x = 0; x < kept.width(); ++x) {
+            const QRgb a = kept.pixel(x, y);
+            const QRgb b = straight.pixel(x, y);
+            most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(most, 16);
 }
 
 TEST(TvArtPainter, ArtIsClampedToTheSixDesigns)
