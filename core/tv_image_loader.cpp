@@ -73,12 +73,14 @@ void TvImageLoader::load(const QString &url, QObject *context, std::function<voi
 
 void TvImageLoader::finish(const QString &url, const QImage &image)
 {
-    if (!m_done.contains(url)) {
+    if (const auto it = m_done.constFind(url); it != m_done.constEnd())
+        m_keptBytes -= it->sizeInBytes();
+    else
         m_order.append(url);
-        while (m_order.size() > kept)
-            m_done.remove(m_order.takeFirst());
-    }
     m_done.insert(url, image);
+    m_keptBytes += image.sizeInBytes();
+    while (m_order.size() > 1 && (m_order.size() > kept || m_keptBytes > keptBytes))
+        m_keptBytes -= m_done.take(m_order.takeFirst()).sizeInBytes();
     const auto waiters = m_waiting.take(url);
     for (const auto &deliver : waiters)
         callSafely("TvImageLoader", deliver, image);

@@ -16,7 +16,8 @@ class HttpFetch;
 // a host only, no token, at most maxBytes within the time limit, decoded only
 // when the picture declares at most maxPixels. Any failure answers a null
 // image, and the caller shows its drawn art or emblem. The last few answers
-// are kept per address.
+// are kept per address, at most kept of them and keptBytes of pixels (the
+// newest always).
 class TvImageLoader : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     static constexpr qint64 maxPixels = 4096LL * 4096LL;
     static constexpr int timeoutMs = 20000;
     static constexpr int kept = 24;
+    static constexpr qint64 keptBytes = 32LL * 1024 * 1024;
 
     explicit TvImageLoader(QObject *parent = nullptr);
     ~TvImageLoader() override;
@@ -45,5 +47,6 @@ private:
     HttpFetch *m_client;
     QHash<QString, QImage> m_done;
     QList<QString> m_order; // oldest first
+    qint64 m_keptBytes = 0;
     QHash<QString, std::vector<std::function<void(QImage)>>> m_waiting;
 };

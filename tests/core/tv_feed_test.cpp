@@ -371,3 +371,36 @@ TEST(TvImageLoader, LoadsOnlyPicturesItMaySafelyDecode)
         EXPECT_EQ(standin.http().log().size() > before, c.reachesServer);
     }
 }
+
+// Kept pictures are bounded by count and by their pixels' bytes; the newest
+// is kept even alone over the bound, and the oldest go first.
+TEST(TvImageLoader, KeepsTheNewestPicturesWithinItsBounds)
+{
+    CloudStandin standin;
+    ASSERT_TRUE(standin.listen());
+    TvImageLoader loader;
+    const auto slide = [&](int i) { return standin.baseUrl() + QStringLiteral("/uploads/slide-kept-%1.jpg").arg(i); };
+    const auto load = [&](const QString &url) {
+        std::optional<QImage> got;
+        QObject context;
+        loader.load(url, &context, [&](const QImage &image) { got = image; });
+        EXPECT_TRUE(spinUntil([&] { return got.has_value(); }, 15000));
+        return got.value_or(QImage());
+    };
+    const QImage first = load(slide(0));
+    ASSERT_FALSE(first.isNull());
+    const qint64 each = first.sizeInBytes();
+    const int fit = static_cast<int>(std::min<qint64>(TvImageLoader::kept, TvImageLoader::keptBytes / each));
+    ASSERT_GE(fit, 2);
+    const int total = fit + 3;
+    for (int i = 1; i < total; ++i)
+        load(slide(i));
+    for (int i = 0; i < total; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(loader.cached(slide(i)).has_value(), i >= total - fit);
+    }
+    // A picture met again is not fetched again while kept.
+    const auto before = standin.http().log().size();
+    load(slide(total - 1));
+    EXPECT_EQ(standin.http().log().size(), before);
+}
