@@ -304,7 +304,7 @@ IsoGroupPic &IsoPainter::groupPicture(int j, const IsoPlaced &e, const DeviceVis
     Prims prims = e.prims;
     const Prims players = playerPrims(e, people, frame / 24.0);
     prims.insert(prims.end(), players.begin(), players.end());
-    const std::vector<std::size_t> order = orderOf(QStringLiteral("g%1").arg(j), prims);
+    const std::vector<std::size_t> order = groupOrderOf(entryKey(j), prims);
     for (std::size_t i : order)
         pic.prims.push_back({prims[i], v.color, v.screenOff});
     const QRectF R = entryRect(e, 1.9);
