@@ -27,6 +27,7 @@ void IsoPaintCache::keepEntries(const QSet<quint64> &keys)
         }
     };
     keep(itemPics);
+    keep(groupPics);
     keep(washPics);
     keep(ledPics);
     keep(groupOrders);

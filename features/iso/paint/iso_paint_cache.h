@@ -135,7 +135,8 @@ public:
     QHash<quint64, IsoItemPic> itemPics;
     QHash<int, QRectF> itemRects;
     quint64 scene = 0;
-    QHash<int, IsoGroupPic> groupPics;
+    // Group pictures by entry key.
+    QHash<quint64, IsoGroupPic> groupPics;
     QHash<int, std::vector<Person>> staff;
     QHash<QString, IsoOrder> orders;
     // Depth orders of the group pictures, by entry key.

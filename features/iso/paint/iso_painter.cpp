@@ -195,8 +195,8 @@ void IsoPainter::paintScene(QPainter &p, const QSizeF &size)
     m_visible = QRectF(-m_origin.x() / zoom - 60, -m_origin.y() / zoom - 60, size.width() / zoom + 120,
                        size.height() / zoom + 120);
     if (c.scene != scene.serial || scene.serial == 0) {
-        // Group pictures are checked against the new scene when drawn; the
-        // other pictures and orders of an entry drawn alike are kept.
+        // The pictures and orders of an entry drawn alike are kept (group
+        // pictures are checked against the new scene when drawn).
         c.itemRects.clear();
         c.staff.clear();
         c.groups.clear();

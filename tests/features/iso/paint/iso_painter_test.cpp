@@ -608,8 +608,9 @@ TEST_F(IsoPaintTest, GroupPixelsOutliveARebuiltSceneThatDrawsThemAlike)
     EXPECT_LT(diffCount(kept, made, QRect(0, 0, kW, kH), 24), 40);
 }
 
-// A rebuilt scene keeps the LED washes and bands and the staff's depth
-// order of every entry it draws alike; an entry moved or recoloured makes
+// A rebuilt scene keeps the LED washes and bands and the staff's picture
+// and depth order of every entry it draws alike, wherever the entry lands
+// in the scene's order; an entry moved or recoloured makes
 // its own again, drawn where a fresh cache would draw it.
 TEST_F(IsoPaintTest, EntryPicturesOutliveARebuiltSceneThatDrawsThemAlike)
 {
@@ -634,16 +635,18 @@ TEST_F(IsoPaintTest, EntryPicturesOutliveARebuiltSceneThatDrawsThemAlike)
     {
         const char *change;
         std::function<void()> apply;
-        // Washes and bands recorded again, depth orders worked out again.
+        // Washes and bands recorded again, group pictures made again, depth
+        // orders worked out again.
         int washes;
+        int groups;
         int sorts;
     };
     const std::vector<Row> rows = {
-        {"door moved", [&] { itemOf(4).gx = 12; }, 0, 0},
-        {"door moved before every strip", [&] { itemOf(4).gx = 0, itemOf(4).gy = 0; }, 0, 0},
-        {"strip moved", [&] { itemOf(3).gx = 6; }, 2, 0},
-        {"strip recoloured", [&] { itemOf(2).color = 5; }, 2, 0},
-        {"desk moved", [&] { itemOf(1).gx = 4; }, 0, 1},
+        {"door moved", [&] { itemOf(4).gx = 12; }, 0, 0, 0},
+        {"door moved before every entry", [&] { itemOf(4).gx = 0, itemOf(4).gy = 0; }, 0, 0, 0},
+        {"strip moved", [&] { itemOf(3).gx = 9; }, 2, 0, 0},
+        {"strip recoloured", [&] { itemOf(2).color = 5; }, 2, 0, 0},
+        {"desk moved", [&] { itemOf(1).gx = 4; }, 0, 1, 1},
     };
     IsoPaintInput in = input();
     in.time = 4.0;
@@ -651,14 +654,16 @@ TEST_F(IsoPaintTest, EntryPicturesOutliveARebuiltSceneThatDrawsThemAlike)
     in.scene = &scene;
     paint(in);
     ASSERT_EQ(cache.washRecords, 4);
+    ASSERT_EQ(cache.groupRenders, 1);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.change);
-        const int washes = cache.washRecords, sorts = cache.orderSorts;
+        const int washes = cache.washRecords, groups = cache.groupRenders, sorts = cache.orderSorts;
         row.apply();
         rebuild();
         in.scene = &scene;
         const QImage kept = paint(in);
         EXPECT_EQ(cache.washRecords - washes, row.washes);
+        EXPECT_EQ(cache.groupRenders - groups, row.groups);
         EXPECT_EQ(cache.orderSorts - sorts, row.sorts);
         EXPECT_EQ(cache.washPics.size(), 2);
         EXPECT_EQ(cache.ledPics.size(), 2);
