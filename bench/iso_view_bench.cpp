@@ -209,7 +209,10 @@ void BM_DoorMovedThroughRunOp(benchmark::State &state)
             door = it.id;
     }
     screen.raster();
-    const int records = screen.view->paintCache().staticRecords;
+    const IsoPaintCache &cache = screen.view->paintCache();
+    const int records = cache.staticRecords;
+    const int groups = cache.groupRenders, washes = cache.washRecords, items = cache.itemRecords;
+    const int sorts = cache.orderSorts, repaints = cache.tileRepaints;
     Split split;
     int i = 0;
     for (auto _ : state) {
@@ -223,8 +226,14 @@ void BM_DoorMovedThroughRunOp(benchmark::State &state)
         split.rastered();
     }
     split.report(state);
-    // One record of the static layer per move.
-    state.counters["staticRecords"] = screen.view->paintCache().staticRecords - records;
+    // One record of the static layer per move; the pictures of the entries
+    // a move leaves alike are kept.
+    state.counters["staticRecords"] = cache.staticRecords - records;
+    state.counters["groupRenders"] = cache.groupRenders - groups;
+    state.counters["washRecords"] = cache.washRecords - washes;
+    state.counters["itemRecords"] = cache.itemRecords - items;
+    state.counters["orderSorts"] = cache.orderSorts - sorts;
+    state.counters["tileRepaints"] = cache.tileRepaints - repaints;
 }
 BENCHMARK(BM_DoorMovedThroughRunOp)->Arg(800)->Arg(1080)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -47,7 +48,6 @@ struct IsoWashPic
     IsoDisplayList picture;
     IsoKeptImage image;
     int frame = 0;
-    quint64 scene = 0;
     // What else the drawing depends on (style, zoom).
     quint64 look = 0;
 };
@@ -81,7 +81,9 @@ struct IsoOrder
 // rasterised static layer, group and item pictures, depth orders, tinted
 // colours. One per view (the floor view, the TV map), owned by it; each
 // frame's painter is made anew and handed the same cache. Scenes are told
-// apart by their build serial.
+// apart by their build serial; the per-entry pictures are kept under a key
+// of what the entry draws, so a rebuilt scene that draws an entry alike
+// reuses them.
 class IsoPaintCache
 {
 public:
@@ -99,6 +101,9 @@ public:
     void clearItemPictures();
     // Group, staff and wash pictures and the depth orders.
     void clearGroups();
+    // Drops the per-entry pictures and orders whose entry key is not in
+    // keys (those of a new scene).
+    void keepEntries(const QSet<quint64> &keys);
 
     // The static layer, recorded once per signature: its parts in drawing
     // order, each recorded again only when its key changes. staticDirty is
@@ -121,17 +126,26 @@ public:
 
     quint64 groupScene = 0;
     QHash<int, std::vector<int>> groups;
+    // Each placed entry's key: a hash of everything its pictures are drawn
+    // from (kind, colour, place, primitives), for the scene entryScene.
+    std::vector<quint64> entryKeys;
+    quint64 entryScene = 0;
+    // Item pictures by entry key, for the environment itemPicsKey.
     std::optional<quint64> itemPicsKey;
-    QHash<int, IsoItemPic> itemPics;
+    QHash<quint64, IsoItemPic> itemPics;
     QHash<int, QRectF> itemRects;
     quint64 scene = 0;
-    QHash<int, IsoGroupPic> groupPics;
+    // Group pictures by entry key.
+    QHash<quint64, IsoGroupPic> groupPics;
     QHash<int, std::vector<Person>> staff;
     QHash<QString, IsoOrder> orders;
+    // Depth orders of the group pictures, by entry key.
+    QHash<quint64, IsoOrder> groupOrders;
     QHash<quint64, quint32> tints;
     qint64 tintKey = -1;
-    QHash<int, IsoWashPic> washPics;
-    QHash<int, IsoWashPic> ledPics;
+    // LED washes and bands by entry key.
+    QHash<quint64, IsoWashPic> washPics;
+    QHash<quint64, IsoWashPic> ledPics;
     // Kept pixels of small recurring drawings (glows, rings, tags), by key.
     QHash<quint64, IsoItemPic> sprites;
     // Paints so far (to tell the sprites still in use).
@@ -153,6 +167,11 @@ public:
     int pixelRenders = 0;
     // Group pictures turned into pixels.
     int groupRenders = 0;
+    // Item pictures recorded, LED washes and bands recorded, depth orders
+    // worked out.
+    int itemRecords = 0;
+    int washRecords = 0;
+    int orderSorts = 0;
     // Failed paints (each logged once per cache).
     int failures = 0;
 };

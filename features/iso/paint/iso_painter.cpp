@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 
@@ -194,14 +195,16 @@ void IsoPainter::paintScene(QPainter &p, const QSizeF &size)
     m_visible = QRectF(-m_origin.x() / zoom - 60, -m_origin.y() / zoom - 60, size.width() / zoom + 120,
                        size.height() / zoom + 120);
     if (c.scene != scene.serial || scene.serial == 0) {
+        // The pictures and orders of an entry drawn alike are kept (group
+        // pictures are checked against the new scene when drawn).
         c.itemRects.clear();
-        // Group pictures are checked against the new scene when drawn.
-        QHash<int, IsoGroupPic> pics = std::move(c.groupPics);
-        c.clearGroups();
-        c.groupPics = std::move(pics);
+        c.staff.clear();
         c.groups.clear();
         c.groupScene = 0;
         c.scene = scene.serial;
+        c.entryKeys.clear();
+        entryKey(0);
+        c.keepEntries(QSet<quint64>(c.entryKeys.begin(), c.entryKeys.end()));
     }
     const quint64 sig = staticSignature();
     if (!c.staticPic || c.staticSig != sig)
@@ -454,11 +457,16 @@ void IsoPainter::drawSprite(QPainter &p, quint64 key, bool snap, const std::func
     }
 }
 
-const std::vector<std::size_t> &IsoPainter::orderOf(const QString &key, const Prims &prims)
+namespace {
+
+// The order of prims kept under key in orders, worked out again after a
+// number of uses (staggered by seed) or when the count of prims differs.
+template <typename Key>
+const std::vector<std::size_t> &keptOrder(QHash<Key, IsoOrder> &orders, const Key &key, quint64 seed,
+                                          const Prims &prims, int &sorts)
 {
-    IsoPaintCache &c = *m_cache;
-    auto it = c.orders.find(key);
-    if (it != c.orders.end() && it->order.size() == prims.size() && it->uses < 24) {
+    auto it = orders.find(key);
+    if (it != orders.end() && it->order.size() == prims.size() && it->uses < 24) {
         ++it->uses;
     } else {
         std::vector<IsoBox> boxes;
@@ -467,10 +475,50 @@ const std::vector<std::size_t> &IsoPainter::orderOf(const QString &key, const Pr
             boxes.push_back({q.x, q.x + q.w, q.y, q.y + q.d, q.z});
         IsoOrder order;
         order.order = depthOrder(boxes);
-        order.uses = static_cast<int>(qHash(key) % 24);
-        it = c.orders.insert(key, std::move(order));
+        order.uses = static_cast<int>(seed % 24);
+        ++sorts;
+        it = orders.insert(key, std::move(order));
     }
     return it->order;
+}
+
+} // namespace
+
+const std::vector<std::size_t> &IsoPainter::orderOf(const QString &key, const Prims &prims)
+{
+    return keptOrder(m_cache->orders, key, qHash(key), prims, m_cache->orderSorts);
+}
+
+const std::vector<std::size_t> &IsoPainter::groupOrderOf(quint64 key, const Prims &prims)
+{
+    return keptOrder(m_cache->groupOrders, key, key, prims, m_cache->orderSorts);
+}
+
+quint64 IsoPainter::entryKey(int j)
+{
+    const IsoScene &scene = *m_in.scene;
+    IsoPaintCache &c = *m_cache;
+    if (c.entryScene != scene.serial || c.entryKeys.size() != scene.placed.size()) {
+        c.entryKeys.clear();
+        c.entryKeys.reserve(scene.placed.size());
+        for (const IsoPlaced &e : scene.placed) {
+            quint64 k = mix(0xe17, e.isCity);
+            k = mix(k, e.kind ? static_cast<quint64>(*e.kind) + 1 : 0);
+            k = mix(k, static_cast<quint64>(e.color));
+            for (double v : {e.x0, e.y0, e.x1, e.y1, e.height})
+                k = mix(k, std::bit_cast<quint64>(v));
+            for (const Prim &pr : e.prims) {
+                k = mix(k, static_cast<quint64>(pr.shape) << 8 | static_cast<quint64>(pr.role));
+                for (double v : {pr.x, pr.y, pr.z, pr.w, pr.d, pr.h, pr.fx, pr.fy})
+                    k = mix(k, std::bit_cast<quint64>(v));
+                k = mix(k, pr.color);
+            }
+            c.entryKeys.push_back(k);
+        }
+        c.entryScene = scene.serial;
+    }
+    return j >= 0 && static_cast<std::size_t>(j) < c.entryKeys.size() ? c.entryKeys[static_cast<std::size_t>(j)]
+                                                                       : 0;
 }
 
 Prims IsoPainter::orderedPrims(const QString &key, const Prims &prims)

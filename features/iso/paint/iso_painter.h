@@ -106,6 +106,10 @@ public:
     Prims orderedPrims(const QString &key, const Prims &prims);
     // The cached depth order itself (indices into prims).
     const std::vector<std::size_t> &orderOf(const QString &key, const Prims &prims);
+    // The same for a group picture, under its entry's key.
+    const std::vector<std::size_t> &groupOrderOf(quint64 key, const Prims &prims);
+    // The key of placed entry j: a hash of what its pictures are drawn from.
+    quint64 entryKey(int j);
 
     // Entry geometry of the animated layers.
     static bool isVisible(const IsoPlaced &e, const QRectF &rect);

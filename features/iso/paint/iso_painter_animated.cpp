@@ -127,7 +127,7 @@ void IsoPainter::paintAnimated(QPainter &p, const QRectF &visible)
     const double t = m_in.time;
     // The group pictures this frame draws: recorded here, their pixels made
     // together on the thread pool, then drawn in scene order below.
-    std::vector<int> stale;
+    std::vector<quint64> stale;
     for (std::size_t i = 0; i < scene.placed.size(); ++i) {
         const IsoPlaced &e = scene.placed[i];
         const int j = static_cast<int>(i);
@@ -137,13 +137,15 @@ void IsoPainter::paintAnimated(QPainter &p, const QRectF &visible)
             continue;
         const DeviceVisual v = e.deviceId ? visualOf(*e.deviceId) : staffVisual();
         if (const std::vector<Person> *people = groupPeople(j, e, v)) {
-            if (!groupPicture(j, e, v, *people, t).image.fits(p))
-                stale.push_back(j);
+            const quint64 key = entryKey(j);
+            if (!groupPicture(j, e, v, *people, t).image.fits(p) &&
+                std::find(stale.begin(), stale.end(), key) == stale.end())
+                stale.push_back(key);
         }
     }
     std::vector<std::pair<IsoKeptImage *, std::function<void(QPainter &)>>> jobs;
-    for (int j : stale) {
-        IsoGroupPic &g = m_cache->groupPics[j];
+    for (quint64 key : stale) {
+        IsoGroupPic &g = m_cache->groupPics[key];
         if (g.image.prepare(g.bounds, p))
             jobs.emplace_back(&g.image, groupDrawing(g));
     }
@@ -286,10 +288,14 @@ IsoGroupPic &IsoPainter::groupPicture(int j, const IsoPlaced &e, const DeviceVis
                                       const std::vector<Person> &people, double t)
 {
     IsoPaintCache &c = *m_cache;
-    const int frame = static_cast<int>(std::floor(24 * t + 0.37 * j));
+    // The groups' steps are staggered by their device or item, which a
+    // rebuilt scene keeps.
+    const qint64 stagger = e.deviceId ? *e.deviceId : e.itemId.value_or(j);
+    const int frame = static_cast<int>(std::floor(24 * t + 0.37 * static_cast<double>(stagger % 4096)));
     const quint64 ek = envKey(m_in.env);
     const quint64 sceneId = m_in.scene->serial;
-    auto it = c.groupPics.find(j);
+    const quint64 key = entryKey(j);
+    auto it = c.groupPics.find(key);
     if (it != c.groupPics.end() && it->frame == frame && it->people == people && it->scene == sceneId &&
         it->colorValue == v.color && it->screenOff == v.screenOff && it->envKey == ek)
         return *it;
@@ -304,7 +310,7 @@ IsoGroupPic &IsoPainter::groupPicture(int j, const IsoPlaced &e, const DeviceVis
     Prims prims = e.prims;
     const Prims players = playerPrims(e, people, frame / 24.0);
     prims.insert(prims.end(), players.begin(), players.end());
-    const std::vector<std::size_t> order = orderOf(QStringLiteral("g%1").arg(j), prims);
+    const std::vector<std::size_t> order = groupOrderOf(entryKey(j), prims);
     for (std::size_t i : order)
         pic.prims.push_back({prims[i], v.color, v.screenOff});
     const QRectF R = entryRect(e, 1.9);
@@ -334,7 +340,7 @@ IsoGroupPic &IsoPainter::groupPicture(int j, const IsoPlaced &e, const DeviceVis
     // spheres' discs.
     for (const IsoGroupPrim &gp : pic.prims)
         pic.bounds |= primsRect({gp.prim}).rect.adjusted(-6, -6, 6, 6);
-    it = c.groupPics.emplace(j, std::move(pic));
+    it = c.groupPics.emplace(key, std::move(pic));
     return *it;
 }
 

@@ -11,6 +11,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -101,7 +102,10 @@ void IsoPainter::paintFigure(QPainter &p, const Prims &prims, const IsoFigureRec
 
     IsoPaintCache &c = *m_cache;
     const IsoScene &scene = *m_in.scene;
-    const quint64 key = scene.serial * 1000003ULL ^ envKey(m_in.env);
+    // Item pictures are kept by entry key; the tint of the city's depends
+    // on the environment, the lines on the pixel style.
+    const quint64 key = envKey(m_in.env) * 1000003ULL ^
+                        (m_ctx.pixelMode ? std::bit_cast<quint64>(m_ctx.pixelLine) : 0);
     if (c.itemPicsKey != key) {
         c.clearItemPictures();
         c.itemPicsKey = key;
@@ -136,7 +140,8 @@ void IsoPainter::paintFigure(QPainter &p, const Prims &prims, const IsoFigureRec
             drawGroup(p, groupPicture(j, o, staffVisual(), staffOf(j, o), t));
             continue;
         }
-        auto pic = c.itemPics.find(j);
+        const quint64 entry = entryKey(j);
+        auto pic = c.itemPics.find(entry);
         if (pic == c.itemPics.end()) {
             IsoRecorder rec;
             {
@@ -144,7 +149,8 @@ void IsoPainter::paintFigure(QPainter &p, const Prims &prims, const IsoFigureRec
                 for (const Prim &prim : o.prims)
                     IsoDraw::drawPrim(q, o.isCity ? tintPrim(prim) : prim, m_ctx, 1.0);
             }
-            pic = c.itemPics.emplace(j, IsoItemPic{rec.take(), IsoKeptImage(), 0});
+            ++c.itemRecords;
+            pic = c.itemPics.emplace(entry, IsoItemPic{rec.take(), IsoKeptImage(), 0});
         }
         pic->image.drawList(p, pic->picture);
         if (o.kind == ItemKind::ledStrip)

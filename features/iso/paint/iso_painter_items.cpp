@@ -177,8 +177,9 @@ void IsoPainter::paintLedStrip(QPainter &p, int j, const IsoPlaced &e, double t)
     const int frame = static_cast<int>(std::floor(24 * t));
     const double core = m_ctx.pixelMode ? m_ctx.pixelLine * 1.6 : std::clamp(2.6 / m_in.zoom, 3.2, 7.0);
     const quint64 look = spriteKey(8, 0, std::llround(core * 4096), 0);
-    auto it = c.ledPics.find(j);
-    if (it == c.ledPics.end() || it->frame != frame || it->scene != m_in.scene->serial || it->look != look) {
+    const quint64 key = entryKey(j);
+    auto it = c.ledPics.find(key);
+    if (it == c.ledPics.end() || it->frame != frame || it->look != look) {
         const double ft = frame / 24.0;
         IsoRecorder rec;
         {
@@ -206,9 +207,9 @@ void IsoPainter::paintLedStrip(QPainter &p, int j, const IsoPlaced &e, double t)
         IsoWashPic pic;
         pic.picture = rec.take();
         pic.frame = frame;
-        pic.scene = m_in.scene->serial;
         pic.look = look;
-        it = c.ledPics.emplace(j, std::move(pic));
+        ++c.washRecords;
+        it = c.ledPics.emplace(key, std::move(pic));
     }
     it->image.drawList(p, it->picture);
 }
@@ -217,8 +218,9 @@ IsoWashPic &IsoPainter::washPicture(int j, const IsoPlaced &e, double t)
 {
     IsoPaintCache &c = *m_cache;
     const int frame = static_cast<int>(std::floor(12 * t));
-    auto it = c.washPics.find(j);
-    if (it != c.washPics.end() && it->frame == frame && it->scene == m_in.scene->serial)
+    const quint64 key = entryKey(j);
+    auto it = c.washPics.find(key);
+    if (it != c.washPics.end() && it->frame == frame)
         return *it;
     const bool alongX = (e.x1 - e.x0) >= (e.y1 - e.y0);
     const double len = std::max(e.x1 - e.x0, e.y1 - e.y0);
@@ -258,8 +260,8 @@ IsoWashPic &IsoPainter::washPicture(int j, const IsoPlaced &e, double t)
     IsoWashPic pic;
     pic.picture = rec.take();
     pic.frame = frame;
-    pic.scene = m_in.scene->serial;
-    it = c.washPics.emplace(j, std::move(pic));
+    ++c.washRecords;
+    it = c.washPics.emplace(key, std::move(pic));
     return *it;
 }
 

@@ -2,6 +2,7 @@
 #include "features/iso/paint/iso_text_cache.h"
 #include "iso/paint/iso_paint_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -605,6 +606,73 @@ TEST_F(IsoPaintTest, GroupPixelsOutliveARebuiltSceneThatDrawsThemAlike)
     again.cache = &fresh;
     const QImage made = paint(again);
     EXPECT_LT(diffCount(kept, made, QRect(0, 0, kW, kH), 24), 40);
+}
+
+// A rebuilt scene keeps the LED washes and bands and the staff's picture
+// and depth order of every entry it draws alike, wherever the entry lands
+// in the scene's order; an entry moved or recoloured makes
+// its own again, drawn where a fresh cache would draw it.
+TEST_F(IsoPaintTest, EntryPicturesOutliveARebuiltSceneThatDrawsThemAlike)
+{
+    const auto item = [&](qint64 id, ItemKind kind, qint64 x, qint64 y, int w, int color) {
+        FloorItem it;
+        it.id = id;
+        it.kind = kind;
+        it.gx = x;
+        it.gy = y;
+        it.w = w;
+        it.d = 1;
+        it.color = color;
+        items.push_back(it);
+    };
+    item(2, ItemKind::ledStrip, 1, 1, 4, 0);
+    item(3, ItemKind::ledStrip, 7, 8, 3, 2);
+    item(4, ItemKind::door, 11, 6, 1, 0);
+    const auto itemOf = [&](qint64 id) -> FloorItem & {
+        return *std::find_if(items.begin(), items.end(), [&](const FloorItem &it) { return it.id == id; });
+    };
+    struct Row
+    {
+        const char *change;
+        std::function<void()> apply;
+        // Washes and bands recorded again, group pictures made again, depth
+        // orders worked out again.
+        int washes;
+        int groups;
+        int sorts;
+    };
+    const std::vector<Row> rows = {
+        {"door moved", [&] { itemOf(4).gx = 12; }, 0, 0, 0},
+        {"door moved before every entry", [&] { itemOf(4).gx = 0, itemOf(4).gy = 0; }, 0, 0, 0},
+        {"strip moved", [&] { itemOf(3).gx = 9; }, 2, 0, 0},
+        {"strip recoloured", [&] { itemOf(2).color = 5; }, 2, 0, 0},
+        {"desk moved", [&] { itemOf(1).gx = 4; }, 0, 1, 1},
+    };
+    IsoPaintInput in = input();
+    in.time = 4.0;
+    rebuild();
+    in.scene = &scene;
+    paint(in);
+    ASSERT_EQ(cache.washRecords, 4);
+    ASSERT_EQ(cache.groupRenders, 1);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.change);
+        const int washes = cache.washRecords, groups = cache.groupRenders, sorts = cache.orderSorts;
+        row.apply();
+        rebuild();
+        in.scene = &scene;
+        const QImage kept = paint(in);
+        EXPECT_EQ(cache.washRecords - washes, row.washes);
+        EXPECT_EQ(cache.groupRenders - groups, row.groups);
+        EXPECT_EQ(cache.orderSorts - sorts, row.sorts);
+        EXPECT_EQ(cache.washPics.size(), 2);
+        EXPECT_EQ(cache.ledPics.size(), 2);
+        IsoPaintCache fresh;
+        IsoPaintInput again = in;
+        again.cache = &fresh;
+        const QImage made = paint(again);
+        EXPECT_LT(diffCount(kept, made, QRect(0, 0, kW, kH), 24), 40);
+    }
 }
 
 TEST_F(IsoPaintTest, PixelsKeptThroughAPanLandWhereFreshOnesWould)
