@@ -1,5 +1,6 @@
 // Runs the built gallery program and checks every picture it lists.
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -90,7 +91,12 @@ TEST(Gallery, WritesEveryListedPictureAndNoneIsBlank)
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process->exitCode(), 0) << errors.toStdString();
     }
-    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QStringList left;
+    for (QDirIterator it(scratch.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        left.append(QDir(scratch.path()).relativeFilePath(it.next()));
+    EXPECT_EQ(left, QStringList()) << "files a shard left behind";
     for (const QString &name : expected) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(name.endsWith(QLatin1String(".png")));
