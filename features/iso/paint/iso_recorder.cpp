@@ -2,6 +2,10 @@
 
 #include <QPaintEngine>
 
+// Qt makes and keeps a path's vector form on first use (exported by QtGui).
+class QVectorPath;
+Q_GUI_EXPORT const QVectorPath &qtVectorPathForPath(const QPainterPath &path);
+
 // Keeps the painter's state and each shape drawn into the recorder's list.
 class IsoRecorderEngine : public QPaintEngine
 {
@@ -74,6 +78,7 @@ public:
         IsoDisplayList::Op op;
         op.kind = IsoDisplayList::Kind::path;
         op.path = path;
+        primeVectorForm(op.path);
         add(std::move(op), path.controlPointRect());
     }
     void drawPolygon(const QPointF *points, int n, PolygonDrawMode mode) override
@@ -140,6 +145,7 @@ private:
         if (m_clipDirty) {
             if (m_clipOn) {
                 list.m_clips.push_back(m_clipPath);
+                primeVectorForm(list.m_clips.back());
                 m_clipIndex = static_cast<int>(list.m_clips.size()) - 1;
             } else {
                 m_clipIndex = -1;
@@ -162,6 +168,15 @@ private:
         op.bounds = b;
         list.m_bounds = list.m_bounds.isNull() ? b : list.m_bounds.united(b);
         list.m_ops.push_back(std::move(op));
+    }
+
+    // A path keeps the vector form a painter makes of it on first use, made
+    // without a lock; a list is drawn by several pool threads at once, so
+    // the form is made here, while recording.
+    static void primeVectorForm(const QPainterPath &path)
+    {
+        if (!path.isEmpty())
+            qtVectorPathForPath(path);
     }
 
     IsoRecorder *m_device;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,35 @@ TEST(IsoDisplayList, ReplayAndBandedRasterMatchDirectDrawing)
             }
         }
         EXPECT_LT(differ, 30);
+    }
+}
+
+// Pool threads drawing one freshly recorded list at once share its paths
+// and clip paths; under the sanitizers a path whose vector form two threads
+// make at the same time shows as a leak or a use after free.
+TEST(IsoDisplayList, FreshListsDrawnInManyBandsAtOnce)
+{
+    for (int round = 0; round < 60; ++round) {
+        IsoRecorder rec;
+        {
+            QPainter p(&rec);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addEllipse(QRectF(10, 10, 300, 220));
+            p.setClipPath(clip);
+            for (int i = 0; i < 40; ++i) {
+                QPainterPath path;
+                path.addRoundedRect(QRectF(i * 7, i * 5, 90, 60), 12, 12);
+                path.addEllipse(QRectF(i * 6, 200 - i * 4, 40, 30));
+                p.setBrush(QColor::fromHsv((i * 37) % 360, 200, 230, 200));
+                p.setPen(QPen(Qt::white, 1.5));
+                p.drawPath(path);
+            }
+        }
+        const IsoDisplayList list = rec.take();
+        QImage img = canvas(320, 240);
+        list.rasterise(img, QTransform(), 16);
+        ASSERT_NE(img.pixel(160, 120), canvas(1, 1).pixel(0, 0));
     }
 }
 
