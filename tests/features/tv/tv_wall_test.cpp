@@ -348,12 +348,15 @@ TEST_F(TvWallTest, LogoOnlyFromTheWeb)
         standin.http().clearScripts();
         const int before = standin.http().count("GET", QStringLiteral("/uploads/{name}"));
         TvWall &w = open(QSize(1280, 800), {}, c.logo);
+        const auto asked = [&] { return standin.http().count("GET", QStringLiteral("/uploads/{name}")) > before; };
         if (c.shown)
             EXPECT_TRUE(waitFor([&] { return w.header().showsLogo(); }, 5000));
-        else
-            QTest::qWait(400);
+        else if (c.asked)
+            EXPECT_TRUE(waitFor(asked, 5000));
+        // Time for a request or a picture that should not come.
+        QTest::qWait(400);
         EXPECT_EQ(w.header().showsLogo(), c.shown);
-        EXPECT_EQ(standin.http().count("GET", QStringLiteral("/uploads/{name}")) > before, c.asked);
+        EXPECT_EQ(asked(), c.asked);
     }
 }
 
