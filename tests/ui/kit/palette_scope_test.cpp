@@ -203,6 +203,8 @@ TEST_F(PaletteScopeTest, AShownWindowIsDrawnInTheNewThemeOnceForTheWholeBlend)
     ASSERT_NE(host.scope->windowBlend(), nullptr);
     // The switch draws the window once in the new theme.
     EXPECT_EQ(probe->paints, before + 1);
+    // The steps below set the time; the clock must not move it on between them.
+    host.scope->blendAnimation()->pause();
     int lastRed = dark()->background.red();
     for (const int ms : {60, 150, 300, 420, 540}) {
         host.scope->blendAnimation()->setCurrentTime(ms);
