@@ -97,8 +97,11 @@ void DashHeader::rebuild(const Device &device, bool wide)
     // Every pill but the state's is made again.
     while (m_pills->count() > 1) {
         QLayoutItem *item = m_pills->takeAt(1);
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of sight now: the deferred delete may come after a paint.
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     auto add = [this](const QString &text, ColorRef color, const QString &icon) {

@@ -7,12 +7,15 @@
 #include "features/dashboard/dash_tab_chips.h"
 #include "features/dashboard/dash_tab_entry.h"
 #include "features/dashboard/model_painter.h"
+#include "features/common/pill.h"
 #include "features/hall/floor_table.h"
 #include "features/sessions/device_session_panel.h"
 #include "ui/glass/glass_panel.h"
 #include "ui/kit/text_view.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -179,6 +182,28 @@ TEST_F(DeviceDashboardTest, HeaderShowsTheStartButtonOnlyForAFreeDeviceOutOfRepa
     EXPECT_TRUE(floor->sessionOf(pc));
     EXPECT_FALSE(header()->showsStart());
     EXPECT_EQ(header()->customerText(), u("مهمان"));
+}
+
+// A header built again shows only its new pills, even in a paint that
+// comes before the old ones' deferred delete.
+TEST_F(DeviceDashboardTest, HeaderBuiltAgainShowsOnlyItsNewPills)
+{
+    ASSERT_TRUE(open(pc));
+    const auto shown = [&] {
+        int n = 0;
+        for (Pill *pill : header()->findChildren<Pill *>())
+            n += pill->isVisibleTo(header());
+        return n;
+    };
+    const int once = shown();
+    ASSERT_GT(once, 1);
+    const auto it = std::find_if(floor->devices().begin(), floor->devices().end(),
+                                 [&](const Device &d) { return d.id == pc; });
+    ASSERT_NE(it, floor->devices().end());
+    const Device device = *it;
+    header()->rebuild(device, true);
+    header()->rebuild(device, true);
+    EXPECT_EQ(shown(), once);
 }
 
 TEST_F(DeviceDashboardTest, HeaderClockCountsDownAndShowsPlayedTimeInOvertime)
