@@ -5,25 +5,19 @@
 #include "tools/gallery/gallery.h"
 
 #include "core/agent_manager.h"
-#include "core/api_client.h"
 #include "core/floor_controller.h"
-#include "core/memory_token_store.h"
-#include "core/preferences.h"
 #include "core/session.h"
 #include "core/store.h"
-#include "core/wallet_bridge.h"
-#include "core/wallet_coordinator.h"
 #include "features/dashboard/health_tab.h"
 #include "features/dashboard/history_tab.h"
 #include "tavrin_lan/lan_bytes.h"
 #include "tools/gallery/demo_hall.h"
+#include "tools/gallery/features/dashboard/gallery_agent_link.h"
 #include "ui/glass/glass_panel.h"
 #include "ui/kit/kit_scroll.h"
 
-#include <QHostAddress>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -31,48 +25,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The agent link of the demo hall, on free loopback ports, living as long
-// as the host.
-class AgentRun : public QObject
-{
-public:
-    AgentRun(gallery::DemoHall *hall, QObject *parent) : QObject(parent)
-    {
-        prefs = Preferences::openFile(home.filePath(QStringLiteral("prefs.ini")));
-        api = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:9"), nullptr);
-        session = std::make_unique<Session>(*prefs, *api, tokens);
-        bridge = std::make_unique<ApiWalletBridge>(*api, *session, QStringLiteral("gallery"));
-        wallet = std::make_unique<WalletCoordinator>(*bridge, hall->store());
-        AgentManagerOptions options;
-        options.server.address = QHostAddress::LocalHost;
-        options.server.httpPort = 0;
-        options.server.udpPort = 0;
-        options.ticketPublicKey = QByteArray(32, '\0');
-        options.tickMs = 3600 * 1000;
-        manager = std::make_unique<AgentManager>(hall->floor(), QStringLiteral("gallery"), std::nullopt,
-                                                 QStringLiteral("گیمنت"), *wallet, options);
-        manager->start();
-    }
-    ~AgentRun() override { manager.reset(); }
-
-    QTemporaryDir home;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<ApiClient> api;
-    MemoryTokenStore tokens;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<ApiWalletBridge> bridge;
-    std::unique_ptr<WalletCoordinator> wallet;
-    std::unique_ptr<AgentManager> manager;
-};
-
-qint64 deviceNamed(const gallery::DemoHall *hall, const QString &name)
-{
-    for (const Device &d : hall->floor().devices())
-        if (d.name == name)
-            return d.id;
-    return 0;
-}
 
 // A tab in the dashboard's body: a glass panel with a scrolling area, the
 // body `width` wide at most.
@@ -122,7 +74,7 @@ Json sample(int i, bool strained)
 void history(QWidget *host, const char *device, int days, bool revenue, int width, bool scrolled)
 {
     auto *hall = new gallery::DemoHall(gallery::DemoHall::Fill::hall, host);
-    const qint64 id = deviceNamed(hall, QString::fromUtf8(device));
+    const qint64 id = gallery::deviceNamed(hall, QString::fromUtf8(device));
     // A console's sessions name their games.
     const std::vector<SessionRow> rows = hall->store().closedSessions(id, 40);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -146,8 +98,8 @@ enum class Agent { none, neverSeen, live, strained };
 void health(QWidget *host, const char *device, Agent agent, int width)
 {
     auto *hall = new gallery::DemoHall(gallery::DemoHall::Fill::hall, host);
-    const qint64 id = deviceNamed(hall, QString::fromUtf8(device));
-    auto *run = new AgentRun(hall, host);
+    const qint64 id = gallery::deviceNamed(hall, QString::fromUtf8(device));
+    auto *run = new gallery::AgentLink(hall, host);
     if (agent != Agent::none) {
         const QString agentId = QStringLiteral("ag_0000000000a1");
         hall->store().db().exec(

@@ -4,24 +4,18 @@
 #include "tools/gallery/gallery.h"
 
 #include "core/agent_manager.h"
-#include "core/api_client.h"
 #include "core/floor_controller.h"
-#include "core/memory_token_store.h"
-#include "core/preferences.h"
 #include "core/session.h"
 #include "core/store.h"
-#include "core/wallet_bridge.h"
-#include "core/wallet_coordinator.h"
 #include "features/dashboard/control_tab.h"
 #include "features/dashboard/dashboard_dialog.h"
 #include "features/dashboard/device_dashboard.h"
 #include "features/dashboard/device_dashboard_state.h"
 #include "tavrin_lan/lan_bytes.h"
 #include "tools/gallery/demo_hall.h"
+#include "tools/gallery/features/dashboard/gallery_agent_link.h"
 
 #include <QApplication>
-#include <QHostAddress>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -29,29 +23,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The demo hall's agent link on free loopback ports, living as long as the
-// host, with one agent bound to a PC and reporting.
-class AgentLink : public QObject
+// The demo hall's agent link with one agent bound to a PC and reporting.
+class ReportingLink : public gallery::AgentLink
 {
 public:
-    AgentLink(gallery::DemoHall *hall, QObject *parent) : QObject(parent)
-    {
-        prefs = Preferences::openFile(home.filePath(QStringLiteral("prefs.ini")));
-        api = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:9"), nullptr);
-        session = std::make_unique<Session>(*prefs, *api, tokens);
-        bridge = std::make_unique<ApiWalletBridge>(*api, *session, QStringLiteral("gallery"));
-        wallet = std::make_unique<WalletCoordinator>(*bridge, hall->store());
-        AgentManagerOptions options;
-        options.server.address = QHostAddress::LocalHost;
-        options.server.httpPort = 0;
-        options.server.udpPort = 0;
-        options.ticketPublicKey = QByteArray(32, '\0');
-        options.tickMs = 3600 * 1000;
-        manager = std::make_unique<AgentManager>(hall->floor(), QStringLiteral("gallery"), std::nullopt,
-                                                 QStringLiteral("گیمنت"), *wallet, options);
-        manager->start();
-    }
-    ~AgentLink() override { manager.reset(); }
+    using gallery::AgentLink::AgentLink;
 
     void reporting(BraxStore &store, qint64 deviceId)
     {
@@ -82,24 +58,7 @@ public:
         store.logAgentEvent(agentId, QStringLiteral("command"), QStringLiteral("restart"));
         store.logAgentEvent(agentId, QStringLiteral("login"), QStringLiteral("09121234567"));
     }
-
-    QTemporaryDir home;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<ApiClient> api;
-    MemoryTokenStore tokens;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<ApiWalletBridge> bridge;
-    std::unique_ptr<WalletCoordinator> wallet;
-    std::unique_ptr<AgentManager> manager;
 };
-
-qint64 deviceNamed(const gallery::DemoHall *hall, const QString &name)
-{
-    for (const Device &d : hall->floor().devices())
-        if (d.name == name)
-            return d.id;
-    return 0;
-}
 
 DashboardDialog *dialogOf(QWidget *host)
 {
@@ -111,8 +70,8 @@ void open(QWidget *host, const char *device, DashTab tab)
     gallery::testBackdrop(host);
     auto *hall = new gallery::DemoHall(gallery::DemoHall::Fill::hall, host);
     BraxStore &store = hall->store();
-    const qint64 id = deviceNamed(hall, QString::fromUtf8(device));
-    auto *link = new AgentLink(hall, host);
+    const qint64 id = gallery::deviceNamed(hall, QString::fromUtf8(device));
+    auto *link = new ReportingLink(hall, host);
     if (QString::fromUtf8(device).startsWith(QStringLiteral("PC")))
         link->reporting(store, id);
     // A console's catalogue and the games of its running session.
